@@ -1,0 +1,3 @@
+#include "foundation/GeoCoordSysInterface.h"
+
+GeoCoordSysInterface::~GeoCoordSysInterface() = default;
