@@ -1,0 +1,420 @@
+#include "platform/file.h"
+#include "platform/KernelObject.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+class FileObject : public KernelObject {
+public:
+    FileObject(int descriptor, bool read, bool write)
+        : fd(descriptor), canRead(read), canWrite(write) {}
+    ~FileObject() override { ::close(fd); }
+
+    const int fd;
+    const bool canRead;
+    const bool canWrite;
+};
+
+// The Win32 code for an errno; ioError is the code for EIO in this context.
+DWORD ToWin32Error(int error, DWORD ioError = ERROR_GEN_FAILURE) {
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
+    case ETXTBSY:
+    case EBUSY:
+        return ERROR_SHARING_VIOLATION;
+    case EFBIG:
+    case EOVERFLOW:
+        return ERROR_FILE_TOO_LARGE;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EIO:
+        return ioError;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Case folding as Windows compares names, for the letters of Windows-1252.
+wchar_t FoldCase(wchar_t c) {
+    if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    switch (c) {
+    case 0x0160:
+    case 0x0152:
+    case 0x017D:
+        return c + 1;
+    case 0x0178:
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+std::wstring FoldedName(const std::string& utf8) {
+    std::wstring name = Utf8ToWide(utf8);
+    std::transform(name.begin(), name.end(), name.begin(), FoldCase);
+    return name;
+}
+
+// The entry of a folder whose name equals name without regard to case (the first in byte
+// order when several do).
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return std::nullopt;
+    const std::wstring wanted = FoldedName(name);
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string candidate = entry->d_name;
+        if (FoldedName(candidate) != wanted)
+            continue;
+        if (!found || candidate < *found)
+            found = candidate;
+    }
+    ::closedir(listing);
+    return found;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Replaces each missing component by an existing one that differs only in case.
+std::string ResolveCase(const std::string& path) {
+    if (path.empty() || Exists(path))
+        return path;
+    std::string current = path.front() == '/' ? "/" : "";
+    bool resolving = true;
+    for (const std::string& part : SplitComponents(path)) {
+        std::string candidate = JoinPath(current, part);
+        if (resolving && !Exists(candidate)) {
+            auto match = part == "." || part == ".." ? std::nullopt : FindEntry(current, part);
+            if (match)
+                candidate = JoinPath(current, *match);
+            else
+                resolving = false;
+        }
+        current = std::move(candidate);
+    }
+    if (path.back() == '/' && !current.empty() && current.back() != '/')
+        current += '/';
+    return current;
+}
+
+// A missing file is ERROR_FILE_NOT_FOUND only when its folder exists.
+DWORD MissingEntryError(const std::string& native) {
+    std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos)
+        return ERROR_FILE_NOT_FOUND;
+    std::string folder = slash == 0 ? "/" : native.substr(0, slash);
+    return IsFolder(folder) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+std::optional<int> OpenFlags(DWORD disposition, bool read, bool write) {
+    int flags = O_CLOEXEC | O_NONBLOCK; // no blocking on a pipe named like a file
+    switch (disposition) {
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        if (!write)
+            return std::nullopt;
+        flags |= O_TRUNC;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (write || (flags & O_TRUNC))
+        flags |= read || !write ? O_RDWR : O_WRONLY;
+    else
+        flags |= O_RDONLY;
+    return flags;
+}
+
+std::shared_ptr<FileObject> LookupFile(HANDLE file) {
+    auto object = LookupObjectAs<FileObject>(file);
+    if (!object)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return object;
+}
+
+// The position a move lands on, or nullopt with the last error set.
+std::optional<std::int64_t> MoveTarget(const FileObject& object, std::int64_t distance,
+                                       DWORD moveMethod) {
+    std::int64_t origin = 0;
+    if (moveMethod == FILE_CURRENT) {
+        origin = ::lseek(object.fd, 0, SEEK_CUR);
+    } else if (moveMethod == FILE_END) {
+        struct stat info;
+        origin = ::fstat(object.fd, &info) == 0 ? info.st_size : -1;
+    } else if (moveMethod != FILE_BEGIN) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    if (origin < 0) {
+        SetLastError(ToWin32Error(errno));
+        return std::nullopt;
+    }
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(origin, distance, &target)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    if (target < 0) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return std::nullopt;
+    }
+    return target;
+}
+
+} // namespace
+
+bool NativePath(const std::wstring& path, std::string& native) {
+    native.clear();
+    if (path.find(L'\0') != std::wstring::npos || !WideToUtf8(path, native)) {
+        native.clear();
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::replace(native.begin(), native.end(), '\\', '/');
+    native = ResolveCase(native);
+    return true;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIBUTES*,
+                   DWORD creationDisposition, DWORD, HANDLE) {
+    if (fileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string native;
+    if (!NativePath(fileName, native))
+        return INVALID_HANDLE_VALUE;
+    if (native.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool read = (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+    const bool write =
+        (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+    auto flags = OpenFlags(creationDisposition, read, write);
+    if (!flags) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = ::open(native.c_str(), *flags, 0666);
+    if (fd < 0) {
+        int error = errno;
+        SetLastError(error == ENOENT ? MissingEntryError(native) : ToWin32Error(error));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED); // a folder is not a file
+        return INVALID_HANDLE_VALUE;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    HANDLE handle = RegisterObject(std::make_shared<FileObject>(fd, read, write));
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* bytesRead, OVERLAPPED* overlapped) {
+    if (bytesRead)
+        *bytesRead = 0;
+    auto object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->canRead) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        ssize_t n = ::read(object->fd, bytes + done, std::min<DWORD>(count - done, INT_MAX));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (bytesRead)
+                *bytesRead = done;
+            SetLastError(ToWin32Error(errno, ERROR_READ_FAULT));
+            return FALSE;
+        }
+        if (n == 0)
+            break; // end of the file
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesRead)
+        *bytesRead = done;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* bytesWritten,
+               OVERLAPPED* overlapped) {
+    if (bytesWritten)
+        *bytesWritten = 0;
+    auto object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->canWrite) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto* bytes = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        ssize_t n = ::write(object->fd, bytes + done, std::min<DWORD>(count - done, INT_MAX));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (bytesWritten)
+                *bytesWritten = done;
+            SetLastError(n == 0 ? ERROR_WRITE_FAULT : ToWin32Error(errno, ERROR_WRITE_FAULT));
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesWritten)
+        *bytesWritten = done;
+    return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveMethod) {
+    auto object = LookupFile(file);
+    if (!object)
+        return INVALID_SET_FILE_POINTER;
+    std::int64_t move = distance;
+    if (distanceHigh != nullptr)
+        move = static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh)) << 32) |
+            static_cast<std::uint32_t>(distance));
+    auto target = MoveTarget(*object, move, moveMethod);
+    if (!target)
+        return INVALID_SET_FILE_POINTER;
+    if (distanceHigh == nullptr && *target > static_cast<std::int64_t>(UINT32_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER); // the answer could not hold the position
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (::lseek(object->fd, *target, SEEK_SET) < 0) {
+        SetLastError(ToWin32Error(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh != nullptr)
+        *distanceHigh = static_cast<LONG>(static_cast<std::uint64_t>(*target) >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(*target);
+}
+
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
+    auto object = LookupFile(file);
+    if (!object)
+        return INVALID_FILE_SIZE;
+    struct stat info;
+    if (::fstat(object->fd, &info) != 0) {
+        SetLastError(ToWin32Error(errno));
+        return INVALID_FILE_SIZE;
+    }
+    auto size = static_cast<std::uint64_t>(info.st_size);
+    if (sizeHigh != nullptr)
+        *sizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(size);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    auto object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    if (!object->canWrite) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    off_t position = ::lseek(object->fd, 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(object->fd, position) != 0) {
+        SetLastError(ToWin32Error(errno, ERROR_WRITE_FAULT));
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,236 @@
+#include "platform/file.h"
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Whether this process may switch to another user and group (CAP_SETUID and CAP_SETGID).
+bool MayChangeUser() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("CapEff:", 0) == 0) {
+            unsigned long long capabilities = std::stoull(line.substr(7), nullptr, 16);
+            return (capabilities & 0xC0) == 0xC0;
+        }
+    }
+    return false;
+}
+
+class File : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
+
+    HANDLE Open(const std::wstring& path, DWORD access = GENERIC_READ,
+                DWORD disposition = OPEN_EXISTING) {
+        return CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+    // The last error of a failed open, or 0 when it opened.
+    DWORD OpenError(const std::wstring& path, DWORD access = GENERIC_READ) {
+        HANDLE file = Open(path, access);
+        if (file == INVALID_HANDLE_VALUE)
+            return GetLastError();
+        CloseHandle(file);
+        return 0;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(File, WritesReadsAndClosesThroughTheHandleTable) {
+    HANDLE file = Open(folder.Wide("data.bin"), GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &put, nullptr));
+    EXPECT_EQ(put, 10u);
+    EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_BEGIN), 2u);
+    char buffer[16] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "23456789"); // short at the end of the file
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &got, nullptr));
+    EXPECT_EQ(got, 0u); // the end of the file is success with 0 bytes
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(file, &high), 10u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_TRUE(CloseHandle(file));
+
+    EXPECT_FALSE(ReadFile(file, buffer, 1, &got, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(folder.ReadFile("data.bin"), "0123456789");
+}
+
+TEST_F(File, OpenFailuresCarryWindowsCodes) {
+    folder.WriteFile("present.txt", "x");
+    std::filesystem::create_directory(folder.Native("folder"));
+    struct Case {
+        const char* path;
+        DWORD access;
+        DWORD error;
+    } cases[] = {
+        {"missing.txt", GENERIC_READ, ERROR_FILE_NOT_FOUND},
+        {"nowhere/missing.txt", GENERIC_READ, ERROR_PATH_NOT_FOUND},
+        {"present.txt/inside.txt", GENERIC_READ, ERROR_PATH_NOT_FOUND},
+        {"folder", GENERIC_READ, ERROR_ACCESS_DENIED},
+        {"folder", GENERIC_READ | GENERIC_WRITE, ERROR_ACCESS_DENIED},
+        {"present.txt", GENERIC_READ, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenError(folder.Wide(c.path), c.access), c.error) << c.path;
+    EXPECT_EQ(OpenError(L""), ERROR_PATH_NOT_FOUND);
+
+    HANDLE file = Open(folder.Wide("present.txt"), GENERIC_WRITE, CREATE_NEW);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    file = Open(folder.Wide("present.txt"), GENERIC_READ, 99);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(File, FileWithoutPermissionIsDenied) {
+    folder.WriteFile("secret.txt", "x");
+    ASSERT_EQ(::chmod(folder.Native("secret.txt").c_str(), 0), 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(OpenError(folder.Wide("secret.txt")), ERROR_ACCESS_DENIED);
+        return;
+    }
+    // Root reads any file: check in a child process that gives up root first.
+    if (!MayChangeUser())
+        GTEST_SKIP() << "running as root without the right to change user";
+    ASSERT_EQ(::chmod(folder.Native("").c_str(), 0755), 0);
+    std::wstring path = folder.Wide("secret.txt");
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::_Exit(2);
+            std::_Exit(OpenError(path) == ERROR_ACCESS_DENIED ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(File, MissingPathIsFoundWithoutRegardToCase) {
+    folder.WriteFile("Images/North/Photo.JPG", "pixels");
+    HANDLE file = Open(folder.Wide("images\\NORTH/photo.jpg"));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char buffer[8] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "pixels");
+    CloseHandle(file);
+
+    // A new file lands in the existing folder of another case.
+    file = Open(folder.Wide("IMAGES\\new.txt"), GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_TRUE(std::filesystem::exists(folder.Native("Images/new.txt")));
+
+    std::string native;
+    ASSERT_TRUE(platform::NativePath(folder.Wide("images\\north\\PHOTO.jpg"), native));
+    EXPECT_EQ(native, folder.Native("Images/North/Photo.JPG"));
+    ASSERT_TRUE(platform::NativePath(folder.Wide("images\\gone\\photo.jpg"), native));
+    EXPECT_EQ(native, folder.Native("Images/gone/photo.jpg")); // kept as written past a gap
+}
+
+TEST_F(File, ReadLoopsOverShortSystemReads) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // Reopening the read end by name gives a handle whose reads come in small pieces.
+    std::string name = "/proc/self/fd/" + std::to_string(ends[0]);
+    HANDLE file = Open(std::wstring(name.begin(), name.end()));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::thread writer([&] {
+        for (char piece = 'a'; piece < 'e'; ++piece) {
+            std::string bytes(100, piece);
+            EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), 100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(ends[1]);
+    });
+    std::string buffer(500, '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(file, buffer.data(), 400, &got, nullptr));
+    writer.join();
+    EXPECT_EQ(got, 400u);
+    EXPECT_EQ(buffer.substr(0, 400), std::string(100, 'a') + std::string(100, 'b') +
+                                         std::string(100, 'c') + std::string(100, 'd'));
+    EXPECT_TRUE(ReadFile(file, buffer.data(), 10, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    CloseHandle(file);
+    ::close(ends[0]);
+}
+
+TEST_F(File, FilePointerMovesFromEachOriginAndRefusesBadTargets) {
+    folder.WriteFile("ten.bin", "0123456789");
+    HANDLE file = Open(folder.Wide("ten.bin"));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetFilePointer(file, 4, nullptr, FILE_BEGIN), 4u);
+    EXPECT_EQ(SetFilePointer(file, 3, nullptr, FILE_CURRENT), 7u);
+    EXPECT_EQ(SetFilePointer(file, -2, nullptr, FILE_END), 8u);
+    EXPECT_EQ(SetFilePointer(file, -9, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 8u); // unchanged
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(SetFilePointer(file, 0, nullptr, 7), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    // Past 4 GiB only with a high half to answer in.
+    EXPECT_EQ(SetFilePointer(file, 0x7FFFFFFF, nullptr, FILE_BEGIN), 0x7FFFFFFFu);
+    EXPECT_EQ(SetFilePointer(file, 0x7FFFFFFF, nullptr, FILE_CURRENT), 0xFFFFFFFEu);
+    EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    LONG high = 1;
+    EXPECT_EQ(SetFilePointer(file, 5, &high, FILE_BEGIN), 5u);
+    EXPECT_EQ(high, 1);
+    high = -1;
+    EXPECT_EQ(SetFilePointer(file, -1, &high, FILE_CURRENT), 4u);
+    EXPECT_EQ(high, 1);
+    CloseHandle(file);
+}
+
+TEST_F(File, SizeAbove4GiBComesInTheHighHalf) {
+    folder.WriteFile("big.bin", "");
+    if (::truncate(folder.Native("big.bin").c_str(), 0x100000010LL) != 0)
+        GTEST_SKIP() << "no sparse file of 4 GiB here";
+    HANDLE file = Open(folder.Wide("big.bin"));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD high = 0;
+    EXPECT_EQ(GetFileSize(file, &high), 0x10u);
+    EXPECT_EQ(high, 1u);
+    CloseHandle(file);
+}
+
+TEST_F(File, EndOfFileCutsAndExtendsWritableFilesOnly) {
+    folder.WriteFile("cut.bin", "0123456789");
+    HANDLE file = Open(folder.Wide("cut.bin"), GENERIC_READ | GENERIC_WRITE);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFilePointer(file, 4, nullptr, FILE_BEGIN);
+    EXPECT_TRUE(SetEndOfFile(file));
+    EXPECT_EQ(GetFileSize(file, nullptr), 4u);
+    SetFilePointer(file, 6, nullptr, FILE_BEGIN);
+    EXPECT_TRUE(SetEndOfFile(file));
+    CloseHandle(file);
+    EXPECT_EQ(folder.ReadFile("cut.bin"), std::string("0123\0\0", 6));
+
+    file = Open(folder.Wide("cut.bin"));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(SetEndOfFile(file));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    DWORD put = 9;
+    EXPECT_FALSE(WriteFile(file, "x", 1, &put, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(put, 0u);
+    CloseHandle(file);
+}
+
+} // namespace
