@@ -1,0 +1,147 @@
+#include "imaging/jpeg/JPEGDecoder.h"
+#include "foundation/QuorFile.h"
+#include "imaging/DibConversion.h"
+#include "imaging/jpeg/JPEGDecompressor.h"
+#include "imaging/jpeg/JPEGMessages.h"
+#include "platform/file.h"
+
+#include <new>
+
+namespace QVTJPEG {
+namespace {
+
+ReturnStatusPoolPtr Failure(StringID code) {
+    return MakeStatus(code, GetMessageText(code));
+}
+
+ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
+    return MakeStatus(code, GetMessageText(code), inner);
+}
+
+std::shared_ptr<BITMAPINFO> NewHeader() {
+    BITMAPINFO* info = new (std::nothrow) BITMAPINFO{};
+    if (!info)
+        return {};
+    try {
+        return std::shared_ptr<BITMAPINFO>(info);
+    } catch (const std::bad_alloc&) {
+        return {}; // the shared pointer has freed the block
+    }
+}
+
+ReturnStatusPoolPtr OpenForReading(QuorIO::QuorFile& file, const std::wstring& path) {
+    ReturnStatusPoolPtr status = file.SetPath(path);
+    if (status.IsSuccess())
+        status = file.SetAccess(GENERIC_READ);
+    if (status.IsSuccess())
+        status = file.SetShareMode(FILE_SHARE_READ);
+    if (status.IsSuccess())
+        status = file.Open();
+    return status;
+}
+
+// Widens a decoded grey image to 24 bits through the grey ramp.
+ReturnStatusPoolPtr ExpandGrey(std::shared_ptr<BITMAPINFO>& header, QVTImaging::PixelBuffer& bits) {
+    RGBQUAD palette[256];
+    BuildDibPalette(palette);
+    return QVTImaging::ConvertDibTo24Bit(header, bits, palette);
+}
+
+ReturnStatusPoolPtr Decode(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& headerOut,
+                           QVTImaging::PixelBuffer& bitsOut) {
+    JpegDecompressor decompressor;
+    if (!decompressor.ReadHeader(stream) || !decompressor.HasDibLayout())
+        return Failure(NotJPEGFile);
+    if (decompressor.ImageSize() > QVTImaging::MaxPixelBufferBytes)
+        return Failure(OutOfMemory);
+    if (!decompressor.Start())
+        return Failure(NotJPEGFile);
+
+    std::shared_ptr<BITMAPINFO> header = NewHeader();
+    QVTImaging::PixelBuffer bits = QVTImaging::PixelBuffer::Allocate(decompressor.ImageSize());
+    if (!header || !bits)
+        return Failure(OutOfMemory);
+    decompressor.FillHeader(*header, false);
+    for (std::uint32_t row = 0; row < decompressor.Height(); ++row)
+        decompressor.ReadNextRow(bits);
+    decompressor.ZeroUnreadRows(bits);
+    const bool grey = decompressor.Components() == 1;
+    decompressor.Finish();
+
+    if (grey) {
+        ReturnStatusPoolPtr status = ExpandGrey(header, bits);
+        if (!status.IsSuccess())
+            return status;
+    }
+    headerOut = std::move(header);
+    bitsOut = std::move(bits);
+    return SuccessStatus();
+}
+
+} // namespace
+
+ReturnStatusPoolPtr DecodeImage(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& header,
+                                QVTImaging::PixelBuffer& bits) {
+    try {
+        return Decode(stream, header, bits);
+    } catch (...) {
+        return Failure(ExceptionCaught);
+    }
+}
+
+ReturnStatusPoolPtr LoadFromStream(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& header,
+                                   QVTImaging::PixelBuffer& bits) {
+    ReturnStatusPoolPtr status = DecodeImage(stream, header, bits);
+    if (!status.IsSuccess())
+        return Failure(LoadFailed, status);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr LoadFromFile(const std::wstring& path, std::shared_ptr<BITMAPINFO>& header,
+                                 QVTImaging::PixelBuffer& bits) {
+    try {
+        QuorIO::QuorFile file;
+        ReturnStatusPoolPtr status = OpenForReading(file, path);
+        if (!status.IsSuccess())
+            return Failure(LoadFailed, status);
+        return DecodeImage(file, header, bits);
+    } catch (...) {
+        return Failure(ExceptionCaught);
+    }
+}
+
+bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bitCount) {
+    try {
+        QuorIO::QuorFile file;
+        if (!OpenForReading(file, path).IsSuccess())
+            return false;
+        JpegDecompressor decompressor;
+        if (!decompressor.ReadHeader(file))
+            return false;
+        size = XYPair<unsigned int>(decompressor.Width(), decompressor.Height());
+        bitCount = decompressor.BitCount();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsFormatFile(const std::wstring& path) {
+    try {
+        QuorIO::QuorFile file;
+        if (!OpenForReading(file, path).IsSuccess())
+            return false;
+        jpeg_decompress_struct cinfo{};
+        jpeg_error_mgr error{};
+        cinfo.err = InitJpegErrorManager(&error);
+        jpeg_create_decompress(&cinfo);
+        SetStreamSource(&cinfo, file);
+        const int result = jpeg_read_header(&cinfo, FALSE); // a library error throws
+        jpeg_destroy_decompress(&cinfo);
+        return result == JPEG_HEADER_OK;
+    } catch (...) {
+        return false; // the error exit has destroyed the library object
+    }
+}
+
+} // namespace QVTJPEG

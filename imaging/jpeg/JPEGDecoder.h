@@ -1,0 +1,33 @@
+// Whole-image JPEG decoding into a bottom-up DIB, header reads, and the JPEG file test.
+#pragma once
+
+#include "foundation/QuorIOBase.h"
+#include "foundation/ReturnStatus.h"
+#include "foundation/XYPair.h"
+#include "imaging/PixelBuffer.h"
+#include "platform/gdi.h"
+
+#include <memory>
+#include <string>
+
+namespace QVTJPEG {
+
+// Decodes the image at the stream's current position. Colour files give 24 bits per pixel,
+// CMYK files 32, grey files are widened to 24; pixels per metre are 0. The outputs are set
+// only on success. 23005 no JPEG header; 23001 no memory (or an image beyond the pixel
+// buffer cap); 23002 a library error, an empty stream included.
+ReturnStatusPoolPtr DecodeImage(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& header,
+                                QVTImaging::PixelBuffer& bits);
+// DecodeImage; a failure is 23010 over it.
+ReturnStatusPoolPtr LoadFromStream(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& header,
+                                   QVTImaging::PixelBuffer& bits);
+// Opens the file for reading (a failure is 23010 over the stream's status) and decodes it.
+ReturnStatusPoolPtr LoadFromFile(const std::wstring& path, std::shared_ptr<BITMAPINFO>& header,
+                                 QVTImaging::PixelBuffer& bits);
+// The output size and 8 x the components from the file's header alone; false, outputs
+// unchanged, when the file cannot be read as a JPEG image.
+bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bitCount);
+// True when the file starts with a complete JPEG header (a file of tables alone answers false).
+bool IsFormatFile(const std::wstring& path);
+
+} // namespace QVTJPEG
