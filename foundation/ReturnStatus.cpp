@@ -103,8 +103,7 @@ ReturnStatusPoolPtr MakeStatus(std::int32_t code, const std::wstring& message,
 }
 
 ReturnStatusPoolPtr SuccessStatus() {
-    static ReturnStatusPoolPtr empty;
-    return std::move(empty); // takes nothing: the static stays empty
+    return ReturnStatusPoolPtr(); // a fresh empty handle: no shared object for threads to write
 }
 
 bool FormatStatusMessage(const ReturnStatusPoolPtr& result, std::wstring& output) {
