@@ -263,7 +263,7 @@ inline const BYTE* DibPixel(const BITMAPINFO& header, const QVTImaging::PixelBuf
     return bits.get() + row * stride + std::uint64_t{x} * (info.biBitCount / 8);
 }
 
-// Every pixel of the bitmap is the one the spec's file holds.
+// Every pixel of the bitmap is the one the described test file holds.
 inline void ExpectPixels(const BITMAPINFO& header, const QVTImaging::PixelBuffer& bits,
                          const TiffSpec& spec) {
     const BITMAPINFOHEADER& info = header.bmiHeader;

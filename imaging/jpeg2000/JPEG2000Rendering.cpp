@@ -1,0 +1,355 @@
+#include "imaging/jpeg2000/JPEG2000Rendering.h"
+#include "imaging/ImageBitmap.h"
+#include "imaging/jpeg2000/JPEG2000ImageTable.h"
+#include "platform/kernel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace QVTJPEG2000 {
+namespace {
+
+using QVTImaging::PixelBuffer;
+using QVTJPEG2000Internal::KitRect;
+using QVTJPEG2000Internal::RegionCompositor;
+
+// Quality layers and the scale set by the compositor setup for a size request.
+constexpr int kSizeSetupLayers = 32767;
+constexpr double kFullScale = 1.0;
+
+enum class Setup { ForRender, ForSize };
+
+ReturnStatusPoolPtr SetUpCompositor(jp2kImageData& record, Setup setup) {
+    RegionCompositor* made = new (std::nothrow) RegionCompositor(record.jpxSource);
+    if (made == nullptr)
+        return Failure(OutOfMemory);
+    record.compositor.reset(made);
+    if (setup == Setup::ForSize) {
+        record.compositor->SetMaxQualityLayers(kSizeSetupLayers);
+        record.compositor->SetScale(kFullScale);
+    } else {
+        record.imageRect = record.compositor->GetTotalCompositionDims();
+    }
+    return SuccessStatus();
+}
+
+void NoteAvailableLayers(jp2kImageData& record) {
+    record.availableLayers =
+        std::max(record.availableLayers, record.compositor->GetMaxAvailableQualityLayers());
+}
+
+std::shared_ptr<BITMAPINFO> MakeDibHeader(std::uint32_t width, std::uint32_t height,
+                                          std::uint64_t byteCount) {
+    std::shared_ptr<BITMAPINFO> header(new (std::nothrow) BITMAPINFO());
+    if (!header)
+        return header;
+    BITMAPINFOHEADER& info = header->bmiHeader;
+    info.biSize = sizeof(BITMAPINFOHEADER);
+    info.biWidth = static_cast<LONG>(width);
+    info.biHeight = static_cast<LONG>(height); // positive: rows bottom-up
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(byteCount);
+    return header;
+}
+
+// An empty holder receives a new block of byteCount bytes; a held block is used as it is.
+ReturnStatusPoolPtr EnsureBits(PixelBuffer& bits, std::uint64_t byteCount) {
+    if (byteCount > QVTImaging::MaxPixelBufferBytes)
+        return Failure(OutOfMemory);
+    if (!bits) {
+        bits = PixelBuffer::Allocate(byteCount);
+        if (!bits)
+            return Failure(OutOfMemory);
+    }
+    return SuccessStatus();
+}
+
+// Copies width by height pixels from the top left of the rendering into the bits.
+ReturnStatusPoolPtr CopyRendering(const BYTE* pixels, const KitRect& rect, std::uint32_t width,
+                                  std::uint32_t height, PixelBuffer& bits) {
+    const std::uint64_t sourceRowBytes = std::uint64_t{4} * static_cast<std::uint32_t>(rect.width);
+    ReturnStatusPoolPtr copied =
+        CopyBgraToBgrBottomUp(static_cast<int>(height), width, pixels, bits, sourceRowBytes);
+    if (!copied.IsSuccess())
+        return Failure(DIBDataFailed);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr CopyRegionWork(jp2kImageData& record, unsigned width, unsigned height,
+                                   std::shared_ptr<BITMAPINFO>& header, PixelBuffer& bits) {
+    if (!record.compositor)
+        return Failure(ImageDataNotFound);
+    if (record.availableLayers == -1)
+        NoteAvailableLayers(record);
+    KitRect rect;
+    int rowGap = 0;
+    const BYTE* pixels = record.compositor->GetCompositionBuffer(rect, rowGap);
+    if (pixels == nullptr)
+        return Failure(OutOfMemory);
+    record.bufferRect = rect;
+    const std::uint32_t copyWidth = std::min<std::uint32_t>(width, rect.width);
+    const std::uint32_t copyHeight = std::min<std::uint32_t>(height, rect.height);
+    if (copyWidth == 0 || copyHeight == 0)
+        return Failure(InvalidImageParameter);
+    const std::uint64_t byteCount = copyHeight * QVTImaging::RowStride(24, copyWidth);
+    ReturnStatusPoolPtr status = EnsureBits(bits, byteCount);
+    if (!status.IsSuccess())
+        return status;
+    std::shared_ptr<BITMAPINFO> made = MakeDibHeader(copyWidth, copyHeight, byteCount);
+    if (!made) {
+        bits.reset();
+        return Failure(OutOfMemory);
+    }
+    header = std::move(made);
+    return CopyRendering(pixels, rect, copyWidth, copyHeight, bits);
+}
+
+ReturnStatusPoolPtr CopyCurrentWork(jp2kImageData& record, PixelBuffer& bits) {
+    if (!record.compositor)
+        return Failure(ImageDataNotFound);
+    KitRect rect;
+    int rowGap = 0;
+    const BYTE* pixels = record.compositor->GetCompositionBuffer(rect, rowGap);
+    if (pixels == nullptr)
+        return Failure(OutOfMemory);
+    record.bufferRect = rect;
+    const auto width = static_cast<std::uint32_t>(rect.width);
+    const auto height = static_cast<std::uint32_t>(rect.height);
+    ReturnStatusPoolPtr status = EnsureBits(bits, height * QVTImaging::RowStride(24, width));
+    if (!status.IsSuccess())
+        return status;
+    return CopyRendering(pixels, rect, width, height, bits);
+}
+
+ReturnStatusPoolPtr BitmapWork(jp2kImageData& record, HBITMAP& bitmap) {
+    if (!record.compositor)
+        return Failure(ImageDataNotFound);
+    KitRect rect;
+    HBITMAP made = record.compositor->GetCompositionBitmap(rect);
+    if (made == nullptr)
+        return Failure(OutOfMemory);
+    bitmap = made;
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr ProcessUntilComplete(ImageHandle handle) {
+    bool complete = false;
+    while (!complete) {
+        ReturnStatusPoolPtr status = ProcessRegion(handle, complete);
+        if (!status.IsSuccess())
+            return status;
+    }
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr RenderUntilComplete(ImageHandle handle) {
+    bool complete = false;
+    while (!complete) {
+        ReturnStatusPoolPtr status = IsRenderComplete(handle, complete);
+        if (!status.IsSuccess())
+            return status;
+    }
+    return SuccessStatus();
+}
+
+} // namespace
+
+ReturnStatusPoolPtr GetImageSize(ImageHandle handle, unsigned& width, unsigned& height) {
+    return WithImageRecord(handle, [&width, &height](jp2kImageData& record) {
+        if (record.imageRect.width == 0 || record.imageRect.height == 0) {
+            if (!record.compositor) {
+                ReturnStatusPoolPtr status = SetUpCompositor(record, Setup::ForSize);
+                if (!status.IsSuccess())
+                    return status;
+            }
+            record.imageRect = record.compositor->GetTotalCompositionDims();
+        }
+        width = static_cast<unsigned>(record.imageRect.width);
+        height = static_cast<unsigned>(record.imageRect.height);
+        return SuccessStatus();
+    });
+}
+
+ReturnStatusPoolPtr PrepareRegion(ImageHandle handle, int x, int y, int width, int height,
+                                  int layers, double scale) {
+    return WithImageRecord(handle, [=](jp2kImageData& record) {
+        if (width <= 0 || height <= 0)
+            return Failure(InvalidImageParameter);
+        if (!record.compositor) {
+            ReturnStatusPoolPtr status = SetUpCompositor(record, Setup::ForRender);
+            if (!status.IsSuccess())
+                return status;
+        }
+        RegionCompositor& compositor = *record.compositor;
+        compositor.SetMaxQualityLayers(layers);
+        if (!compositor.SetScale(scale))
+            return Failure(InvalidImageParameter);
+        compositor.SetBufferSurface(KitRect{y, x, height, width});
+        if (!compositor.Refresh())
+            return Failure(OutOfMemory);
+        KitRect rect;
+        int rowGap = 0;
+        if (compositor.GetCompositionBuffer(rect, rowGap) == nullptr)
+            return Failure(InvalidImageParameter); // the region misses the scaled image
+        compositor.Process();
+        if (record.availableLayers == -1)
+            NoteAvailableLayers(record);
+        return SuccessStatus();
+    });
+}
+
+ReturnStatusPoolPtr ProcessRegion(ImageHandle handle, bool& complete) {
+    complete = false;
+    return WithImageRecord(handle, [&complete](jp2kImageData& record) {
+        if (!record.compositor)
+            return Failure(ImageDataNotFound);
+        for (int step = 0; step < 2 && !record.halt; ++step)
+            record.compositor->Process();
+        if (record.halt || record.compositor->IsProcessingComplete()) {
+            complete = true;
+            NoteAvailableLayers(record);
+        }
+        return record.halt ? Failure(ProcessingHalted) : SuccessStatus();
+    });
+}
+
+ReturnStatusPoolPtr SetQualityLayers(ImageHandle handle, int layers) {
+    return WithImageRecord(handle, [layers](jp2kImageData& record) {
+        if (!record.compositor)
+            return Failure(ImageDataNotFound);
+        record.compositor->SetMaxQualityLayers(layers);
+        if (!record.compositor->Refresh())
+            return Failure(OutOfMemory);
+        record.compositor->Process();
+        return SuccessStatus();
+    });
+}
+
+ReturnStatusPoolPtr IsRenderComplete(ImageHandle handle, bool& complete) {
+    complete = false;
+    return WithImageRecord(handle, [&complete](jp2kImageData& record) {
+        if (!record.compositor)
+            return Failure(ImageDataNotFound);
+        while (!record.halt && record.compositor->Process()) {
+        }
+        complete = record.halt || record.compositor->IsProcessingComplete();
+        return record.halt ? Failure(ProcessingHalted) : SuccessStatus();
+    });
+}
+
+ReturnStatusPoolPtr CopyRegionToDib(ImageHandle handle, unsigned width, unsigned height,
+                                    std::shared_ptr<BITMAPINFO>& header, PixelBuffer& bits) {
+    return WithImageRecord(handle, [&](jp2kImageData& record) {
+        return CopyRegionWork(record, width, height, header, bits);
+    });
+}
+
+ReturnStatusPoolPtr CopyRegionToDib(ImageHandle handle, PixelBuffer& bits) {
+    return WithImageRecord(
+        handle, [&bits](jp2kImageData& record) { return CopyCurrentWork(record, bits); });
+}
+
+ReturnStatusPoolPtr GetRegionBitmap(ImageHandle handle, unsigned, unsigned, HBITMAP& bitmap) {
+    return GetRegionBitmap(handle, bitmap);
+}
+
+ReturnStatusPoolPtr GetRegionBitmap(ImageHandle handle, HBITMAP& bitmap) {
+    return WithImageRecord(handle,
+                           [&bitmap](jp2kImageData& record) { return BitmapWork(record, bitmap); });
+}
+
+ReturnStatusPoolPtr RenderRegionToDib(ImageHandle handle, int x, int y, int width, int height,
+                                      int layers, double scale, std::shared_ptr<BITMAPINFO>& header,
+                                      PixelBuffer& bits) {
+    ReturnStatusPoolPtr status = PrepareRegion(handle, x, y, width, height, layers, scale);
+    if (status.IsSuccess())
+        status = ProcessUntilComplete(handle);
+    if (status.IsSuccess())
+        status = CopyRegionToDib(handle, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), header, bits);
+    return status;
+}
+
+ReturnStatusPoolPtr RenderRegionToBitmap(ImageHandle handle, int x, int y, int width, int height,
+                                         int layers, double scale, HBITMAP& bitmap) {
+    ReturnStatusPoolPtr status = PrepareRegion(handle, x, y, width, height, layers, scale);
+    if (status.IsSuccess())
+        status = ProcessUntilComplete(handle);
+    if (status.IsSuccess())
+        status = GetRegionBitmap(handle, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), bitmap);
+    return status;
+}
+
+ReturnStatusPoolPtr RefineRegionToDib(ImageHandle handle, int layers, PixelBuffer& bits) {
+    ReturnStatusPoolPtr status = SetQualityLayers(handle, layers);
+    if (status.IsSuccess())
+        status = RenderUntilComplete(handle);
+    if (status.IsSuccess())
+        status = CopyRegionToDib(handle, bits);
+    return status;
+}
+
+ReturnStatusPoolPtr RefineRegionToBitmap(ImageHandle handle, int layers, HBITMAP& bitmap) {
+    ReturnStatusPoolPtr status = SetQualityLayers(handle, layers);
+    if (status.IsSuccess())
+        status = RenderUntilComplete(handle);
+    if (status.IsSuccess())
+        status = GetRegionBitmap(handle, bitmap);
+    return status;
+}
+
+ReturnStatusPoolPtr LoadFromStream(int layers, QuorIO::QuorIOBase& stream,
+                                   std::shared_ptr<BITMAPINFO>& header, PixelBuffer& bits) {
+    ImageHandle handle = nullptr;
+    ReturnStatusPoolPtr status = OpenImageStream(stream, handle);
+    if (!status.IsSuccess())
+        return status;
+    unsigned width = 0;
+    unsigned height = 0;
+    status = GetImageSize(handle, width, height);
+    if (status.IsSuccess())
+        status = PrepareRegion(handle, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                               layers, kFullScale);
+    if (status.IsSuccess())
+        status = ProcessUntilComplete(handle);
+    if (status.IsSuccess())
+        status = CopyRegionToDib(handle, width, height, header, bits);
+    CloseImage(handle);
+    return status;
+}
+
+ReturnStatusPoolPtr CopyBgraToBgrBottomUp(int rows, unsigned columns, const BYTE* source,
+                                          PixelBuffer& bits, std::uint64_t sourceRowBytes) {
+    if (source == nullptr || rows < 0)
+        return Failure(InternalError);
+    const std::uint64_t rowBytes = std::uint64_t{4} * columns;
+    if (sourceRowBytes == 0)
+        sourceRowBytes = rowBytes;
+    if (sourceRowBytes < rowBytes)
+        return Failure(InternalError);
+    const std::uint64_t stride = QVTImaging::RowStride(24, columns);
+    const std::uint64_t count = static_cast<std::uint64_t>(rows);
+    if (IsBadReadPtr(source, static_cast<UINT_PTR>(sourceRowBytes * count)))
+        return Failure(InternalError);
+    if (!bits.Covers(stride * count))
+        return Failure(InternalError);
+    BYTE* destination = bits.get();
+    for (std::uint64_t r = 0; r < count; ++r) {
+        // The first row in memory is the bottom of the image.
+        const BYTE* in = source + (count - 1 - r) * sourceRowBytes;
+        BYTE* out = destination + r * stride;
+        for (unsigned c = 0; c < columns; ++c) {
+            out[3 * c] = in[4 * c];
+            out[3 * c + 1] = in[4 * c + 1];
+            out[3 * c + 2] = in[4 * c + 2];
+        }
+        std::memset(out + 3 * std::uint64_t{columns}, 0, stride - 3 * std::uint64_t{columns});
+    }
+    return SuccessStatus();
+}
+
+} // namespace QVTJPEG2000
