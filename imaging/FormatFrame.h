@@ -31,6 +31,7 @@
 #include "imaging/FormatEventArgs.h"
 #include "imaging/FormatImageData.h"
 #include "imaging/FormatLoadJob.h"
+#include "imaging/JobCompletion.h"
 #include "imaging/PixelBuffer.h"
 #include "imaging/SemaphoreHandleManager.h"
 #include "imaging/ThreadPool.h"
@@ -392,34 +393,7 @@ template <class Module> DWORD FormatFrame<Module>::RunJobToEnd(Job* job) {
 // this to end unless one of these handlers destroys the owner itself.
 template <class Module>
 void FormatFrame<Module>::Complete(Job* job, std::unique_ptr<EventArgs>& args) {
-    EventHandleManager mutex(job->ownerMutex);
-    const DWORD thread = GetCurrentThreadId();
-    bool registered = false;
-    if (mutex.Wait(INFINITE) == WaitSignalled) {
-        try {
-            job->tracker->completingThreads.push_back(thread);
-            registered = true;
-        } catch (...) {
-            // the owner then waits for this job like for any other
-        }
-        mutex.Set();
-    }
-    if (job->callback != nullptr)
-        job->callback(job->owner);
-    if (args && !job->halt)
-        job->handlers.Invoke(*args);
-    args.reset();
-    if (registered && mutex.Wait(INFINITE) == WaitSignalled) {
-        auto& threads = job->tracker->completingThreads;
-        for (auto it = threads.begin(); it != threads.end(); ++it) {
-            if (*it == thread) {
-                threads.erase(it);
-                break;
-            }
-        }
-        mutex.Set();
-    }
-    DestroyJob(job);
+    CompleteJob(job, args, &FormatFrame::DestroyJob);
 }
 
 template <class Module> void FormatFrame<Module>::DestroyJob(Job* job) {

@@ -1,4 +1,5 @@
 #include "imaging/jpeg2000/JPEG2000WorkerPool.h"
+#include "imaging/JobCompletion.h"
 #include "imaging/ThreadRunInfo.h"
 #include "imaging/jpeg2000/JPEG2000EventArgs.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
@@ -169,34 +170,7 @@ TurnOutcome RunTurn(jp2kThreadInfo& job, bool inPool, ArgsPtr& args) {
 // job, also when no completion arguments could be made. The owner's destructor waits for this
 // to end unless one of these handlers destroys the owner itself.
 void Complete(jp2kThreadInfo* job, ArgsPtr& args) {
-    EventHandleManager mutex(job->ownerMutex);
-    const DWORD thread = GetCurrentThreadId();
-    bool registered = false;
-    if (mutex.Wait(INFINITE) == WaitSignalled) {
-        try {
-            job->tracker->completingThreads.push_back(thread);
-            registered = true;
-        } catch (...) {
-            // the owner then waits for this job like for any other
-        }
-        mutex.Set();
-    }
-    if (job->callback != nullptr)
-        job->callback(job->owner);
-    if (args && !job->halt)
-        job->handlers.Invoke(*args);
-    args.reset();
-    if (registered && mutex.Wait(INFINITE) == WaitSignalled) {
-        auto& threads = job->tracker->completingThreads;
-        for (auto it = threads.begin(); it != threads.end(); ++it) {
-            if (*it == thread) {
-                threads.erase(it);
-                break;
-            }
-        }
-        mutex.Set();
-    }
-    DestroyJob(job);
+    QVTImaging::CompleteJob(job, args, &DestroyJob);
 }
 
 JobStep StepInPool(jp2kThreadInfo* job) {
