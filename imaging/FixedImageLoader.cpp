@@ -77,16 +77,7 @@ FIXED_LOADER_TEMPLATE FIXED_LOADER::~FixedImageLoader() {
 // Opening
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::SetFileName(const std::wstring& path) {
-    if (!TakeLock())
-        return Failure(InternalError);
-    ReturnStatusPoolPtr status;
-    try {
-        status = StoreFileName(path);
-    } catch (...) {
-        status = Failure(InternalError);
-    }
-    GiveLock();
-    return status;
+    return RunLocked(lock, [&] { return StoreFileName(path); });
 }
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::StoreFileName(const std::wstring& path) {
@@ -102,16 +93,7 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::StoreFileName(const std:
 }
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::Initialize(QuorIO::QuorIOBase& stream) {
-    if (!TakeLock())
-        return Failure(InternalError);
-    ReturnStatusPoolPtr status;
-    try {
-        status = InitializeLocked(stream);
-    } catch (...) {
-        status = Failure(InternalError);
-    }
-    GiveLock();
-    return status;
+    return RunLocked(lock, [&] { return InitializeLocked(stream); });
 }
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr
@@ -142,17 +124,10 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::LoadImage(const ImageRes
 }
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::LoadImage() {
-    if (!TakeLock())
-        return Failure(InternalError);
-    loadHoldsLock = false;
-    ReturnStatusPoolPtr status;
-    try {
-        status = LoadImageLocked();
-    } catch (...) {
-        status = Failure(InternalError);
-    }
-    GiveLock();
-    return status;
+    return RunLocked(lock, [&] {
+        loadHoldsLock = false;
+        return LoadImageLocked();
+    });
 }
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::LoadImageLocked() {
@@ -464,16 +439,7 @@ FIXED_LOADER_TEMPLATE bool FIXED_LOADER::BitmapHoldsImage() const {
 // Copying
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::CopyFrom(FixedImageLoader& other) {
-    if (!TakeLock())
-        return Failure(InternalError);
-    ReturnStatusPoolPtr status;
-    try {
-        status = CopyFromLocked(other);
-    } catch (...) {
-        status = Failure(InternalError);
-    }
-    GiveLock();
-    return status;
+    return RunLocked(lock, [&] { return CopyFromLocked(other); });
 }
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::CopyFromLocked(FixedImageLoader& other) {

@@ -11,12 +11,14 @@
 // worker thread of the format module.
 #pragma once
 
+#include "foundation/EventHandleManager.h"
 #include "foundation/ImageResolution.h"
 #include "foundation/QuorIOBase.h"
 #include "foundation/ReturnStatus.h"
 #include "foundation/XYBox.h"
 #include "foundation/XYPair.h"
 #include "imaging/ImageBitmap.h"
+#include "imaging/ImagingMessages.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,6 +93,22 @@ protected:
         resolution.SetScale(1.0);
         resolution.SetLevel(-1);
         return resolution;
+    }
+
+    // Runs an operation under a loader's lock, giving the lock back afterwards: the internal
+    // error when the lock is not had within LockTimeout or the operation throws.
+    template <class Operation>
+    static ReturnStatusPoolPtr RunLocked(EventHandleManager& lock, Operation operation) {
+        if (lock.Wait(LockTimeout) != WaitSignalled)
+            return MakeStatus(InternalError, GetMessageText(InternalError));
+        ReturnStatusPoolPtr status;
+        try {
+            status = operation();
+        } catch (...) {
+            status = MakeStatus(InternalError, GetMessageText(InternalError));
+        }
+        lock.Set();
+        return status;
     }
 
 private:

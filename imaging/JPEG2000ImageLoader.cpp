@@ -132,16 +132,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::SetFileName(const std::wstring& path) {
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::Initialize(QuorIO::QuorIOBase& stream) {
-    if (!TakeLock())
-        return Failure(InternalError);
-    ReturnStatusPoolPtr status;
-    try {
-        status = InitializeLocked(stream);
-    } catch (...) {
-        status = Failure(InternalError);
-    }
-    GiveLock();
-    return status;
+    return RunLocked(lock, [&] { return InitializeLocked(stream); });
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::InitializeLocked(QuorIO::QuorIOBase& stream) {
@@ -196,16 +187,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::LoadImage() {
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::LoadImage(const ImageResolution& resolution) {
-    if (!TakeLock())
-        return Failure(InternalError);
-    ReturnStatusPoolPtr status;
-    try {
-        status = LoadImageLocked(resolution);
-    } catch (...) {
-        status = Failure(InternalError);
-    }
-    GiveLock();
-    return status;
+    return RunLocked(lock, [&] { return LoadImageLocked(resolution); });
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::LoadImageLocked(const ImageResolution& resolution) {
@@ -828,16 +810,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::GetBitmap(ImageBitmap& bitmap, ImageRec
 ReturnStatusPoolPtr JPEG2000ImageLoader::CopyFrom(JPEG2000ImageLoader& other) {
     if (&other == this)
         return Failure(AlreadyInitialized);
-    if (!TakeLock())
-        return Failure(InternalError);
-    ReturnStatusPoolPtr status;
-    try {
-        status = CopyFromLocked(other);
-    } catch (...) {
-        status = Failure(InternalError);
-    }
-    GiveLock();
-    return status;
+    return RunLocked(lock, [&] { return CopyFromLocked(other); });
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::CopyFromLocked(JPEG2000ImageLoader& other) {
