@@ -1,8 +1,8 @@
 // Speed of the geodetic inverse (distance and bearing) and direct (moves by distance and
 // bearing, and by east and north offsets) on lines of 10 m to 10 km, each beside the
 // reference geodesic library on the same ellipsoid (GRS80).
-#include "foundation/GeoCoordSys.h"
-#include "foundation/GeoFunctionsLatLon.h"
+#include "foundation/geodesy/GeoCoordSys.h"
+#include "foundation/geodesy/GeoFunctionsLatLon.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <benchmark/benchmark.h>

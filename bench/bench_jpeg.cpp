@@ -1,8 +1,8 @@
 // JPEG decoding and encoding of a 24-megapixel image through the JPEG module, side by side with
 // libjpeg-turbo doing the same work on its own (writing and reading blue, green, red rows
 // directly), and the peak memory of one module decode next to the size of its bitmap.
-#include "foundation/QuorMemory.h"
-#include "imaging/ImageBitmap.h"
+#include "foundation/io/QuorMemory.h"
+#include "imaging/core/ImageBitmap.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGEncoder.h"
 

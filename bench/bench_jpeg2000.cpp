@@ -4,7 +4,7 @@
 // image at 1/8. Each iteration renders through the reader (the timed figure) and decodes the
 // same area with OpenJPEG alone; the counters give OpenJPEG's time and the ratio, whose target
 // is 1.2 at most. OpenJPEG runs with the thread count the module gives its codecs.
-#include "imaging/PixelBuffer.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/LoadJpeg2000.h"
 #include "platform/gdi.h"
 

@@ -1,9 +1,9 @@
 // Whole-image loading of a 24-megapixel JPEG file through the registry's loader (whole image,
 // and one region of it), next to the JPEG module's bare stream decode of the same file in the
 // same run. The loader's whole-image load should stay within 1.1 times the bare decode.
-#include "foundation/QuorFile.h"
-#include "imaging/ImageBitmap.h"
-#include "imaging/ImageLoaderFactory.h"
+#include "foundation/io/QuorFile.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "platform/file.h"
 

@@ -1,5 +1,5 @@
 // Cost of making, chaining and formatting results from the pool.
-#include "foundation/ReturnStatus.h"
+#include "foundation/status/ReturnStatus.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,13 @@
 // 24-megapixel image, against decoding the whole 6000 x 4000 JPEG file with the JPEG module's
 // whole-image decoder. Every tiled view uses a new loader (no tile cached) unless its name
 // says otherwise; the files are written once into a temporary folder.
-#include "imaging/BitmapRegion.h"
-#include "imaging/ImageBitmap.h"
-#include "imaging/TiledImageLoader.h"
+#include "imaging/core/BitmapRegion.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/tiled/TiledImageLoader.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGEncoder.h"
 
-#include "foundation/QuorMemory.h"
+#include "foundation/io/QuorMemory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "platform/file.h"
-#include "platform/KernelObject.h"
+#include "platform/internal/KernelObject.h"
 #include "platform/text.h"
 
 #include <algorithm>

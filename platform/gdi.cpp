@@ -1,5 +1,5 @@
 #include "platform/gdi.h"
-#include "platform/KernelObject.h"
+#include "platform/internal/KernelObject.h"
 #include "platform/kernel.h"
 
 #include <cstring>

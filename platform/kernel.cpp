@@ -1,5 +1,5 @@
 #include "platform/kernel.h"
-#include "platform/KernelObject.h"
+#include "platform/internal/KernelObject.h"
 
 #include <atomic>
 #include <limits>

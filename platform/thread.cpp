@@ -1,5 +1,5 @@
 #include "platform/thread.h"
-#include "platform/KernelObject.h"
+#include "platform/internal/KernelObject.h"
 
 #include <atomic>
 #include <future>

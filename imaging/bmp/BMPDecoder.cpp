@@ -1,9 +1,9 @@
 #include "imaging/bmp/BMPDecoder.h"
-#include "foundation/QuorFile.h"
-#include "foundation/QuorIOMessages.h"
-#include "imaging/DibConversion.h"
-#include "imaging/FormatImageData.h"
-#include "imaging/ImageBitmap.h"
+#include "foundation/io/QuorFile.h"
+#include "foundation/io/QuorIOMessages.h"
+#include "imaging/core/DibConversion.h"
+#include "imaging/frame/FormatImageData.h"
+#include "imaging/core/ImageBitmap.h"
 #include "imaging/bmp/BMPMessages.h"
 
 #include <cstring>

@@ -2,10 +2,10 @@
 // 8- and 16-bit images are widened to 24 bits; 24- and 32-bit images are kept as they are.
 #pragma once
 
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "foundation/XYPair.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "foundation/geometry/XYPair.h"
+#include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
 #include <cstdint>

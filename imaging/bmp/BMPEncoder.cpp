@@ -1,5 +1,5 @@
 #include "imaging/bmp/BMPEncoder.h"
-#include "imaging/ImageBitmap.h"
+#include "imaging/core/ImageBitmap.h"
 #include "imaging/bmp/BMPDecoder.h"
 #include "imaging/bmp/BMPMessages.h"
 

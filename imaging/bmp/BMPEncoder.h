@@ -2,9 +2,9 @@
 // header with its one colour entry, then the rows as they are (pixels at offset 58).
 #pragma once
 
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 #include "imaging/bmp/BMPFormatLoader.h"
-#include "foundation/QuorIOMessages.h"
+#include "foundation/io/QuorIOMessages.h"
 #include "imaging/bmp/BMPDecoder.h"
 #include "imaging/bmp/BMPMessages.h"
 

@@ -5,9 +5,9 @@
 // file order (bottom row first), which land where a bottom-up DIB keeps them.
 #pragma once
 
-#include "foundation/ReturnStatus.h"
-#include "imaging/FormatModule.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/frame/FormatModule.h"
+#include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
 #include <cstdint>

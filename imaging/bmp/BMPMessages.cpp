@@ -1,5 +1,5 @@
 #include "imaging/bmp/BMPMessages.h"
-#include "foundation/MessageTable.h"
+#include "foundation/status/MessageTable.h"
 
 namespace QVTBMP {
 namespace {

@@ -1,7 +1,7 @@
 #include "imaging/jpeg/JPEGDecoder.h"
-#include "foundation/QuorFile.h"
-#include "imaging/DibConversion.h"
-#include "imaging/jpeg/JPEGDecompressor.h"
+#include "foundation/io/QuorFile.h"
+#include "imaging/core/DibConversion.h"
+#include "imaging/jpeg/internal/JPEGDecompressor.h"
 #include "imaging/jpeg/JPEGMessages.h"
 #include "platform/file.h"
 

@@ -1,10 +1,10 @@
 // Whole-image JPEG decoding into a bottom-up DIB, header reads, and the JPEG file test.
 #pragma once
 
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "foundation/XYPair.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "foundation/geometry/XYPair.h"
+#include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
 #include <memory>

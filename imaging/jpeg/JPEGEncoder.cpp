@@ -1,6 +1,6 @@
 #include "imaging/jpeg/JPEGEncoder.h"
-#include "imaging/ImageBitmap.h"
-#include "imaging/jpeg/JPEGLibrary.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/jpeg/internal/JPEGLibrary.h"
 #include "imaging/jpeg/JPEGMessages.h"
 
 namespace QVTJPEG {

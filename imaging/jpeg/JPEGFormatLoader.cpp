@@ -1,7 +1,7 @@
 #include "imaging/jpeg/JPEGFormatLoader.h"
-#include "imaging/DibConversion.h"
+#include "imaging/core/DibConversion.h"
 #include "imaging/jpeg/JPEGDecoder.h"
-#include "imaging/jpeg/JPEGLibrary.h"
+#include "imaging/jpeg/internal/JPEGLibrary.h"
 #include "imaging/jpeg/JPEGMessages.h"
 
 #include <new>

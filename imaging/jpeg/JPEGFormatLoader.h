@@ -3,10 +3,10 @@
 // job and the module's image map and worker pool.
 #pragma once
 
-#include "foundation/ReturnStatus.h"
-#include "imaging/FormatModule.h"
-#include "imaging/PixelBuffer.h"
-#include "imaging/jpeg/JPEGDecompressor.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/frame/FormatModule.h"
+#include "imaging/core/PixelBuffer.h"
+#include "imaging/jpeg/internal/JPEGDecompressor.h"
 #include "platform/gdi.h"
 
 #include <cstdint>

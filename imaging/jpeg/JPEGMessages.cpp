@@ -1,5 +1,5 @@
 #include "imaging/jpeg/JPEGMessages.h"
-#include "foundation/MessageTable.h"
+#include "foundation/status/MessageTable.h"
 
 namespace QVTJPEG {
 namespace {

@@ -3,7 +3,7 @@
 // and never writes past the point where it began.
 #pragma once
 
-#include "foundation/QuorIOBase.h"
+#include "foundation/io/QuorIOBase.h"
 #include "platform/types.h"
 
 #include <cstdint>

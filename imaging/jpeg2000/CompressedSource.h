@@ -3,7 +3,7 @@
 // the start of the image's bytes.
 #pragma once
 
-#include "foundation/QuorIOBase.h"
+#include "foundation/io/QuorIOBase.h"
 #include "platform/types.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // delivered one component at a time (red, green, blue from the DIB's blue, green, red order).
 #pragma once
 
-#include "imaging/PixelBuffer.h"
+#include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // compositor only under the record's lock.
 #pragma once
 
-#include "foundation/EventHandleManager.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/jpeg2000/CompressedSource.h"
 #include "imaging/jpeg2000/JP2Source.h"
 #include "imaging/jpeg2000/RegionCompositor.h"

@@ -3,10 +3,10 @@
 // its owner has completion handlers, else at once on the caller's thread.
 #pragma once
 
-#include "foundation/EventHandleManager.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/FormatLoadJob.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/sync/EventHandleManager.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/frame/FormatLoadJob.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KImageData.h"
 #include "imaging/jpeg2000/JPEG2000HandlerArgs.h"
 #include "platform/gdi.h"

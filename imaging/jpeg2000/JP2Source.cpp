@@ -1,6 +1,6 @@
 #include "imaging/jpeg2000/JP2Source.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
-#include "imaging/jpeg2000/KitCodec.h"
+#include "imaging/jpeg2000/internal/KitCodec.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "imaging/jpeg2000/JPEG2000Encoder.h"
-#include "imaging/ImageBitmap.h"
+#include "imaging/core/ImageBitmap.h"
 #include "imaging/jpeg2000/JPEG2000Status.h"
-#include "imaging/jpeg2000/KitCodec.h"
+#include "imaging/jpeg2000/internal/KitCodec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 // not applied).
 #pragma once
 
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/DIBIn.h"
 #include "platform/gdi.h"
 

@@ -3,9 +3,9 @@
 // (types 2, 4 and 6).
 #pragma once
 
-#include "foundation/ReturnStatus.h"
-#include "imaging/EventArgs.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/pool/EventArgs.h"
+#include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
 #include <memory>

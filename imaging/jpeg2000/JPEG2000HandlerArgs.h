@@ -2,9 +2,9 @@
 // acts on. Two records are equal when both the function and the loader are.
 #pragma once
 
-#include "imaging/DelegateWithHandlerArgs.h"
-#include "imaging/EventArgs.h"
-#include "imaging/HandlerArgs.h"
+#include "imaging/pool/DelegateWithHandlerArgs.h"
+#include "imaging/pool/EventArgs.h"
+#include "imaging/pool/HandlerArgs.h"
 
 namespace QVTImaging {
 class ImageLoader;

@@ -1,5 +1,5 @@
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
-#include "imaging/FormatImageData.h"
+#include "imaging/frame/FormatImageData.h"
 #include "platform/kernel.h"
 
 #include <new>

@@ -6,9 +6,9 @@
 // CloseImage, which holds the record's lock while it takes them.
 #pragma once
 
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/SemaphoreHandleManager.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/pool/SemaphoreHandleManager.h"
 #include "imaging/jpeg2000/JP2KImageData.h"
 #include "imaging/jpeg2000/JPEG2000Status.h"
 

@@ -1,5 +1,5 @@
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
-#include "foundation/EventHandleManager.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
 #include "imaging/jpeg2000/JPEG2000Messages.h"
-#include "foundation/MessageTable.h"
+#include "foundation/status/MessageTable.h"
 
 namespace QVTJPEG2000 {
 namespace {

@@ -1,5 +1,5 @@
 #include "imaging/jpeg2000/JPEG2000Rendering.h"
-#include "imaging/ImageBitmap.h"
+#include "imaging/core/ImageBitmap.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "platform/kernel.h"
 

@@ -9,9 +9,9 @@
 // rendering forms rely on.
 #pragma once
 
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KImageData.h"
 #include "platform/gdi.h"
 

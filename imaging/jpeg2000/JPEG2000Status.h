@@ -1,7 +1,7 @@
 // Failures of the JPEG 2000 module: its code with the code's own text.
 #pragma once
 
-#include "foundation/ReturnStatus.h"
+#include "foundation/status/ReturnStatus.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
 
 namespace QVTJPEG2000 {

@@ -1,6 +1,6 @@
 #include "imaging/jpeg2000/JPEG2000WorkerPool.h"
-#include "imaging/JobCompletion.h"
-#include "imaging/ThreadRunInfo.h"
+#include "imaging/pool/JobCompletion.h"
+#include "imaging/pool/ThreadRunInfo.h"
 #include "imaging/jpeg2000/JPEG2000EventArgs.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000Rendering.h"

@@ -4,8 +4,8 @@
 // the completion arguments, and is destroyed; a halted job is destroyed unseen by the handlers.
 #pragma once
 
-#include "foundation/ReturnStatus.h"
-#include "imaging/ThreadPool.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/pool/ThreadPool.h"
 #include "imaging/jpeg2000/JP2KThreadInfo.h"
 #include "platform/thread.h"
 

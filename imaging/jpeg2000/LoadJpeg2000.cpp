@@ -1,5 +1,5 @@
 #include "imaging/jpeg2000/LoadJpeg2000.h"
-#include "foundation/QuorFile.h"
+#include "foundation/io/QuorFile.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
 #include "imaging/jpeg2000/JPEG2000Rendering.h"

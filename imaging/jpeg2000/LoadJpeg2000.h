@@ -9,10 +9,10 @@
 // operations that open the image check that first (15013).
 #pragma once
 
-#include "foundation/EventHandleManager.h"
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/sync/EventHandleManager.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KImageData.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"

@@ -7,9 +7,9 @@
 // waits until every job of the object is gone, handlers included, before it closes the image.
 #pragma once
 
-#include "foundation/EventHandleManager.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/sync/EventHandleManager.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KThreadInfo.h"
 #include "imaging/jpeg2000/JPEG2000HandlerArgs.h"
 #include "imaging/jpeg2000/LoadJpeg2000.h"

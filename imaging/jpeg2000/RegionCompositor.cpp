@@ -1,7 +1,7 @@
 #include "imaging/jpeg2000/RegionCompositor.h"
-#include "imaging/PixelBuffer.h"
-#include "imaging/jpeg2000/DecodedImageSampler.h"
-#include "imaging/jpeg2000/KitCodec.h"
+#include "imaging/core/PixelBuffer.h"
+#include "imaging/jpeg2000/internal/DecodedImageSampler.h"
+#include "imaging/jpeg2000/internal/KitCodec.h"
 
 #include <algorithm>
 #include <climits>

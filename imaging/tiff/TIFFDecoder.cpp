@@ -1,8 +1,8 @@
 #include "imaging/tiff/TIFFDecoder.h"
-#include "foundation/QuorFile.h"
-#include "imaging/tiff/TIFFLibrary.h"
+#include "foundation/io/QuorFile.h"
+#include "imaging/tiff/internal/TIFFLibrary.h"
 #include "imaging/tiff/TIFFMessages.h"
-#include "imaging/tiff/TIFFRaster.h"
+#include "imaging/tiff/internal/TIFFRaster.h"
 #include "platform/file.h"
 
 namespace QVTTIFF {

@@ -1,7 +1,7 @@
 #include "imaging/tiff/TIFFEncoder.h"
-#include "imaging/tiff/TIFFLibrary.h"
+#include "imaging/tiff/internal/TIFFLibrary.h"
 #include "imaging/tiff/TIFFMessages.h"
-#include "imaging/tiff/TIFFRaster.h"
+#include "imaging/tiff/internal/TIFFRaster.h"
 
 #include <new>
 

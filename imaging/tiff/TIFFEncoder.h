@@ -2,9 +2,9 @@
 // contiguous, PackBits-compressed strips.
 #pragma once
 
-#include "foundation/QuorIOBase.h"
-#include "foundation/ReturnStatus.h"
-#include "imaging/PixelBuffer.h"
+#include "foundation/io/QuorIOBase.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
 #include <memory>

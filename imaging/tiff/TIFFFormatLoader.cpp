@@ -1,7 +1,7 @@
 #include "imaging/tiff/TIFFFormatLoader.h"
 #include "imaging/tiff/TIFFDecoder.h"
 #include "imaging/tiff/TIFFMessages.h"
-#include "imaging/tiff/TIFFRaster.h"
+#include "imaging/tiff/internal/TIFFRaster.h"
 
 #include <algorithm>
 #include <cstring>

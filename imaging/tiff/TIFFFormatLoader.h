@@ -8,10 +8,10 @@
 // 24 bits per pixel, every other layout 32.
 #pragma once
 
-#include "foundation/ReturnStatus.h"
-#include "imaging/FormatModule.h"
-#include "imaging/PixelBuffer.h"
-#include "imaging/tiff/TIFFLibrary.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/frame/FormatModule.h"
+#include "imaging/core/PixelBuffer.h"
+#include "imaging/tiff/internal/TIFFLibrary.h"
 #include "platform/gdi.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "imaging/tiff/TIFFMessages.h"
-#include "foundation/MessageTable.h"
+#include "foundation/status/MessageTable.h"
 
 namespace QVTTIFF {
 namespace {

@@ -1,3 +1,0 @@
-#include "foundation/GeoCoordSysInterface.h"
-
-GeoCoordSysInterface::~GeoCoordSysInterface() = default;

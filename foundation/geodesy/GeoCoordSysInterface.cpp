@@ -1,0 +1,3 @@
+#include "foundation/geodesy/GeoCoordSysInterface.h"
+
+GeoCoordSysInterface::~GeoCoordSysInterface() = default;

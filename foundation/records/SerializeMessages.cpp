@@ -1,0 +1,16 @@
+#include "foundation/records/SerializeMessages.h"
+#include "foundation/status/MessageTable.h"
+
+namespace {
+
+const MessageTableRow kRows[] = {
+    {11500, L"I/O"},
+    {11501, L"Attempt to read the object failed."},
+    {11502, L"Attempt to write the object failed."},
+};
+
+} // namespace
+
+std::wstring GetSerializeMessageText(std::int32_t code) {
+    return LookupMessageText(kRows, code);
+}

@@ -1,0 +1,235 @@
+#include "imaging/core/BitmapRegion.h"
+#include "imaging/core/ImagingMessages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace QVTImaging {
+namespace {
+
+ReturnStatusPoolPtr Failure(StringID code) {
+    return MakeStatus(code, GetMessageText(code));
+}
+
+ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
+    return MakeStatus(code, GetMessageText(code), inner);
+}
+
+// Truncates toward zero, with values far outside any bitmap held at a safe distance.
+std::int64_t Truncate(double value) {
+    constexpr double kLimit = 1e12;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(value, -kLimit, kLimit));
+}
+
+double RectWidth(const ImageRectangle& rect) {
+    return rect.max.x - rect.min.x + 1;
+}
+double RectHeight(const ImageRectangle& rect) {
+    return rect.max.y - rect.min.y + 1;
+}
+
+// A start coordinate: the rectangle's minimum, at most the last pixel of the bitmap.
+std::int64_t StartOf(double minimum, LONG size) {
+    const double last = static_cast<double>(size) - 1;
+    return Truncate(minimum < last ? minimum : last);
+}
+
+// The copy length along one axis: the rectangle sizes and the bitmap sizes, the smallest.
+std::int64_t CopyLength(double sourceRect, LONG sourceSize, double destinationRect,
+                        LONG destinationSize) {
+    std::int64_t length = Truncate(std::min(sourceRect, static_cast<double>(sourceSize)));
+    length = Truncate(std::min(static_cast<double>(length), destinationRect));
+    return std::min<std::int64_t>(length, destinationSize);
+}
+
+// Moves both starts past any part that lies before either bitmap and cuts the length to what
+// remains inside both.
+void ClipAxis(std::int64_t& sourceStart, LONG sourceSize, std::int64_t& destinationStart,
+              LONG destinationSize, std::int64_t& length) {
+    const std::int64_t skip = std::max<std::int64_t>({0, -sourceStart, -destinationStart});
+    sourceStart += skip;
+    destinationStart += skip;
+    length -= skip;
+    length = std::min({length, sourceSize - sourceStart, destinationSize - destinationStart});
+}
+
+bool HasSize(const ImageBitmap& bitmap) {
+    return bitmap.Width() > 0 && bitmap.Height() > 0;
+}
+
+ReturnStatusPoolPtr CopyRows(const ImageBitmap& source, std::int64_t sourceColumn,
+                             std::int64_t sourceRow, const ImageBitmap& destination,
+                             std::int64_t destinationColumn, std::int64_t destinationRow,
+                             std::int64_t width, std::int64_t height) {
+    const std::uint32_t pixelBytes = source.BytesPerPixel();
+    const auto count = static_cast<std::uint32_t>(width);
+    for (std::int64_t i = 0; i < height; ++i) {
+        const BYTE* from = source.PixelSpan(static_cast<std::uint32_t>(sourceRow + i),
+                                            static_cast<std::int32_t>(sourceColumn), count);
+        BYTE* to = destination.PixelSpan(static_cast<std::uint32_t>(destinationRow + i),
+                                         static_cast<std::int32_t>(destinationColumn), count);
+        if (!from || !to)
+            return Failure(InvalidParameter); // a raw buffer shorter than its rows
+        std::memmove(to, from, static_cast<std::size_t>(count) * pixelBytes);
+    }
+    return SuccessStatus();
+}
+
+} // namespace
+
+ReturnStatusPoolPtr CopyBitmapRegion(const ImageBitmap& source, const ImageRectangle& sourceRect,
+                                     const ImageBitmap& destination,
+                                     const ImageRectangle& destinationRect) {
+    if (!HasSize(source) || !HasSize(destination))
+        return Failure(InvalidParameter);
+    if ((source.BitCount() == 24) != (destination.BitCount() == 24))
+        return Failure(InvalidParameter);
+    if (!source.Bits() || !destination.Bits())
+        return Failure(InvalidParameter);
+    if (!sourceRect.IsValid() || sourceRect.IsEmpty() || !destinationRect.IsValid() ||
+        destinationRect.IsEmpty())
+        return Failure(InvalidParameter);
+    try {
+        std::int64_t sourceColumn = StartOf(sourceRect.min.x, source.Width());
+        std::int64_t sourceRow = StartOf(sourceRect.min.y, source.Height());
+        std::int64_t destinationColumn = StartOf(destinationRect.min.x, destination.Width());
+        std::int64_t destinationRow = StartOf(destinationRect.min.y, destination.Height());
+        std::int64_t width = CopyLength(RectWidth(sourceRect), source.Width(),
+                                        RectWidth(destinationRect), destination.Width());
+        std::int64_t height = CopyLength(RectHeight(sourceRect), source.Height(),
+                                         RectHeight(destinationRect), destination.Height());
+        ClipAxis(sourceColumn, source.Width(), destinationColumn, destination.Width(), width);
+        ClipAxis(sourceRow, source.Height(), destinationRow, destination.Height(), height);
+        if (width <= 0 || height <= 0)
+            return SuccessStatus();
+        return CopyRows(source, sourceColumn, sourceRow, destination, destinationColumn,
+                        destinationRow, width, height);
+    } catch (...) {
+        return Failure(ExceptionCaught);
+    }
+}
+
+ReturnStatusPoolPtr CopyBitmapAtOrigin(const ImageBitmap& source, const ImageRectangle& sourceRect,
+                                       const ImageBitmap& destination) {
+    const ImageRectangle whole(XYBox<XYPair<double>>(
+        XYPair<double>(0, 0), XYPair<double>(destination.Width(), destination.Height())));
+    return CopyBitmapRegion(source, sourceRect, destination, whole);
+}
+
+ReturnStatusPoolPtr ExtractBitmapAroundPoints(const ImageBitmap& source,
+                                              const std::vector<XYPair<unsigned int>>& points,
+                                              std::shared_ptr<ImageBitmap>& bitmap,
+                                              std::vector<XYPair<double>>& relativePoints) {
+    std::vector<XYPair<double>>().swap(relativePoints);
+    try {
+        unsigned int minX = std::numeric_limits<unsigned int>::max();
+        unsigned int minY = minX;
+        unsigned int maxX = 0;
+        unsigned int maxY = 0;
+        for (const auto& point : points) {
+            minX = std::min(minX, point.x);
+            minY = std::min(minY, point.y);
+            maxX = std::max(maxX, point.x);
+            maxY = std::max(maxY, point.y);
+        }
+        const auto width = static_cast<unsigned int>(std::max<LONG>(source.Width(), 0));
+        const auto height = static_cast<unsigned int>(std::max<LONG>(source.Height(), 0));
+        if (minX > width)
+            minX = 0;
+        if (minY > height)
+            minY = 0;
+        maxX = std::min(maxX, width);
+        maxY = std::min(maxY, height);
+        if (minX >= maxX || minY >= maxY)
+            return Failure(InvalidParameter);
+
+        const unsigned int w = maxX - minX;
+        const unsigned int h = maxY - minY;
+        bitmap = std::make_shared<ImageBitmap>();
+        ReturnStatusPoolPtr status = bitmap->Create(w, h, source.BitCount() == 24 ? 1 : 0);
+        if (!status.IsSuccess())
+            return Failure(ImageCreateFailed, status);
+
+        const ImageRectangle around(
+            XYBox<XYPair<double>>(XYPair<double>(minX, minY), XYPair<double>(maxX, maxY)));
+        status = CopyBitmapAtOrigin(source, around, *bitmap);
+        if (!status.IsSuccess())
+            return status;
+
+        relativePoints.reserve(points.size());
+        for (const auto& point : points)
+            relativePoints.emplace_back((static_cast<double>(point.x) - minX) / w,
+                                        (static_cast<double>(point.y) - minY) / h);
+        return SuccessStatus();
+    } catch (const std::bad_alloc&) {
+        return Failure(OutOfMemory);
+    } catch (...) {
+        return Failure(ExceptionCaught);
+    }
+}
+
+ReturnStatusPoolPtr ShrinkBitmapToFit(const XYPair<double>& maximumSize, const ImageBitmap& source,
+                                      ImageBitmap& destination) {
+    const LONG sourceWidth = source.Width();
+    const LONG sourceHeight = source.Height();
+    if (!source.Bits() || sourceWidth <= 0 || sourceHeight <= 0 ||
+        (maximumSize.x >= sourceWidth && maximumSize.y >= sourceHeight)) {
+        destination.Assign(source);
+        return SuccessStatus();
+    }
+    const double scaleX = maximumSize.x / sourceWidth;
+    const double scaleY = maximumSize.y / sourceHeight;
+    const double scale = (scaleY < scaleX && scaleY > 0) ? scaleY : scaleX;
+    if (!(scale > 0 && scale < 1)) {
+        destination.Assign(source);
+        return SuccessStatus();
+    }
+    const double stepX = sourceWidth / (sourceWidth * scale);
+    const double stepY = sourceHeight / (sourceHeight * scale);
+
+    ImageBitmap shrunk;
+    const auto width = static_cast<std::uint32_t>(std::max(1.0, std::trunc(sourceWidth * scale)));
+    const auto height = static_cast<std::uint32_t>(std::max(1.0, std::trunc(sourceHeight * scale)));
+    ReturnStatusPoolPtr status = shrunk.Create(width, height, source.BitCount() == 24 ? 1 : 0);
+    if (!status.IsSuccess())
+        return Failure(ActionNotCompleted, status);
+
+    const std::uint32_t pixelBytes = source.BytesPerPixel();
+    double rowThreshold = 0.0;
+    std::uint32_t targetRow = 0;
+    for (LONG row = 0; row < sourceHeight && targetRow < height; ++row) {
+        if (row < std::trunc(rowThreshold))
+            continue;
+        const BYTE* from = source.PixelSpan(row, 0, sourceWidth);
+        BYTE* to = shrunk.PixelSpan(targetRow, 0, width);
+        double columnThreshold = 0.0;
+        std::uint32_t targetColumn = 0;
+        for (LONG column = 0; from && to && column < sourceWidth && targetColumn < width;
+             ++column) {
+            if (column < std::trunc(columnThreshold))
+                continue;
+            std::memcpy(to + targetColumn * pixelBytes, from + column * pixelBytes, pixelBytes);
+            ++targetColumn;
+            columnThreshold += stepX;
+        }
+        ++targetRow;
+        rowThreshold += stepY;
+    }
+    destination.Assign(shrunk);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr ShrinkBitmapToFit(ImageBitmap& bitmap, const XYPair<double>& maximumSize) {
+    ImageBitmap result;
+    ReturnStatusPoolPtr status = ShrinkBitmapToFit(maximumSize, bitmap, result);
+    if (status.IsSuccess())
+        bitmap.Assign(result);
+    return status;
+}
+
+} // namespace QVTImaging

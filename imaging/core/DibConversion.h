@@ -1,0 +1,40 @@
+// Device-independent bitmap conversions: 8- and 16-bit DIB data widened to 24 bits, the
+// channel masks of a DIB header, and a GDI bitmap read into an ImageBitmap.
+#pragma once
+
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/core/PixelBuffer.h"
+#include "platform/gdi.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace QVTImaging {
+
+// Reads a GDI bitmap into the target as a 24-bit bottom-up bitmap. 22003 for a handle that
+// is not a bitmap; 22019 with the system error when GDI fails.
+ReturnStatusPoolPtr BitmapFromHbitmap(HDC deviceContext, HBITMAP bitmap, ImageBitmap& target);
+
+// Widens 8-bit (through the 256-entry palette) and 16-bit data to 24 bits per pixel: the
+// header is updated in place and the bits replaced. Data of 24 bits or more is left alone.
+ReturnStatusPoolPtr ConvertDibTo24Bit(const std::shared_ptr<BITMAPINFO>& header, PixelBuffer& bits,
+                                      const RGBQUAD* palette);
+
+struct ChannelMasks {
+    DWORD red = 0;
+    DWORD green = 0;
+    DWORD blue = 0;
+    int redShift = 0;
+    int greenShift = 0;
+    int blueShift = 0;
+};
+
+// The masks and shifts that take each channel out of a pixel of the header's format; all 0
+// for a missing header or a bit count outside 8..32.
+void GetChannelMasks(const BITMAPINFO* header, ChannelMasks& masks);
+
+// The index of the lowest set bit, 0..31; 32 for 0.
+int LowestSetBit(std::uint32_t value);
+
+} // namespace QVTImaging

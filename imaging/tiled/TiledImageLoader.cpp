@@ -1,0 +1,526 @@
+#include "imaging/tiled/TiledImageLoader.h"
+
+#include "foundation/text/PathUtils.h"
+#include "imaging/core/BitmapRegion.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
+#include "imaging/core/ImagingMessages.h"
+#include "imaging/tiled/TileGrid.h"
+#include "imaging/tiled/TiledImagesFolder.h"
+#include "platform/kernel.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace QVTImaging {
+namespace {
+
+constexpr BYTE kDepth24 = 1;
+constexpr BYTE kDepth32 = 0;
+
+ReturnStatusPoolPtr Failure(StringID code) {
+    return MakeStatus(code, GetMessageText(code));
+}
+
+ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
+    return MakeStatus(code, GetMessageText(code), inner);
+}
+
+bool HasPixels(const std::shared_ptr<ImageBitmap>& bitmap) {
+    return bitmap && bitmap->Bits() != nullptr && bitmap->Width() > 0 && bitmap->Height() > 0;
+}
+
+bool HasNaN(const ImageRectangle& rectangle) {
+    return std::isnan(rectangle.min.x) || std::isnan(rectangle.min.y) ||
+           std::isnan(rectangle.max.x) || std::isnan(rectangle.max.y);
+}
+
+ImageRectangle Moved(const ImageRectangle& rectangle, double dx, double dy) {
+    ImageRectangle moved(rectangle);
+    moved.min.x += dx;
+    moved.min.y += dy;
+    moved.max.x += dx;
+    moved.max.y += dy;
+    return moved;
+}
+
+// The pixel bounds of the records' non-empty in-image rectangles, corners truncated toward
+// zero; false when there is none.
+bool RecordBounds(const std::vector<ImageTile>& records, XYPair<unsigned int>& low,
+                  XYPair<unsigned int>& high) {
+    low = XYPair<unsigned int>(std::numeric_limits<unsigned int>::max(),
+                               std::numeric_limits<unsigned int>::max());
+    high = XYPair<unsigned int>(0, 0);
+    bool any = false;
+    for (const ImageTile& record : records) {
+        if (record.inImage.IsEmpty() || !record.bitmap)
+            continue;
+        for (const XYPair<double>& corner : {record.inImage.min, record.inImage.max}) {
+            const unsigned int x = TruncateToUnsigned(corner.x);
+            const unsigned int y = TruncateToUnsigned(corner.y);
+            low = XYPair<unsigned int>(std::min(low.x, x), std::min(low.y, y));
+            high = XYPair<unsigned int>(std::max(high.x, x), std::max(high.y, y));
+        }
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+TiledImageLoader::TiledImageLoader(ImageTypes tileType, XYPair<unsigned int> imageSize)
+    : imageSize(imageSize), tileType(tileType), lock(true, false) {}
+
+TiledImageLoader::~TiledImageLoader() {
+    composite.reset();
+    tiles.clear();
+    tileBitmaps.clear();
+    tileNames.clear();
+    lock.Close();
+    currentTileLoader.reset();
+    finishedTileLoader.reset();
+    tileList.clear();
+}
+
+TiledImageLoader::LockState TiledImageLoader::WaitForLock() {
+    switch (lock.Wait(LockTimeout)) {
+    case WaitSignalled:
+        return LockState::Taken;
+    case WaitAbandoned:
+        return LockState::NotTaken;
+    default:
+        return LockState::Failed;
+    }
+}
+
+void TiledImageLoader::ReleaseLock(LockState state) {
+    if (state == LockState::Taken)
+        lock.Set();
+}
+
+ImageTypes TiledImageLoader::GetImageType() {
+    return tileType;
+}
+
+void TiledImageLoader::SetOnDemand(bool value) {
+    const LockState state = WaitForLock();
+    ImageLoader::SetOnDemand(value);
+    ReleaseLock(state);
+}
+
+ReturnStatusPoolPtr TiledImageLoader::Initialize(QuorIO::QuorIOBase& stream) {
+    return SetFileName(stream.GetPathRef());
+}
+
+ReturnStatusPoolPtr TiledImageLoader::SetFileName(const std::wstring& path) {
+    if (path.empty() || PathExtension(path).empty())
+        return Failure(InvalidParameter);
+    if (imageSize.x == 0 || imageSize.y == 0 || tileType == ImageTypeNone)
+        return Failure(NotInitialized);
+    const LockState state = WaitForLock();
+    if (state == LockState::Failed)
+        return Failure(InternalError);
+    ReturnStatusPoolPtr status;
+    try {
+        status = BuildGrid(path);
+    } catch (...) {
+        columns = 0;
+        rows = 0;
+        tileNames.clear();
+        tileBitmaps.clear();
+        status = Failure(ExceptionCaught);
+    }
+    ReleaseLock(state);
+    return status;
+}
+
+ReturnStatusPoolPtr TiledImageLoader::BuildGrid(const std::wstring& path) {
+    const std::uint64_t columnCount = TilesFor(imageSize.x);
+    const std::uint64_t rowCount = TilesFor(imageSize.y);
+    if (columnCount * rowCount > MaxTileCount)
+        return Failure(OutOfMemory);
+    const std::wstring stem = TileNameStem(path, level);
+    const std::wstring extension = TileExtension(tileType);
+
+    columns = 0;
+    RetireCurrentTileLoader();
+    tileNames.clear();
+    tileBitmaps.clear();
+    tiles.clear();
+
+    const auto count = static_cast<std::size_t>(columnCount * rowCount);
+    tileNames.resize(count);
+    tileBitmaps.resize(count);
+    for (unsigned int c = 0; c < columnCount; ++c)
+        for (unsigned int r = 0; r < rowCount; ++r)
+            tileNames[r * columnCount + c] = TileName(stem, level, c, r, extension);
+    columns = static_cast<unsigned int>(columnCount);
+    rows = static_cast<unsigned int>(rowCount);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr TiledImageLoader::CheckRegionRequest(const ImageRectangle& request) const {
+    if (imageSize.x == 0 || imageSize.y == 0 || columns == 0 || rows == 0 || tileNames.empty())
+        return Failure(NotInitialized);
+    if (HasNaN(request))
+        return Failure(InvalidParameter);
+    return SuccessStatus();
+}
+
+void TiledImageLoader::StartRequest(const ImageRectangle& request) {
+    region = request;
+    ListTilesForRect(region, tileList);
+    tiles.clear();
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadRegion(const ImageRectangle& request,
+                                                 const ImageResolution& /*resolution*/) {
+    const LockState state = WaitForLock();
+    if (state == LockState::Failed)
+        return Failure(InternalError);
+    ReturnStatusPoolPtr status;
+    try {
+        status = CheckRegionRequest(request);
+        if (status.IsSuccess()) {
+            StartRequest(request);
+            status = LoadTiles(false, nullptr, nullptr);
+        }
+    } catch (...) {
+        status = Failure(ExceptionCaught);
+    }
+    ReleaseLock(state);
+    return status;
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadRegionAsync(const ImageRectangle& request,
+                                                      const ImageResolution& /*resolution*/,
+                                                      LoadCompletedCallback requestCallback,
+                                                      void* requestUserData) {
+    if (requestCallback == nullptr)
+        return Failure(InvalidParameter);
+    const LockState state = WaitForLock();
+    if (state == LockState::Failed)
+        return Failure(InternalError);
+    ReturnStatusPoolPtr status;
+    try {
+        status = CheckRegionRequest(request);
+        if (status.IsSuccess()) {
+            StartRequest(request);
+            status = LoadTiles(state == LockState::Taken, requestCallback, requestUserData);
+        }
+    } catch (...) {
+        status = Failure(ExceptionCaught, status);
+    }
+    if (!status.IsSuccess()) {
+        // No chain runs: the lock is given back here.
+        chainHoldsLock = 0;
+        ReleaseLock(state);
+    }
+    return status;
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadImage(const ImageResolution& resolution) {
+    const ImageRectangle whole(
+        XYBox<XYPair<double>>(XYPair<double>(0.0, 0.0), XYPair<double>(imageSize.x, imageSize.y)));
+    return LoadRegion(whole, resolution);
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadImage() {
+    return LoadImage(FullResolution());
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadImageAsync(const ImageResolution& resolution,
+                                                     LoadCompletedCallback requestCallback,
+                                                     void* requestUserData) {
+    const ImageRectangle whole(
+        XYBox<XYPair<double>>(XYPair<double>(0.0, 0.0), XYPair<double>(imageSize.x, imageSize.y)));
+    return LoadRegionAsync(whole, resolution, requestCallback, requestUserData);
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadImageAsync(LoadCompletedCallback requestCallback,
+                                                     void* requestUserData) {
+    return LoadImageAsync(FullResolution(), requestCallback, requestUserData);
+}
+
+std::wstring TiledImageLoader::GetTileFolder(const std::wstring& imagePath) {
+    return FindTiledImagesFolder(imagePath);
+}
+
+void TiledImageLoader::ListTilesForRect(const ImageRectangle& rectangle,
+                                        std::vector<unsigned int>& list) {
+    ListTilesInGrid(rectangle, columns, rows, list);
+}
+
+bool TiledImageLoader::IsCached(unsigned int tile) const {
+    return tile < tileBitmaps.size() && HasPixels(tileBitmaps[tile]);
+}
+
+void TiledImageLoader::ReleaseTilesOutsideList() {
+    std::vector<bool> listed(tileBitmaps.size(), false);
+    for (unsigned int tile : tileList)
+        if (tile < listed.size())
+            listed[tile] = true;
+    for (std::size_t tile = 0; tile < tileBitmaps.size(); ++tile)
+        if (!listed[tile])
+            tileBitmaps[tile].reset();
+}
+
+void TiledImageLoader::PrepareTile(unsigned int position, bool holdsLock,
+                                   LoadCompletedCallback requestCallback, void* requestUserData) {
+    callback = requestCallback;
+    userData = requestUserData;
+    chainPosition = position;
+    chainHoldsLock = holdsLock ? 1 : 0;
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadTiles(bool asynchronous,
+                                                LoadCompletedCallback requestCallback,
+                                                void* requestUserData) {
+    composite.reset();
+    RetireCurrentTileLoader(); // a cached tile must not take a stale loader's bitmap
+    if (tileList.empty())
+        return SuccessStatus();
+    if (IsOnDemand())
+        ReleaseTilesOutsideList();
+
+    for (unsigned int position = 0; position < tileList.size(); ++position) {
+        unsigned int tile = tileList[position];
+        if (tile >= tileBitmaps.size())
+            continue;
+        if (IsCached(tile)) {
+            PrepareTile(position, asynchronous, requestCallback, requestUserData);
+            if (requestCallback != nullptr) {
+                OnTileLoaded(true, currentTileLoader.get(), this);
+                return SuccessStatus(); // the chain records the rest
+            }
+            RecordTile(tile);
+            continue;
+        }
+        if (tile >= tileNames.size())
+            return Failure(InternalError);
+        PrepareTile(position, requestCallback != nullptr && asynchronous, requestCallback,
+                    requestUserData);
+        ReturnStatusPoolPtr status = LoadTile(tile);
+        if (!status.IsSuccess())
+            return Failure(ActionNotCompleted, status);
+        if (requestCallback != nullptr)
+            return SuccessStatus(); // the chain goes on in the tile's completion
+        status = TakeLoadedTile(true);
+        if (!status.IsSuccess())
+            return Failure(ActionNotCompleted, status);
+    }
+    if (requestCallback != nullptr) {
+        // Nothing was listed inside the grid: the request completes at once.
+        PrepareTile(static_cast<unsigned int>(tileList.size()), asynchronous, requestCallback,
+                    requestUserData);
+        FinishChain(true);
+    }
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadTile(unsigned int& tileIndex) {
+    currentTileLoader = CreateImageLoader(tileType);
+    if (!currentTileLoader)
+        return Failure(ImageTypeUnknown);
+    ReturnStatusPoolPtr status;
+    if (tileIndex >= tileNames.size()) {
+        status = Failure(InternalError);
+    } else {
+        // A completion on this thread may retire the tile loader while it is still working.
+        const std::shared_ptr<ImageLoader> tileLoader = currentTileLoader;
+        status = tileLoader->SetFileName(tileNames[tileIndex]);
+        if (status.IsSuccess())
+            status = callback != nullptr ? tileLoader->LoadImageAsync(&OnTileLoaded, this)
+                                         : tileLoader->LoadImage();
+    }
+    if (!status.IsSuccess())
+        RetireCurrentTileLoader();
+    return status;
+}
+
+void TiledImageLoader::RetireCurrentTileLoader() {
+    if (currentTileLoader)
+        finishedTileLoader = std::move(currentTileLoader);
+    currentTileLoader.reset();
+}
+
+void TiledImageLoader::OnTileLoaded(bool success, ImageLoader* /*loader*/, void* userData) {
+    if (userData == nullptr || IsBadReadPtr(userData, sizeof(TiledImageLoader)))
+        return;
+    auto* tiled = static_cast<TiledImageLoader*>(userData);
+    try {
+        if (!tiled->TakeLoadedTile(success).IsSuccess()) {
+            tiled->FinishChain(false);
+            return;
+        }
+        if (tiled->callback != nullptr)
+            tiled->ContinueChain();
+    } catch (...) {
+        tiled->FinishChain(false);
+    }
+}
+
+ReturnStatusPoolPtr TiledImageLoader::TakeLoadedTile(bool success) {
+    ReturnStatusPoolPtr status;
+    if (chainPosition >= tileList.size() || tileList[chainPosition] >= tileBitmaps.size())
+        status = Failure(InternalError);
+    else if (!success)
+        status = Failure(ImageLoadFailed);
+    else if (currentTileLoader)
+        status = TakeBitmapFromTileLoader(tileList[chainPosition]);
+    if (status.IsSuccess() && !IsCached(tileList[chainPosition]))
+        status = Failure(ImageNotLoaded);
+    if (!status.IsSuccess()) {
+        RetireCurrentTileLoader();
+        return status;
+    }
+    RecordTile(tileList[chainPosition]);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr TiledImageLoader::TakeBitmapFromTileLoader(unsigned int tile) {
+    std::shared_ptr<ImageBitmap> bitmap(new (std::nothrow) ImageBitmap());
+    if (!bitmap) {
+        RetireCurrentTileLoader();
+        return Failure(OutOfMemory);
+    }
+    ImageRectangle rectangle;
+    XYPair<int> offset;
+    ImageResolution resolution;
+    ReturnStatusPoolPtr status =
+        currentTileLoader->GetBitmap(*bitmap, rectangle, offset, resolution);
+    RetireCurrentTileLoader();
+    if (!status.IsSuccess())
+        return status;
+    // Only decoded pixels enter the cache; a tile without them is tried again next time.
+    if (HasPixels(bitmap))
+        tileBitmaps[tile] = bitmap;
+    return SuccessStatus();
+}
+
+void TiledImageLoader::RecordTile(unsigned int tile) {
+    const std::shared_ptr<ImageBitmap>& bitmap = tileBitmaps[tile];
+    const double x0 = static_cast<double>(TileSize) * (tile % columns);
+    const double y0 = static_cast<double>(TileSize) * (tile / columns);
+    const ImageRectangle tileRect(
+        XYBox<XYPair<double>>(XYPair<double>(x0, y0), XYPair<double>(x0 + bitmap->Width() - 1.0,
+                                                                     y0 + bitmap->Height() - 1.0)));
+    const ImageRectangle requestRect(
+        XYBox<XYPair<double>>(region.min, XYPair<double>(region.max.x - 1.0, region.max.y - 1.0)));
+    ImageTile record;
+    record.inImage = tileRect.Intersection(requestRect);
+    record.inTile = Moved(record.inImage, -x0, -y0);
+    record.bitmap = bitmap;
+    tiles.push_back(record);
+}
+
+void TiledImageLoader::ContinueChain() {
+    for (unsigned int position = chainPosition + 1; position < tileList.size(); ++position) {
+        unsigned int tile = tileList[position];
+        if (tile >= tileBitmaps.size())
+            continue;
+        if (IsCached(tile)) {
+            RecordTile(tile);
+            continue;
+        }
+        chainPosition = position;
+        if (!LoadTile(tile).IsSuccess())
+            FinishChain(false);
+        return; // the chain goes on in the tile's completion
+    }
+    FinishChain(true);
+}
+
+void TiledImageLoader::FinishChain(bool success) {
+    RetireCurrentTileLoader();
+    const LoadCompletedCallback requestCallback = callback;
+    void* const requestUserData = userData;
+    if (chainHoldsLock != 0) {
+        chainHoldsLock = 0;
+        lock.Set();
+    }
+    if (requestCallback != nullptr)
+        requestCallback(success, this, requestUserData);
+}
+
+bool TiledImageLoader::GetTiles(std::vector<ImageTile>& records) {
+    const LockState state = WaitForLock();
+    if (state == LockState::Failed)
+        return false;
+    records = tiles;
+    ReleaseLock(state);
+    return true;
+}
+
+ReturnStatusPoolPtr TiledImageLoader::BuildComposite(bool& thin) {
+    XYPair<unsigned int> low;
+    XYPair<unsigned int> high;
+    if (!RecordBounds(tiles, low, high))
+        return Failure(ImageNotLoaded);
+    if (high.x == low.x || high.y == low.y) {
+        thin = true;
+        return Failure(ImageLoadFailed);
+    }
+    auto bitmap = std::make_shared<ImageBitmap>();
+    ReturnStatusPoolPtr status = bitmap->Create(high.x - low.x + 1, high.y - low.y + 1,
+                                                GetBitsPerPixel() == 24 ? kDepth24 : kDepth32);
+    for (std::size_t i = 0; status.IsSuccess() && i < tiles.size(); ++i) {
+        const ImageTile& record = tiles[i];
+        if (record.inImage.IsEmpty() || !record.bitmap)
+            continue;
+        status = CopyBitmapRegion(*record.bitmap, record.inTile, *bitmap,
+                                  Moved(record.inImage, -1.0 * low.x, -1.0 * low.y));
+    }
+    if (!status.IsSuccess())
+        return Failure(OutOfMemory, status); // no composite
+    composite = bitmap;
+    compositeOrigin = XYPair<int>(TruncateToInt(low.x), TruncateToInt(low.y));
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr TiledImageLoader::GetBitmap(ImageBitmap& bitmap, ImageRectangle& rectangle,
+                                                XYPair<int>& offset, ImageResolution& resolution) {
+    const LockState state = WaitForLock();
+    if (state == LockState::Failed)
+        return Failure(InternalError);
+    ReturnStatusPoolPtr status;
+    bool thin = false;
+    try {
+        if (!composite)
+            status = BuildComposite(thin);
+        if (status.IsSuccess()) {
+            bitmap.Assign(*composite);
+            rectangle = ImageRectangle(XYBox<XYPair<double>>(
+                XYPair<double>(0.0, 0.0), XYPair<double>(composite->Width(), composite->Height())));
+            offset = compositeOrigin;
+            resolution = FullResolution();
+        }
+    } catch (...) {
+        status = Failure(ExceptionCaught, status);
+        ReleaseLock(state);
+        return status;
+    }
+    ReleaseLock(state);
+    if (status.IsSuccess() || thin)
+        return status;
+    return Failure(ActionNotCompleted, status);
+}
+
+XYPair<unsigned int> TiledImageLoader::GetImageSize() {
+    return imageSize;
+}
+
+int TiledImageLoader::GetBitsPerPixel() {
+    if (tileNames.empty())
+        return 0;
+    for (const ImageTile& record : tiles)
+        if (record.bitmap)
+            return record.bitmap->BitCount() == 24 ? 24 : 32;
+    std::shared_ptr<ImageLoader> probe = CreateImageLoader(tileType);
+    if (!probe)
+        return 0;
+    probe->SetFileName(tileNames.front());
+    return probe->GetBitsPerPixel();
+}
+
+} // namespace QVTImaging

@@ -1,0 +1,139 @@
+// TiledImageLoader: the loader of an image stored as a grid of 256 x 256 pixel tiles, one
+// image file per tile, every tile in one format (the tile type).
+//
+// SetFileName builds the grid and the tile names from the image path (in the tile folder that
+// GetTileFolder finds). A region request lists the tiles that cover the region, decodes each
+// tile not yet in memory through a loader of the tile type from the loader registry, and
+// records which part of every listed tile falls into the region. GetTiles hands out those
+// records; GetBitmap composes them into one bitmap. Decoded tiles stay in the tile cache from
+// one request to the next; a tile that fails is not cached and is tried again next time.
+//
+// The loader's lock (an auto-reset event, taken for at most 1000 ms) is held by SetOnDemand,
+// SetFileName, the region loads, GetBitmap and GetTiles. An asynchronous region load keeps it
+// until the last tile of its chain has completed.
+#pragma once
+
+#include "foundation/sync/EventHandleManager.h"
+#include "foundation/geometry/XYBox.h"
+#include "foundation/geometry/XYPair.h"
+#include "imaging/loaders/ImageLoader.h"
+#include "imaging/tiled/ImageTile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QVTImaging {
+
+class TiledImageLoader : public ImageLoader {
+public:
+    TiledImageLoader(ImageTypes tileType, XYPair<unsigned int> imageSize);
+    ~TiledImageLoader() override;
+
+    ImageTypes GetImageType() override;
+    void SetOnDemand(bool value) override;
+    // Builds the grid from the stream's path; nothing is read from the stream.
+    ReturnStatusPoolPtr Initialize(QuorIO::QuorIOBase& stream) override;
+    // Builds the grid and the tile names for the image at path (the tile folder joined to the
+    // image's file name), emptying the tile cache.
+    ReturnStatusPoolPtr SetFileName(const std::wstring& path) override;
+    bool SupportsResolutions() override { return false; }
+    bool SupportsRegions() override { return true; }
+    // Loads the tiles of the region; the resolution is not used. 22003 for a region with a
+    // coordinate that is not a number.
+    ReturnStatusPoolPtr LoadRegion(const ImageRectangle& region,
+                                   const ImageResolution& resolution) override;
+    // The same with a completion callback, which must not be null (22003).
+    ReturnStatusPoolPtr LoadRegionAsync(const ImageRectangle& region,
+                                        const ImageResolution& resolution,
+                                        LoadCompletedCallback callback, void* userData) override;
+    ReturnStatusPoolPtr LoadImage(const ImageResolution& resolution) override;
+    ReturnStatusPoolPtr LoadImage() override;
+    ReturnStatusPoolPtr LoadImageAsync(const ImageResolution& resolution,
+                                       LoadCompletedCallback callback, void* userData) override;
+    ReturnStatusPoolPtr LoadImageAsync(LoadCompletedCallback callback, void* userData) override;
+    // One bitmap of the last request's tiles (built once per request): rectangle
+    // (0, 0)-(width, height) of that bitmap, offset its pixel (0, 0) in the image, resolution
+    // (1.0, -1). 22019 when the last request left no tile pixels.
+    ReturnStatusPoolPtr GetBitmap(ImageBitmap& bitmap, ImageRectangle& rectangle,
+                                  XYPair<int>& offset, ImageResolution& resolution) override;
+    XYPair<unsigned int> GetImageSize() override;
+    // 24 or 32 from the tiles, 0 when nothing is known.
+    int GetBitsPerPixel() override;
+
+    // The folder of the image's tiled copy (FindTiledImagesFolder).
+    virtual std::wstring GetTileFolder(const std::wstring& imagePath);
+    // Loads the tiles of the tile list; runs under the caller's lock. With a callback only the
+    // first tile is handled here and the rest follow in the tiles' completions.
+    virtual ReturnStatusPoolPtr LoadTiles(bool asynchronous, LoadCompletedCallback callback,
+                                          void* userData);
+    // Starts the decoding of one tile through a new tile loader.
+    virtual ReturnStatusPoolPtr LoadTile(unsigned int& tileIndex);
+
+    // A copy of the last request's records; false, leaving tiles alone, without the lock.
+    bool GetTiles(std::vector<ImageTile>& tiles);
+    // The tiles that cover the rectangle, column by column.
+    void ListTilesForRect(const ImageRectangle& rectangle, std::vector<unsigned int>& tiles);
+    // Completion of a tile load; the user data is the tiled loader.
+    static void OnTileLoaded(bool success, ImageLoader* loader, void* userData);
+
+    // The tile naming scheme: -1 for names beside the image, any other value for a level
+    // folder. Set before SetFileName.
+    int GetLevel() const { return level; }
+    void SetLevel(int value) { level = value; }
+
+protected:
+    // Records the tile at the chain position: takes its bitmap from the current tile loader
+    // (when one is current) into the cache, then records its part of the region.
+    ReturnStatusPoolPtr TakeLoadedTile(bool success);
+    // Drops the current tile loader, keeping it alive until the next one finishes, so that a
+    // tile loader is never destroyed inside its own completion.
+    void RetireCurrentTileLoader();
+
+    BYTE chainHoldsLock = 0;
+    XYPair<unsigned int> imageSize;
+    int level = -1;
+    unsigned int columns = 0;
+    unsigned int rows = 0;
+    ImageRectangle region;
+    std::vector<unsigned int> tileList;
+    unsigned int chainPosition = 0;
+    std::shared_ptr<ImageLoader> currentTileLoader;
+    LoadCompletedCallback callback = nullptr;
+    void* userData = nullptr;
+    ImageTypes tileType;
+    EventHandleManager lock;
+    std::vector<std::wstring> tileNames;
+    std::vector<std::shared_ptr<ImageBitmap>> tileBitmaps;
+    std::vector<ImageTile> tiles;
+    std::shared_ptr<ImageBitmap> composite;
+
+private:
+    enum class LockState { Taken, NotTaken, Failed };
+    // Signalled takes the lock, abandoned goes on without it, anything else fails.
+    LockState WaitForLock();
+    void ReleaseLock(LockState state);
+
+    ReturnStatusPoolPtr BuildGrid(const std::wstring& path);
+    ReturnStatusPoolPtr CheckRegionRequest(const ImageRectangle& request) const;
+    void StartRequest(const ImageRectangle& request);
+    void ReleaseTilesOutsideList();
+    bool IsCached(unsigned int tile) const;
+    // Stores the request's callback and position before a tile is handled.
+    void PrepareTile(unsigned int position, bool holdsLock, LoadCompletedCallback requestCallback,
+                     void* requestUserData);
+    ReturnStatusPoolPtr TakeBitmapFromTileLoader(unsigned int tile);
+    void RecordTile(unsigned int tile);
+    // Records cached tiles from the position after the current one and starts the next
+    // missing tile; finishes the chain when none is left.
+    void ContinueChain();
+    void FinishChain(bool success);
+    // 22005 (thin set) for a composite one pixel wide or high, 22007 without tile pixels.
+    ReturnStatusPoolPtr BuildComposite(bool& thin);
+
+    std::shared_ptr<ImageLoader> finishedTileLoader;
+    // The image position of the composite's pixel (0, 0).
+    XYPair<int> compositeOrigin;
+};
+
+} // namespace QVTImaging

@@ -1,0 +1,130 @@
+#include "imaging/tiled/ZKWTiledImageLoader.h"
+
+#include "foundation/text/PathUtils.h"
+#include "foundation/io/QuorMemory.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
+#include "imaging/core/ImagingMessages.h"
+#include "platform/crt.h"
+#include "platform/http.h"
+
+#include <new>
+
+namespace {
+
+constexpr const wchar_t* kHttpScheme = L"http:";
+constexpr std::size_t kHttpSchemeLength = 5;
+constexpr const wchar_t* kKeyMarker = L"Key=@";
+constexpr std::size_t kKeyMarkerLength = 5;
+constexpr DWORD_PTR kContext = 1;
+
+ReturnStatusPoolPtr Failure(QVTImaging::StringID code) {
+    return MakeStatus(code, QVTImaging::GetMessageText(code));
+}
+
+bool IsAddress(const std::wstring& path) {
+    return path.size() >= kHttpSchemeLength &&
+           _wcsnicmp(path.c_str(), kHttpScheme, kHttpSchemeLength) == 0;
+}
+
+// Closes and deletes the file that OpenURL answered.
+struct CloseAndDelete {
+    void operator()(CStdioFile* file) const {
+        try {
+            file->Close();
+        } catch (...) { // the answer is already read or abandoned
+        }
+        delete file;
+    }
+};
+
+// Appends the whole answer to the stream, piece by piece.
+void ReadAnswer(CStdioFile& file, QuorIO::QuorMemory& stream) {
+    BYTE piece[ZKWTiledImageLoader::TileReadPiece];
+    for (;;) {
+        const UINT got = file.Read(piece, sizeof(piece));
+        if (got == 0)
+            return;
+        std::uint32_t count = got;
+        stream.WriteValue(piece, count);
+    }
+}
+
+} // namespace
+
+ZKWTiledImageLoader::~ZKWTiledImageLoader() = default;
+
+std::wstring ZKWTiledImageLoader::GetTileFolder(const std::wstring& imagePath) {
+    if (!IsAddress(imagePath))
+        return TiledImageLoader::GetTileFolder(imagePath);
+    std::wstring folder = PathDirectory(imagePath);
+    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    const std::size_t key = folder.find(kKeyMarker);
+    if (key != std::wstring::npos && key + kKeyMarkerLength < folder.size())
+        folder = folder.substr(0, key + kKeyMarkerLength) +
+                 KeepDigitsAndSeparators(folder.substr(key + kKeyMarkerLength));
+    return folder;
+}
+
+ReturnStatusPoolPtr ZKWTiledImageLoader::LoadTile(unsigned int& tileIndex) {
+    if (tileNames.empty() || tileIndex >= tileNames.size())
+        return Failure(QVTImaging::InternalError);
+    const std::wstring& name = tileNames[tileIndex];
+    if (!IsAddress(name))
+        return TiledImageLoader::LoadTile(tileIndex);
+    ReturnStatusPoolPtr status;
+    try {
+        status = FetchTile(name);
+    } catch (...) { // CInternetException included
+        status = Failure(QVTImaging::ExceptionCaught);
+    }
+    if (!status.IsSuccess())
+        RetireCurrentTileLoader();
+    return status;
+}
+
+ReturnStatusPoolPtr ZKWTiledImageLoader::FetchTile(const std::wstring& address) {
+    CInternetSession session;
+    std::unique_ptr<CStdioFile, CloseAndDelete> file(
+        session.OpenURL(address.c_str(), kContext, INTERNET_FLAG_TRANSFER_ASCII));
+    if (!file)
+        return Failure(QVTImaging::ImageLoadFailed);
+
+    QuorIO::QuorMemory stream(TileStreamInitialSize);
+    stream.SetGrowthStep(TileStreamGrowthStep);
+    ReadAnswer(*file, stream);
+    file.reset();
+    stream.SetAccess(0);
+    stream.Seek(QuorIO::SeekBegin, 0);
+
+    currentTileLoader = QVTImaging::CreateImageLoader(tileType);
+    if (!currentTileLoader)
+        return Failure(QVTImaging::ImageTypeUnknown);
+    // A completion on this thread may retire the tile loader while it is still working.
+    const std::shared_ptr<QVTImaging::ImageLoader> tileLoader = currentTileLoader;
+    ReturnStatusPoolPtr status = tileLoader->Initialize(stream);
+    if (!status.IsSuccess())
+        return status;
+    return callback != nullptr ? tileLoader->LoadImageAsync(&OnTileLoaded, this)
+                               : tileLoader->LoadImage();
+}
+
+std::shared_ptr<QVTImaging::ImageLoader> CreateZKWTiledImageLoader(QVTImaging::ImageTypes tileType,
+                                                                   XYPair<unsigned int> imageSize) {
+    try {
+        ZKWTiledImageLoader* made = new (std::nothrow) ZKWTiledImageLoader(tileType, imageSize);
+        if (made == nullptr)
+            return {};
+        return std::shared_ptr<QVTImaging::ImageLoader>(made);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::wstring KeepDigitsAndSeparators(const std::wstring& text) {
+    std::wstring kept;
+    for (wchar_t c : text)
+        if ((c >= L'0' && c <= L'9') || c == L'/' || c == L'\\')
+            kept += c;
+    return kept.empty() ? text : kept;
+}

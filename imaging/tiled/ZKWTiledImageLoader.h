@@ -1,0 +1,40 @@
+// ZKWTiledImageLoader: the tiled loader for images of the network warehouse. Its image path
+// and its tile names are HTTP addresses; each tile is fetched with one request into memory and
+// decoded there by a loader of the tile type. The grid, the tile list, the tile cache, the
+// records and the composite are those of QVTImaging::TiledImageLoader.
+#pragma once
+
+#include "imaging/tiled/TiledImageLoader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ZKWTiledImageLoader : public QVTImaging::TiledImageLoader {
+public:
+    // The memory stream of one tile starts at 7 MB and grows by 1 MB.
+    static constexpr std::uint32_t TileStreamInitialSize = 7340032;
+    static constexpr std::uint32_t TileStreamGrowthStep = 1048576;
+    static constexpr std::uint32_t TileReadPiece = 8192;
+
+    using TiledImageLoader::TiledImageLoader;
+    ~ZKWTiledImageLoader() override;
+
+    // For an address, its folder part without the trailing separator, with the text after
+    // "Key=@" reduced to its digits and separators; for a local path, FindTiledImagesFolder.
+    std::wstring GetTileFolder(const std::wstring& imagePath) override;
+    // Fetches and decodes a tile whose name is an address; a local tile as the base class does.
+    // Every failure of the transfer (no connection, a time-out, a cut or oversized body, an
+    // HTTP status other than 2xx) gives 22002.
+    ReturnStatusPoolPtr LoadTile(unsigned int& tileIndex) override;
+
+private:
+    ReturnStatusPoolPtr FetchTile(const std::wstring& address);
+};
+
+// A new network tiled loader; empty when it cannot be made.
+std::shared_ptr<QVTImaging::ImageLoader> CreateZKWTiledImageLoader(QVTImaging::ImageTypes tileType,
+                                                                   XYPair<unsigned int> imageSize);
+
+// The text's decimal digits, '/' and '\' in their order; the text itself when none remains.
+std::wstring KeepDigitsAndSeparators(const std::wstring& text);

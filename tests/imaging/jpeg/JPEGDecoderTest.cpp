@@ -1,0 +1,263 @@
+#include "tests/support/JpegTestImages.h"
+
+#include "foundation/io/QuorMemory.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/jpeg/JPEGDecoder.h"
+#include "imaging/jpeg/JPEGMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using jpegtest::EncodeJpeg;
+using jpegtest::FilledImage;
+using jpegtest::RawImage;
+using QVTImaging::PixelBuffer;
+
+namespace {
+
+constexpr int kTolerance = 3;
+
+struct Decoded {
+    ReturnStatusPoolPtr status;
+    std::shared_ptr<BITMAPINFO> header;
+    PixelBuffer bits;
+    QVTImaging::ImageBitmap bitmap;
+};
+
+Decoded Decode(std::vector<BYTE> bytes) {
+    QuorIO::QuorMemory stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    Decoded result;
+    result.status = QVTJPEG::LoadFromStream(stream, result.header, result.bits);
+    if (result.status.IsSuccess()) {
+        EXPECT_TRUE(
+            result.bitmap.AttachWithHeader(result.header->bmiHeader, result.bits).IsSuccess());
+    }
+    return result;
+}
+
+void ExpectPixel(const QVTImaging::ImageBitmap& bitmap, std::uint32_t row, int column,
+                 std::vector<int> expected) {
+    const BYTE* pixel = bitmap.PixelAddress(row, column);
+    ASSERT_NE(pixel, nullptr);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(pixel[i], expected[i], kTolerance)
+            << "row " << row << " column " << column << " byte " << i;
+}
+
+// A 16 x 16 image of four flat 8 x 8 quadrants.
+RawImage Quadrants() {
+    RawImage image = FilledImage(16, 16, 3, JCS_RGB, {0, 0, 0});
+    const BYTE colours[4][3] = {{200, 30, 40}, {20, 180, 60}, {50, 60, 220}, {128, 128, 128}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            std::copy_n(colours[(y / 8) * 2 + x / 8], 3, image.At(x, y));
+    return image;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/jpegtest-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    std::wstring Write(const char* name, const std::vector<BYTE>& bytes) const {
+        const std::string file = path_ + "/" + name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return Wide(file);
+    }
+    std::wstring Missing() const { return Wide(path_ + "/missing.jpg"); }
+
+private:
+    static std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
+    std::string path_;
+};
+
+const std::vector<BYTE> kPngStart = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                     0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+
+TEST(JPEGDecoder, ColourFileGivesBottomUpBlueGreenRedRows) {
+    RawImage image = FilledImage(3, 2, 3, JCS_RGB, {255, 0, 0});
+    for (int x = 0; x < 3; ++x)
+        std::copy_n(std::vector<BYTE>{0, 0, 255}.data(), 3, image.At(x, 1));
+    Decoded decoded = Decode(EncodeJpeg(image));
+    ASSERT_TRUE(decoded.status.IsSuccess());
+    const BITMAPINFOHEADER& header = decoded.header->bmiHeader;
+    EXPECT_EQ(header.biSize, 40u);
+    EXPECT_EQ(header.biWidth, 3);
+    EXPECT_EQ(header.biHeight, 2);
+    EXPECT_EQ(header.biPlanes, 1);
+    EXPECT_EQ(header.biBitCount, 24);
+    EXPECT_EQ(header.biCompression, BI_RGB);
+    EXPECT_EQ(header.biSizeImage, 24u);
+    EXPECT_EQ(header.biXPelsPerMeter, 0);
+    EXPECT_EQ(decoded.bits.size(), 24u);
+    const BYTE* bits = decoded.bits.get();
+    // The top scanline (red) is the second row in memory; the padding is zero.
+    EXPECT_NEAR(bits[12 + 2], 255, 12);
+    EXPECT_NEAR(bits[12 + 0], 0, 12);
+    EXPECT_NEAR(bits[0], 255, 12);
+    EXPECT_NEAR(bits[2], 0, 12);
+    for (int pad : {9, 10, 11, 21, 22, 23})
+        EXPECT_EQ(bits[pad], 0) << pad;
+}
+
+TEST(JPEGDecoder, ColourQuadrantsKeepTheirValues) {
+    RawImage image = Quadrants();
+    Decoded decoded = Decode(EncodeJpeg(image));
+    ASSERT_TRUE(decoded.status.IsSuccess());
+    ExpectPixel(decoded.bitmap, 3, 3, {40, 30, 200});
+    ExpectPixel(decoded.bitmap, 3, 12, {60, 180, 20});
+    ExpectPixel(decoded.bitmap, 12, 3, {220, 60, 50});
+    ExpectPixel(decoded.bitmap, 12, 12, {128, 128, 128});
+}
+
+TEST(JPEGDecoder, GreyFileIsWidenedTo24Bits) {
+    RawImage image = FilledImage(16, 8, 1, JCS_GRAYSCALE, {40});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x)
+            *image.At(x, y) = 210;
+    Decoded decoded = Decode(EncodeJpeg(image));
+    ASSERT_TRUE(decoded.status.IsSuccess());
+    EXPECT_EQ(decoded.header->bmiHeader.biBitCount, 24);
+    EXPECT_EQ(decoded.header->bmiHeader.biSizeImage, 48u * 8);
+    ExpectPixel(decoded.bitmap, 4, 3, {40, 40, 40});
+    ExpectPixel(decoded.bitmap, 4, 12, {210, 210, 210});
+    for (std::uint32_t row = 0; row < 8; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const BYTE* pixel = decoded.bitmap.PixelAddress(row, column);
+            EXPECT_TRUE(pixel[0] == pixel[1] && pixel[1] == pixel[2]);
+        }
+    }
+}
+
+TEST(JPEGDecoder, CmykFileGives32BitsWithTheFourthComponentKept) {
+    RawImage image = FilledImage(8, 8, 4, JCS_CMYK, {10, 80, 160, 240});
+    Decoded decoded = Decode(EncodeJpeg(image));
+    ASSERT_TRUE(decoded.status.IsSuccess());
+    EXPECT_EQ(decoded.header->bmiHeader.biBitCount, 32);
+    EXPECT_EQ(decoded.header->bmiHeader.biSizeImage, 8u * 32);
+    ExpectPixel(decoded.bitmap, 0, 0, {160, 80, 10, 240});
+    ExpectPixel(decoded.bitmap, 7, 7, {160, 80, 10, 240});
+}
+
+TEST(JPEGDecoder, DecodesFromTheStreamsCurrentPosition) {
+    RawImage image = Quadrants();
+    std::vector<BYTE> bytes(10, 0x55);
+    std::vector<BYTE> jpeg = EncodeJpeg(image);
+    bytes.insert(bytes.end(), jpeg.begin(), jpeg.end());
+    QuorIO::QuorMemory stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_TRUE(stream.Seek(QuorIO::SeekBegin, 10).IsSuccess());
+    std::shared_ptr<BITMAPINFO> header;
+    PixelBuffer bits;
+    ASSERT_TRUE(QVTJPEG::DecodeImage(stream, header, bits).IsSuccess());
+    EXPECT_EQ(header->bmiHeader.biWidth, 16);
+}
+
+TEST(JPEGDecoder, FileEndingInTheImageDataStillDecodes) {
+    RawImage image = FilledImage(64, 64, 3, JCS_RGB, {0, 0, 0});
+    for (std::size_t i = 0; i < image.samples.size(); ++i)
+        image.samples[i] = static_cast<BYTE>((i * 7919) % 251);
+    std::vector<BYTE> bytes = EncodeJpeg(image, {90});
+    bytes.resize(bytes.size() * 6 / 10);
+    Decoded decoded = Decode(bytes);
+    ASSERT_TRUE(decoded.status.IsSuccess());
+    EXPECT_EQ(decoded.header->bmiHeader.biWidth, 64);
+    EXPECT_EQ(decoded.header->bmiHeader.biHeight, 64);
+}
+
+TEST(JPEGDecoder, UnreadableInputFailsWithLibraryErrorUnderLoadFailure) {
+    RawImage image = Quadrants();
+    std::vector<BYTE> truncatedHeader = EncodeJpeg(image);
+    truncatedHeader.resize(30);
+    const std::vector<std::vector<BYTE>> cases = {{}, truncatedHeader, kPngStart};
+    for (const auto& bytes : cases) {
+        std::vector<BYTE> copy = bytes;
+        QuorIO::QuorMemory stream(copy.empty() ? nullptr : copy.data(),
+                                  static_cast<std::uint32_t>(copy.size()));
+        auto header = std::make_shared<BITMAPINFO>();
+        PixelBuffer bits = PixelBuffer::Allocate(4);
+        const BYTE* before = bits.get();
+        ReturnStatusPoolPtr status = QVTJPEG::LoadFromStream(stream, header, bits);
+        EXPECT_EQ(status.Code(), QVTJPEG::LoadFailed) << bytes.size();
+        EXPECT_EQ(status->inner.Code(), QVTJPEG::ExceptionCaught);
+        EXPECT_EQ(bits.get(), before); // outputs untouched
+    }
+}
+
+TEST(JPEGDecoder, ImageBeyondTheBufferCapIsRefusedBeforeDecoding) {
+    RawImage image = FilledImage(8, 8, 3, JCS_RGB, {1, 2, 3});
+    std::vector<BYTE> bytes = EncodeJpeg(image);
+    // Claim 60000 x 60000 pixels in the frame header (FF C0, length, precision, height, width).
+    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = bytes[i + 7] = 0xEA;
+            bytes[i + 6] = bytes[i + 8] = 0x60;
+            break;
+        }
+    }
+    Decoded decoded = Decode(bytes);
+    EXPECT_EQ(decoded.status.Code(), QVTJPEG::LoadFailed);
+    EXPECT_EQ(decoded.status->inner.Code(), QVTJPEG::OutOfMemory);
+}
+
+TEST(JPEGDecoder, LoadsFromAFileAndReportsAMissingOne) {
+    TempFolder folder;
+    RawImage image = Quadrants();
+    const std::wstring path = folder.Write("quadrants.jpg", EncodeJpeg(image));
+    std::shared_ptr<BITMAPINFO> header;
+    PixelBuffer bits;
+    ASSERT_TRUE(QVTJPEG::LoadFromFile(path, header, bits).IsSuccess());
+    EXPECT_EQ(header->bmiHeader.biWidth, 16);
+
+    ReturnStatusPoolPtr status = QVTJPEG::LoadFromFile(folder.Missing(), header, bits);
+    EXPECT_EQ(status.Code(), QVTJPEG::LoadFailed);
+    EXPECT_EQ(status->inner.Code(), 19005);
+}
+
+TEST(JPEGDecoder, ImageInfoComesFromTheHeaderAlone) {
+    TempFolder folder;
+    RawImage colour = FilledImage(24, 10, 3, JCS_RGB, {1, 2, 3});
+    RawImage grey = FilledImage(7, 5, 1, JCS_GRAYSCALE, {9});
+    RawImage cmyk = FilledImage(4, 3, 4, JCS_CMYK, {1, 2, 3, 4});
+    struct Case {
+        std::wstring path;
+        unsigned int width, height;
+        int bitCount;
+    } cases[] = {
+        {folder.Write("colour.jpg", EncodeJpeg(colour)), 24, 10, 24},
+        {folder.Write("grey.jpg", EncodeJpeg(grey)), 7, 5, 8},
+        {folder.Write("cmyk.jpg", EncodeJpeg(cmyk)), 4, 3, 32},
+    };
+    for (const auto& c : cases) {
+        XYPair<unsigned int> size;
+        int bitCount = 0;
+        ASSERT_TRUE(QVTJPEG::GetImageInfo(c.path, size, bitCount));
+        EXPECT_EQ(size, XYPair<unsigned int>(c.width, c.height));
+        EXPECT_EQ(bitCount, c.bitCount);
+    }
+    for (const std::wstring& path :
+         {folder.Write("image.png", kPngStart), folder.Missing(), folder.Write("empty.jpg", {})}) {
+        XYPair<unsigned int> size(77, 77);
+        int bitCount = 77;
+        EXPECT_FALSE(QVTJPEG::GetImageInfo(path, size, bitCount));
+        EXPECT_EQ(size, XYPair<unsigned int>(77, 77));
+        EXPECT_EQ(bitCount, 77);
+    }
+}
+
+TEST(JPEGDecoder, IsFormatFileWantsACompleteHeader) {
+    TempFolder folder;
+    RawImage image = Quadrants();
+    EXPECT_TRUE(QVTJPEG::IsFormatFile(folder.Write("image.jpg", EncodeJpeg(image))));
+    EXPECT_FALSE(QVTJPEG::IsFormatFile(folder.Write("image.png", kPngStart)));
+    EXPECT_FALSE(QVTJPEG::IsFormatFile(folder.Missing()));
+    EXPECT_FALSE(QVTJPEG::IsFormatFile(folder.Write("tables.jpg", jpegtest::TablesOnlyJpeg())));
+    EXPECT_FALSE(QVTJPEG::IsFormatFile(folder.Write("empty.jpg", {})));
+}
+
+} // namespace
