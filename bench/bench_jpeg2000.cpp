@@ -7,6 +7,7 @@
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/LoadJpeg2000.h"
 #include "platform/gdi.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <openjpeg.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -99,24 +99,17 @@ public:
     }
     const std::string& Path(bool tiled) const { return tiled ? tiledPath : untiledPath; }
     bool Ready() const { return ready; }
-    ~Files() {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
 
 private:
     Files() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "benchj2k-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        if (!folder.IsValid())
             return;
-        folder = pattern;
-        tiledPath = folder + "/tiled.jp2";
-        untiledPath = folder + "/untiled.jp2";
+        tiledPath = folder.Native("tiled.jp2");
+        untiledPath = folder.Native("untiled.jp2");
         ready = EncodeImage(tiledPath, true) && EncodeImage(untiledPath, false);
     }
 
-    std::string folder;
+    TempFolder folder;
     std::string tiledPath;
     std::string untiledPath;
     bool ready = false;

@@ -6,16 +6,13 @@
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "platform/file.h"
+#include "tests/support/JpegTestImages.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <jpeglib.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,75 +23,41 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
 // Smooth shapes with fine noise, top row first, red, green, blue: a stand-in for a photograph.
-std::vector<JSAMPLE> PhotoRows() {
-    std::vector<JSAMPLE> samples(static_cast<std::size_t>(kWidth) * kHeight * 3);
+jpegtest::RawImage Photo() {
+    jpegtest::RawImage image{kWidth, kHeight, 3, JCS_RGB, {}};
+    image.samples.resize(static_cast<std::size_t>(kWidth) * kHeight * 3);
     std::uint32_t noise = 12345;
-    JSAMPLE* out = samples.data();
     for (int row = 0; row < kHeight; ++row) {
         for (int column = 0; column < kWidth; ++column) {
             noise = noise * 1664525u + 1013904223u;
             const int grain = static_cast<int>(noise >> 28) - 8;
             const double shade = 100 * std::sin(column * 0.01) * std::cos(row * 0.013);
-            *out++ = static_cast<JSAMPLE>(std::clamp(row * 255.0 / kHeight - grain, 0.0, 255.0));
-            *out++ = static_cast<JSAMPLE>(std::clamp(column * 255.0 / kWidth + grain, 0.0, 255.0));
-            *out++ = static_cast<JSAMPLE>(std::clamp(128 + shade + grain, 0.0, 255.0));
+            BYTE* pixel = image.At(column, row);
+            pixel[0] = static_cast<BYTE>(std::clamp(row * 255.0 / kHeight - grain, 0.0, 255.0));
+            pixel[1] = static_cast<BYTE>(std::clamp(column * 255.0 / kWidth + grain, 0.0, 255.0));
+            pixel[2] = static_cast<BYTE>(std::clamp(128 + shade + grain, 0.0, 255.0));
         }
     }
-    return samples;
+    return image;
 }
 
-std::vector<unsigned char> EncodePhoto() {
-    std::vector<JSAMPLE> samples = PhotoRows();
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr error{};
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &samples[static_cast<std::size_t>(cinfo.next_scanline) * kWidth * 3];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<unsigned char> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
-}
-
-// The generated file, written once into a folder of its own and removed at exit.
+// The generated file at quality 90 with the library's default chroma sub-sampling, written
+// once into a folder of its own and removed at exit.
 class PhotoFile {
 public:
     PhotoFile() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bench-loaders-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        if (!folder.IsValid())
             std::abort();
-        folder = pattern;
-        const std::string native = folder + "/photo.jpg";
-        const std::vector<unsigned char> bytes = EncodePhoto();
-        std::ofstream(native, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        path = std::wstring(native.begin(), native.end());
-    }
-    ~PhotoFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        jpegtest::RawImage photo = Photo();
+        const std::vector<BYTE> bytes = jpegtest::EncodeJpeg(photo, {90, false});
+        folder.WriteFile("photo.jpg", std::string(bytes.begin(), bytes.end()));
+        path = folder.Wide("photo.jpg");
     }
 
     std::wstring path;
 
 private:
-    std::string folder;
+    TempFolder folder;
 };
 
 const std::wstring& PhotoPath() {
