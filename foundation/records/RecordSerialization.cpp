@@ -82,8 +82,7 @@ ReturnStatusPoolPtr ReadRawValue(RecordReader& reader, double& value) {
     std::uint8_t bytes[kValueBytes] = {};
     ReturnStatusPoolPtr result = reader.Read(bytes, kValueBytes);
     if (!result.IsSuccess())
-        return MakeStatus(SerializeReadFailed, GetSerializeMessageText(SerializeReadFailed),
-                          result);
+        return SerializeFailure(SerializeReadFailed, result);
     value = std::bit_cast<double>(DecodeLittleEndian(bytes, kValueBytes));
     return result;
 }
@@ -93,8 +92,7 @@ ReturnStatusPoolPtr WriteRawValue(RecordWriter& writer, double value) {
     EncodeLittleEndian(std::bit_cast<std::uint64_t>(value), bytes, kValueBytes);
     ReturnStatusPoolPtr result = writer.Write(bytes, kValueBytes);
     if (!result.IsSuccess())
-        return MakeStatus(SerializeWriteFailed, GetSerializeMessageText(SerializeWriteFailed),
-                          result);
+        return SerializeFailure(SerializeWriteFailed, result);
     return result;
 }
 
@@ -211,10 +209,6 @@ ReturnStatusPoolPtr WriteOneValue(RecordWriter& writer, double value) {
     return writer.Write(bytes, kValueBytes);
 }
 
-ReturnStatusPoolPtr GeometryStatus(GeometryObjects::StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GeometryObjects::GetMessageText(code), inner);
-}
-
 } // namespace
 
 ReturnStatusPoolPtr ReadVertices(RecordReader& reader, GeometryObjects::GeoObject& object) {
@@ -226,12 +220,10 @@ ReturnStatusPoolPtr ReadVertices(RecordReader& reader, GeometryObjects::GeoObjec
         if (result.IsSuccess())
             result = ReadOneValue(reader, x);
         if (!result.IsSuccess())
-            return GeometryStatus(GeometryObjects::ObjectReadFailed, result);
+            return GeometryObjects::Failure(GeometryObjects::ObjectReadFailed, result);
         object.SetVertex(result, i, Location(x, y));
         if (!result.IsSuccess())
-            return MakeStatus(GeometryObjects::VertexSetFailed,
-                              GeometryObjects::GetMessageText(GeometryObjects::VertexSetFailed), i,
-                              result);
+            return GeometryObjects::Failure(GeometryObjects::VertexSetFailed, i, result);
     }
     return SuccessStatus();
 }
@@ -247,7 +239,7 @@ ReturnStatusPoolPtr WriteVertices(RecordWriter& writer, const GeometryObjects::G
         if (result.IsSuccess())
             result = WriteOneValue(writer, vertex.x);
         if (!result.IsSuccess())
-            return GeometryStatus(GeometryObjects::ObjectWriteFailed, result);
+            return GeometryObjects::Failure(GeometryObjects::ObjectWriteFailed, result);
     }
     return SuccessStatus();
 }

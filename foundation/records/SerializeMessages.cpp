@@ -14,3 +14,7 @@ const MessageTableRow kRows[] = {
 std::wstring GetSerializeMessageText(std::int32_t code) {
     return LookupMessageText(kRows, code);
 }
+
+ReturnStatusPoolPtr SerializeFailure(SerializeStringID code, ReturnStatusPoolPtr& inner) {
+    return MakeStatus(code, GetSerializeMessageText(code), inner);
+}

@@ -1,6 +1,8 @@
 // Codes and message texts of the record functions (base 11500).
 #pragma once
 
+#include "foundation/status/ReturnStatus.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,3 +14,6 @@ enum SerializeStringID : std::int32_t {
 
 // The text of a code 11500 to 11502; empty outside.
 std::wstring GetSerializeMessageText(std::int32_t code);
+
+// A failure of this module with its table's text.
+ReturnStatusPoolPtr SerializeFailure(SerializeStringID code, ReturnStatusPoolPtr& inner);

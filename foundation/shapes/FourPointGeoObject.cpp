@@ -41,7 +41,7 @@ FourPointGeoObject::FourPointGeoObject() {
 
 void FourPointGeoObject::SetVertexCount(ReturnStatusPoolPtr& status, int count) {
     if (count != kFourPoints) {
-        status = MakeStatus(InvalidVertexCount, GetMessageText(InvalidVertexCount), count);
+        status = Failure(InvalidVertexCount, count);
         return;
     }
     PolygonGeoObject::SetVertexCount(status, kFourPoints);

@@ -87,8 +87,7 @@ const std::wstring& ImagePolygonTypeName() {
 }
 
 ReturnStatusPoolPtr GeoObject::NotSupported() const {
-    return MakeStatus(ActionNotSupported, GetMessageText(ActionNotSupported),
-                      GetTypeName().c_str());
+    return Failure(ActionNotSupported, GetTypeName().c_str());
 }
 
 void GeoObject::SetVertexCount(ReturnStatusPoolPtr& status, int) {

@@ -1,6 +1,8 @@
 // Codes and message texts of the geometry objects (base 14000).
 #pragma once
 
+#include "foundation/status/ReturnStatus.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,5 +31,11 @@ enum StringID : std::int32_t {
 
 // The text of a code of this module; empty outside the table.
 std::wstring GetMessageText(std::int32_t code);
+
+// A failure of this module with its table's text.
+ReturnStatusPoolPtr Failure(StringID code);
+ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner);
+ReturnStatusPoolPtr Failure(StringID code, StatusArgument argument1);
+ReturnStatusPoolPtr Failure(StringID code, StatusArgument argument1, ReturnStatusPoolPtr& inner);
 
 } // namespace GeometryObjects

@@ -19,7 +19,7 @@ std::shared_ptr<GeoObject> CreatePolygonGeoObject() {
 }
 
 ReturnStatusPoolPtr PolygonGeoObject::VertexOutOfRangeStatus(int index) {
-    return MakeStatus(VertexOutOfRange, GetMessageText(VertexOutOfRange), index);
+    return Failure(VertexOutOfRange, index);
 }
 
 const Location& PolygonGeoObject::GetVertexRef(int index) const {
@@ -49,13 +49,13 @@ void PolygonGeoObject::SetVertex(ReturnStatusPoolPtr& status, int index, const L
 
 void PolygonGeoObject::SetVertexCount(ReturnStatusPoolPtr& status, int count) {
     if (count < 0) {
-        status = MakeStatus(InvalidVertexCount, GetMessageText(InvalidVertexCount), count);
+        status = Failure(InvalidVertexCount, count);
         return;
     }
     try {
         vertices.resize(static_cast<std::size_t>(count));
     } catch (const std::exception&) {
-        status = MakeStatus(VertexResizeFailed, GetMessageText(VertexResizeFailed));
+        status = Failure(VertexResizeFailed);
         return;
     }
     RecomputeBoundingBox();
@@ -73,7 +73,7 @@ void PolygonGeoObject::AppendVertex(ReturnStatusPoolPtr& status, const Location&
     try {
         vertices.emplace_back(location.x, location.y);
     } catch (const std::exception&) {
-        status = MakeStatus(OutOfMemory, GetMessageText(OutOfMemory));
+        status = Failure(OutOfMemory);
         return;
     }
     index = GetVertexCount() - 1;

@@ -13,14 +13,6 @@
 namespace QVTBMP {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 std::uint32_t ReadLittle32(const BYTE* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;

@@ -12,14 +12,6 @@ namespace {
 // entry.
 constexpr std::uint32_t PixelOffset = FileHeaderSize + sizeof(BITMAPINFO);
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 void PutLittle16(BYTE* bytes, std::uint16_t value) {
     bytes[0] = static_cast<BYTE>(value);
     bytes[1] = static_cast<BYTE>(value >> 8);

@@ -10,14 +10,6 @@
 namespace QVTBMP {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 // The bytes the record's file holds after its position; false when it cannot tell.
 bool RemainingBytes(QuorIO::QuorIOBase& file, std::uint64_t& remaining) {
     std::uint32_t position = 0;

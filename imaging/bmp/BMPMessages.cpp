@@ -39,4 +39,12 @@ std::wstring GetMessageText(std::int32_t code) {
     return LookupMessageText(kRows, code);
 }
 
+ReturnStatusPoolPtr Failure(StringID code) {
+    return MakeStatus(code, GetMessageText(code));
+}
+
+ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
+    return MakeStatus(code, GetMessageText(code), inner);
+}
+
 } // namespace QVTBMP

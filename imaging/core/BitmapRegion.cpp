@@ -10,14 +10,6 @@
 namespace QVTImaging {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 // Truncates toward zero, with values far outside any bitmap held at a safe distance.
 std::int64_t Truncate(double value) {
     constexpr double kLimit = 1e12;

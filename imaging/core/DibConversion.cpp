@@ -8,10 +8,6 @@
 namespace QVTImaging {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
 // A channel value of the mask's width scaled to 0..255, rounded.
 BYTE WidenChannel(std::uint32_t value, DWORD mask, int shift) {
     const std::uint32_t maximum = shift >= 32 ? 0 : mask >> shift;
@@ -127,7 +123,7 @@ ReturnStatusPoolPtr BitmapFromHbitmap(HDC deviceContext, HBITMAP bitmap, ImageBi
         return Failure(InvalidParameter);
     BITMAP description{};
     if (GetObjectW(bitmap, sizeof(description), &description) == 0)
-        return MakeStatus(ActionNotCompleted, GetMessageText(ActionNotCompleted), GetLastError());
+        return Failure(ActionNotCompleted, GetLastError());
     if (description.bmWidth < 0 || description.bmHeight < 0)
         return Failure(InvalidParameter);
     ReturnStatusPoolPtr status = target.Create(static_cast<std::uint32_t>(description.bmWidth),
@@ -139,7 +135,7 @@ ReturnStatusPoolPtr BitmapFromHbitmap(HDC deviceContext, HBITMAP bitmap, ImageBi
         return Failure(OutOfMemory);
     if (GetDIBits(deviceContext, bitmap, 0, static_cast<UINT>(target.Height()), target.Bits(),
                   info.get(), DIB_RGB_COLORS) == 0)
-        return MakeStatus(ActionNotCompleted, GetMessageText(ActionNotCompleted), GetLastError());
+        return Failure(ActionNotCompleted, GetLastError());
     return SuccessStatus();
 }
 

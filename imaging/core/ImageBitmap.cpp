@@ -15,10 +15,6 @@ WORD BitCountOfFlag(BYTE depthFlag) {
     return depthFlag == 1 ? 24 : 32;
 }
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
 } // namespace
 
 std::uint64_t RowStride(std::uint64_t bitCount, std::uint64_t width) {

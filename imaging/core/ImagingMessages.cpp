@@ -38,4 +38,16 @@ std::wstring GetMessageText(std::int32_t code) {
     return LookupMessageText(kRows, code);
 }
 
+ReturnStatusPoolPtr Failure(StringID code) {
+    return MakeStatus(code, GetMessageText(code));
+}
+
+ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
+    return MakeStatus(code, GetMessageText(code), inner);
+}
+
+ReturnStatusPoolPtr Failure(StringID code, StatusArgument argument1) {
+    return MakeStatus(code, GetMessageText(code), argument1);
+}
+
 } // namespace QVTImaging

@@ -8,14 +8,6 @@
 namespace QVTImaging {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 // Levels 0, 2 and 3 pass as they are; any other quality is level 1.
 unsigned Jpeg2000Level(int quality) {
     return quality == 0 || quality == 2 || quality == 3 ? static_cast<unsigned>(quality) : 1;

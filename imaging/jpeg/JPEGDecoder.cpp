@@ -10,14 +10,6 @@
 namespace QVTJPEG {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 std::shared_ptr<BITMAPINFO> NewHeader() {
     BITMAPINFO* info = new (std::nothrow) BITMAPINFO{};
     if (!info)

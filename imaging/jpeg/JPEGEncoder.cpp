@@ -8,14 +8,6 @@ namespace {
 
 constexpr UINT8 kDotsPerCentimetre = 2;
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 // The layout the library reads the DIB's pixels in: 24 and 32 bits straight from the rows.
 J_COLOR_SPACE InputColorSpace(WORD bitCount) {
     if (bitCount == 24)

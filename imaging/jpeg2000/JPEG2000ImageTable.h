@@ -10,7 +10,7 @@
 #include "foundation/status/ReturnStatus.h"
 #include "imaging/pool/SemaphoreHandleManager.h"
 #include "imaging/jpeg2000/JP2KImageData.h"
-#include "imaging/jpeg2000/JPEG2000Status.h"
+#include "imaging/jpeg2000/JPEG2000Messages.h"
 
 #include <map>
 #include <memory>

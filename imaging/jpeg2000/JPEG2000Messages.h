@@ -1,6 +1,8 @@
 // Codes and message texts of the JPEG 2000 module (base 15000).
 #pragma once
 
+#include "foundation/status/ReturnStatus.h"
+
 #include <cstdint>
 #include <string>
 
@@ -35,5 +37,10 @@ enum StringID : std::int32_t {
 
 // The text of a code of this module; empty outside the table.
 std::wstring GetMessageText(std::int32_t code);
+
+// A failure of this module with its table's text.
+ReturnStatusPoolPtr Failure(StringID code);
+ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner);
+ReturnStatusPoolPtr Failure(StringID code, StatusArgument argument1);
 
 } // namespace QVTJPEG2000

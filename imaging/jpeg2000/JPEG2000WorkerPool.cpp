@@ -4,7 +4,7 @@
 #include "imaging/jpeg2000/JPEG2000EventArgs.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000Rendering.h"
-#include "imaging/jpeg2000/JPEG2000Status.h"
+#include "imaging/jpeg2000/JPEG2000Messages.h"
 #include "imaging/jpeg2000/LoadJpeg2000Async.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
 #include "imaging/jpeg2000/JPEG2000Rendering.h"
-#include "imaging/jpeg2000/JPEG2000Status.h"
+#include "imaging/jpeg2000/JPEG2000Messages.h"
 #include "platform/crt.h"
 #include "platform/file.h"
 

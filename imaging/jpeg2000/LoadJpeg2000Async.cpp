@@ -1,5 +1,5 @@
 #include "imaging/jpeg2000/LoadJpeg2000Async.h"
-#include "imaging/jpeg2000/JPEG2000Status.h"
+#include "imaging/jpeg2000/JPEG2000Messages.h"
 #include "imaging/jpeg2000/JPEG2000WorkerPool.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #include "imaging/jpeg2000/SaveJpeg2000.h"
 #include "imaging/jpeg2000/JPEG2000Encoder.h"
-#include "imaging/jpeg2000/JPEG2000Status.h"
+#include "imaging/jpeg2000/JPEG2000Messages.h"
 
 #include <iterator>
 

@@ -14,14 +14,6 @@ namespace {
 // a pixel count).
 constexpr double kMaxPlaceholderSide = 2147483647.0;
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 unsigned int NonNegative(LONG value) {
     return value > 0 ? static_cast<unsigned int>(value) : 0;
 }

@@ -100,12 +100,12 @@ protected:
     template <class Operation>
     static ReturnStatusPoolPtr RunLocked(EventHandleManager& lock, Operation operation) {
         if (lock.Wait(LockTimeout) != WaitSignalled)
-            return MakeStatus(InternalError, GetMessageText(InternalError));
+            return Failure(InternalError);
         ReturnStatusPoolPtr status;
         try {
             status = operation();
         } catch (...) {
-            status = MakeStatus(InternalError, GetMessageText(InternalError));
+            status = Failure(InternalError);
         }
         lock.Set();
         return status;

@@ -13,14 +13,6 @@
 namespace QVTImaging {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 ImageResolution MakeResolution(double scale, int level) {
     ImageResolution resolution;
     resolution.SetScale(scale);

@@ -8,14 +8,6 @@
 namespace QVTTIFF {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 ReturnStatusPoolPtr OpenForReading(QuorIO::QuorFile& file, const std::wstring& path) {
     ReturnStatusPoolPtr status = file.SetPath(path);
     if (status.IsSuccess())

@@ -8,14 +8,6 @@
 namespace QVTTIFF {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 bool IsWritableDepth(WORD bitCount) {
     return bitCount == 24 || bitCount == 32;
 }

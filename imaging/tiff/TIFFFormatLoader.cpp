@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::uint64_t kRasterPixelBytes = 4;
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
 // The start step has allocated what the row and finish steps work on.
 bool IsStarted(const tiffImageData& record) {
     if (!record.tiff || record.width == 0 || record.height == 0)

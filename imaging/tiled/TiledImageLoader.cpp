@@ -18,14 +18,6 @@ namespace {
 constexpr BYTE kDepth24 = 1;
 constexpr BYTE kDepth32 = 0;
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
-ReturnStatusPoolPtr Failure(StringID code, ReturnStatusPoolPtr& inner) {
-    return MakeStatus(code, GetMessageText(code), inner);
-}
-
 bool HasPixels(const std::shared_ptr<ImageBitmap>& bitmap) {
     return bitmap && bitmap->Bits() != nullptr && bitmap->Width() > 0 && bitmap->Height() > 0;
 }

@@ -17,10 +17,6 @@ constexpr const wchar_t* kKeyMarker = L"Key=@";
 constexpr std::size_t kKeyMarkerLength = 5;
 constexpr DWORD_PTR kContext = 1;
 
-ReturnStatusPoolPtr Failure(QVTImaging::StringID code) {
-    return MakeStatus(code, QVTImaging::GetMessageText(code));
-}
-
 bool IsAddress(const std::wstring& path) {
     return path.size() >= kHttpSchemeLength &&
            _wcsnicmp(path.c_str(), kHttpScheme, kHttpSchemeLength) == 0;

@@ -7,10 +7,6 @@
 namespace QVTJPEG {
 namespace {
 
-ReturnStatusPoolPtr Failure(StringID code) {
-    return MakeStatus(code, GetMessageText(code));
-}
-
 std::shared_ptr<BITMAPINFO> NewHeader() {
     BITMAPINFO* info = new (std::nothrow) BITMAPINFO{};
     if (!info)
