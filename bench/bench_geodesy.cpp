@@ -90,7 +90,7 @@ void BM_DirectMidLatitude(benchmark::State& state) {
     for (auto _ : state) {
         const Line& line = lines[i++ % LineCount];
         const Location moved = Geographic().MoveByDistanceAndBearing(
-            line.p, LengthMeasure(1, line.length), AngleMeasure(line.azimuth * Degree));
+            line.p, LengthMeasure(LengthMetre, line.length), AngleMeasure(line.azimuth * Degree));
         benchmark::DoNotOptimize(moved);
     }
     state.SetItemsProcessed(state.iterations());
@@ -101,8 +101,8 @@ void BM_OffsetsMidLatitude(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const Line& line = lines[i++ % LineCount];
-        const Location moved = Geographic().MoveByOffsets(line.p, LengthMeasure(1, line.east),
-                                                          LengthMeasure(1, line.north));
+        const Location moved = Geographic().MoveByOffsets(
+            line.p, LengthMeasure(LengthMetre, line.east), LengthMeasure(LengthMetre, line.north));
         benchmark::DoNotOptimize(moved);
     }
     state.SetItemsProcessed(state.iterations());

@@ -20,7 +20,8 @@ std::unique_ptr<GeoFunctions> CreateFunctions(int systemType) {
     if (systemType == LatLonSystemType)
         return std::unique_ptr<GeoFunctions>(new (std::nothrow) GeoFunctionsLatLon(
             GeoFunctionsLatLon::Grs80SemiMajorAxis, GeoFunctionsLatLon::Grs80Flattening));
-    return std::unique_ptr<GeoFunctions>(new (std::nothrow) GeoFunctionsRectilinear(0, 0.0));
+    return std::unique_ptr<GeoFunctions>(new (std::nothrow)
+                                             GeoFunctionsRectilinear(LengthNone, 0.0));
 }
 
 } // namespace
@@ -65,7 +66,7 @@ ReturnStatusPoolPtr GeoCoordSys::CopyCoordSystem(const GeoCoordSys& other) {
 }
 
 int GeoCoordSys::GetLengthUnit() const {
-    return functions ? functions->GetLengthUnit() : 0;
+    return functions ? functions->GetLengthUnit() : LengthNone;
 }
 
 LengthMeasure GeoCoordSys::Distance(const Location& p, const Location& q) const {

@@ -59,7 +59,7 @@ GeoFunctionsLatLon::GeoFunctionsLatLon(double semiMajorAxis, double flattening)
                                 ((1.0 - flattening) * (1.0 - flattening))) {}
 
 int GeoFunctionsLatLon::GetLengthUnit() const {
-    return 1;
+    return LengthMetre;
 }
 
 GeoFunctionsLatLon::InverseSolution GeoFunctionsLatLon::SolveInverse(const Location& p,
@@ -171,12 +171,12 @@ Location GeoFunctionsLatLon::MoveOnSphere(const Location& origin, double north, 
 }
 
 LengthMeasure GeoFunctionsLatLon::Distance(const Location& p, const Location& q) const {
-    return LengthMeasure(1, SolveInverse(p, q).distance);
+    return LengthMeasure(LengthMetre, SolveInverse(p, q).distance);
 }
 
 AngleMeasure GeoFunctionsLatLon::Bearing(const Location& p, const Location& q) const {
     AngleMeasure bearing;
-    bearing.Set(0, SolveInverse(p, q).azimuth);
+    bearing.Set(AngleRadian, SolveInverse(p, q).azimuth);
     return bearing;
 }
 
@@ -192,20 +192,21 @@ AngleMeasure GeoFunctionsLatLon::VertexAngle(const Location& p, const Location& 
 void GeoFunctionsLatLon::DistanceAndBearing(const Location& p, const Location& q,
                                             LengthMeasure& distance, AngleMeasure& bearing) const {
     const InverseSolution solution = SolveInverse(p, q);
-    distance.Set(1, solution.distance);
-    bearing.Set(0, solution.azimuth);
+    distance.Set(LengthMetre, solution.distance);
+    bearing.Set(AngleRadian, solution.azimuth);
 }
 
 Location GeoFunctionsLatLon::MoveByRotatedOffsets(const Location& origin, const AngleMeasure& angle,
                                                   const LengthMeasure& first,
                                                   const LengthMeasure& second) const {
-    const double along = first.Get(1);
-    const double across = second.Get(1);
-    const double azimuth = angle.Get(0, false);
+    const double along = first.Get(LengthMetre);
+    const double across = second.Get(LengthMetre);
+    const double azimuth = angle.Get(AngleRadian, false);
     Location intermediate;
     Location result;
     if (SolveDirect(origin, along, azimuth, false, intermediate) &&
-        SolveDirect(intermediate, across, angle.Perpendicular().Get(0, false), false, result))
+        SolveDirect(intermediate, across, angle.Perpendicular().Get(AngleRadian, false), false,
+                    result))
         return result;
     const double theta = std::atan2(across, along) + azimuth;
     const double r = std::sqrt(along * along + across * across);
@@ -214,8 +215,8 @@ Location GeoFunctionsLatLon::MoveByRotatedOffsets(const Location& origin, const 
 
 Location GeoFunctionsLatLon::MoveByOffsets(const Location& origin, const LengthMeasure& xOffset,
                                            const LengthMeasure& yOffset) const {
-    const double east = xOffset.Get(1);
-    const double north = yOffset.Get(1);
+    const double east = xOffset.Get(LengthMetre);
+    const double north = yOffset.Get(LengthMetre);
     double d = std::sqrt(east * east + north * north);
     if (std::isnan(d))
         d = 0.0;
@@ -228,8 +229,8 @@ Location GeoFunctionsLatLon::MoveByOffsets(const Location& origin, const LengthM
 Location GeoFunctionsLatLon::MoveByDistanceAndBearing(const Location& origin,
                                                       const LengthMeasure& distance,
                                                       const AngleMeasure& bearing) const {
-    const double s = distance.Get(1);
-    const double azimuth = bearing.Get(0, false);
+    const double s = distance.Get(LengthMetre);
+    const double azimuth = bearing.Get(AngleRadian, false);
     Location result;
     if (SolveDirect(origin, s, azimuth, false, result))
         return result;
@@ -239,12 +240,12 @@ Location GeoFunctionsLatLon::MoveByDistanceAndBearing(const Location& origin,
 void GeoFunctionsLatLon::GetOffsets(const Location& p, const Location& q, LengthMeasure& xOffset,
                                     LengthMeasure& yOffset, bool absolute) const {
     const InverseSolution solution = SolveInverse(p, q);
-    xOffset.Set(1, solution.east);
-    yOffset.Set(1, solution.north);
+    xOffset.Set(LengthMetre, solution.east);
+    yOffset.Set(LengthMetre, solution.north);
     if (!absolute)
         return;
-    xOffset.Set(1, std::fabs(xOffset.Get(1)));
-    yOffset.Set(1, std::fabs(yOffset.Get(1)));
+    xOffset.Set(LengthMetre, std::fabs(xOffset.Get(LengthMetre)));
+    yOffset.Set(LengthMetre, std::fabs(yOffset.Get(LengthMetre)));
 }
 
 Location GeoFunctionsLatLon::ClosestPointOnSegment(const Location& p, const Location& a,

@@ -31,7 +31,7 @@ LengthMeasure GeoFunctionsRectilinear::Distance(const Location& p, const Locatio
 
 AngleMeasure GeoFunctionsRectilinear::Bearing(const Location& p, const Location& q) const {
     AngleMeasure bearing;
-    bearing.Set(0, std::atan2(q.y - p.y, q.x - p.x));
+    bearing.Set(AngleRadian, std::atan2(q.y - p.y, q.x - p.x));
     return bearing;
 }
 
@@ -47,7 +47,7 @@ AngleMeasure GeoFunctionsRectilinear::VertexAngle(const Location& p, const Locat
     // Rounding may carry the cosine of parallel arms just past 1.
     const double cosine = std::clamp((ux * wx + uy * wy) / lengths, -1.0, 1.0);
     AngleMeasure angle;
-    angle.Set(0, std::acos(cosine));
+    angle.Set(AngleRadian, std::acos(cosine));
     return angle;
 }
 
@@ -55,7 +55,7 @@ void GeoFunctionsRectilinear::DistanceAndBearing(const Location& p, const Locati
                                                  LengthMeasure& distance,
                                                  AngleMeasure& bearing) const {
     distance.Set(lengthUnit, ToLength(CoordinateDistance(p, q)));
-    bearing.Set(0, std::atan2(q.y - p.y, q.x - p.x));
+    bearing.Set(AngleRadian, std::atan2(q.y - p.y, q.x - p.x));
 }
 
 Location GeoFunctionsRectilinear::MoveByRotatedOffsets(const Location& origin,
@@ -66,7 +66,7 @@ Location GeoFunctionsRectilinear::MoveByRotatedOffsets(const Location& origin,
     const double across = second.Get(lengthUnit);
     // The second offset runs along the angle, the first at right angles to its left.
     AngleMeasure direction;
-    direction.Set(0, std::atan2(along, across) + angle.Get(0, false));
+    direction.Set(AngleRadian, std::atan2(along, across) + angle.Get(AngleRadian, false));
     const LengthMeasure radius(lengthUnit, std::sqrt(along * along + across * across));
     return MoveByDistanceAndBearing(origin, radius, direction);
 }
@@ -81,7 +81,7 @@ Location GeoFunctionsRectilinear::MoveByDistanceAndBearing(const Location& origi
                                                            const LengthMeasure& distance,
                                                            const AngleMeasure& bearing) const {
     const double r = ToCoordinates(distance);
-    const double theta = bearing.Get(0, false);
+    const double theta = bearing.Get(AngleRadian, false);
     return Location(origin.x + r * std::cos(theta), origin.y + r * std::sin(theta));
 }
 

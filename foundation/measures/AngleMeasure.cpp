@@ -10,7 +10,7 @@ constexpr double TwoPi = 2.0 * std::numbers::pi;
 constexpr int CompassSectors = 8;
 
 bool IsAngleUnit(int unit) {
-    return unit >= 0 && unit < AngleUnitCount;
+    return unit >= AngleRadian && unit < AngleUnitCount;
 }
 
 } // namespace
@@ -37,7 +37,7 @@ void AngleMeasure::Set(int unit, double value) {
     if (!IsAngleUnit(unit))
         return;
     double x = value;
-    if (unit > 0)
+    if (unit != AngleRadian)
         x *= AngleUnitFactors[unit];
     if (x <= -TwoPi || x > TwoPi)
         x = NormalizeAngle(x, false, 0.0);
@@ -48,7 +48,7 @@ double AngleMeasure::Get(int unit, bool positiveOnly) const {
     double v = radians;
     if (positiveOnly && v < 0.0)
         v += TwoPi;
-    if (unit == 0)
+    if (unit == AngleRadian)
         return v;
     if (!IsAngleUnit(unit))
         return InvalidAngle.radians;
@@ -79,7 +79,7 @@ const AngleMeasure& AngleMeasure::East() {
 }
 
 std::wstring CompassDirectionText(const AngleMeasure& angle) {
-    const double shifted = NormalizeAngle(angle.Get(0, false) + EighthPi, true, 0.0);
+    const double shifted = NormalizeAngle(angle.Get(AngleRadian, false) + EighthPi, true, 0.0);
     // The sector is tested as a double: a NaN or out-of-range quotient never reaches the
     // integer conversion.
     const double quotient = shifted / QuarterPi;

@@ -10,8 +10,18 @@
 #include <numbers>
 #include <string>
 
-// Radians per unit, by unit: radian, degree, pi/100, one degree / 21600, one degree / 1296000.
-inline constexpr int AngleUnitCount = 5;
+// The angle unit codes. Operations take a unit as an int so that a code from outside is checked
+// against this range.
+enum AngleUnit : int {
+    AngleRadian = 0,
+    AngleDegree = 1,
+    AngleHundredthPi = 2,     // pi/100
+    AngleDegreeBy21600 = 3,   // one degree / 21600 (not the arc minute)
+    AngleDegreeBy1296000 = 4, // one degree / 1296000 (not the arc second)
+};
+
+// Radians per unit, indexed by AngleUnit.
+inline constexpr int AngleUnitCount = AngleDegreeBy1296000 + 1;
 inline constexpr double AngleUnitFactors[AngleUnitCount] = {
     1.0,
     std::numbers::pi / 180.0,
@@ -35,9 +45,9 @@ public:
             this->radians = NormalizeAngle(radians, false, 0.0);
     }
 
-    // A unit outside 0 to 4 leaves the angle unchanged.
+    // A unit (an AngleUnit code) outside 0 to 4 leaves the angle unchanged.
     void Set(int unit, double value);
-    void SetRadians(double value) { Set(0, value); }
+    void SetRadians(double value) { Set(AngleRadian, value); }
     // The angle in a unit, 2pi added to a negative angle first when positiveOnly is set; not a
     // number for a unit outside 0 to 4.
     double Get(int unit, bool positiveOnly) const;

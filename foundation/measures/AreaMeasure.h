@@ -8,23 +8,37 @@
 
 #include <limits>
 
-inline constexpr int MinAreaUnit = -1;
-inline constexpr int MaxAreaUnit = 8;
+// The area unit codes. Operations take a unit as an int so that a code from outside is checked
+// against this range.
+enum AreaUnit : int {
+    AreaAcre = -1,
+    AreaNone = 0, // values pass every conversion unchanged
+    AreaSquareMetre = 1,
+    AreaSquareKilometre = 2,
+    AreaSquareCentimetre = 3,
+    AreaSquareFoot = 4,
+    AreaSquareStatuteMile = 5,
+    AreaSquareInch = 6,
+    AreaSquareYard = 7,
+    AreaSquareNauticalMile = 8,
+};
 
-// Square metres per unit, from unit -1 (acre) at index 0 to unit 8 (square nautical mile):
-// acre, none, square metre, square kilometre, square centimetre, then the squares of the
-// length units 4 to 8.
+inline constexpr int MinAreaUnit = AreaAcre;
+inline constexpr int MaxAreaUnit = AreaSquareNauticalMile;
+
+// Square metres per unit, from AreaAcre at index 0 to AreaSquareNauticalMile; the units from the
+// square foot on are the squares of the length units.
 inline constexpr double AreaUnitFactors[MaxAreaUnit - MinAreaUnit + 1] = {
     4046.8564224,
     1.0,
     1.0,
     1000000.0,
     0.0001,
-    LengthUnitFactors[4] * LengthUnitFactors[4],
-    LengthUnitFactors[5] * LengthUnitFactors[5],
-    LengthUnitFactors[6] * LengthUnitFactors[6],
-    LengthUnitFactors[7] * LengthUnitFactors[7],
-    LengthUnitFactors[8] * LengthUnitFactors[8],
+    LengthUnitFactors[LengthFoot] * LengthUnitFactors[LengthFoot],
+    LengthUnitFactors[LengthStatuteMile] * LengthUnitFactors[LengthStatuteMile],
+    LengthUnitFactors[LengthInch] * LengthUnitFactors[LengthInch],
+    LengthUnitFactors[LengthYard] * LengthUnitFactors[LengthYard],
+    LengthUnitFactors[LengthNauticalMile] * LengthUnitFactors[LengthNauticalMile],
 };
 
 // Square metres per unit for a unit from -1 to 8.
@@ -37,13 +51,14 @@ public:
     constexpr AreaMeasure() = default;
     constexpr AreaMeasure(int unit, double value) { Set(unit, value); }
 
-    // A unit outside -1 to 8 is ignored; an area without a unit adopts any given unit.
+    // A unit (an AreaUnit code) outside -1 to 8 is ignored; an area without a unit adopts any
+    // given unit.
     constexpr void Set(int unit, double value) {
         if (!IsAreaUnit(unit))
             return;
-        if (this->unit == 0)
-            this->unit = unit;
-        if (unit == 0 || unit == this->unit) {
+        if (this->unit == AreaNone)
+            this->unit = static_cast<AreaUnit>(unit);
+        if (unit == AreaNone || unit == this->unit) {
             this->value = value;
             return;
         }
@@ -55,12 +70,12 @@ public:
     constexpr double Get(int unit) const {
         if (!IsAreaUnit(unit))
             return std::numeric_limits<double>::quiet_NaN();
-        if (unit == 0 || this->unit == 0 || unit == this->unit)
+        if (unit == AreaNone || this->unit == AreaNone || unit == this->unit)
             return value;
         return value * (AreaUnitFactor(this->unit) / AreaUnitFactor(unit));
     }
 
-    constexpr int GetUnit() const { return unit; }
+    constexpr AreaUnit GetUnit() const { return unit; }
 
 private:
     static constexpr bool IsAreaUnit(int unit) {
@@ -68,7 +83,7 @@ private:
     }
 
     double value = 0.0;
-    int unit = 0;
+    AreaUnit unit = AreaNone;
 };
 
-inline constexpr AreaMeasure InvalidArea{0, std::numeric_limits<double>::quiet_NaN()};
+inline constexpr AreaMeasure InvalidArea{AreaNone, std::numeric_limits<double>::quiet_NaN()};

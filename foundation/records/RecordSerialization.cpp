@@ -111,7 +111,7 @@ ReturnStatusPoolPtr ReadAngle(RecordReader& reader, AngleMeasure& angle) {
         return result;
     if (std::isnan(radians))
         radians = 0.0;
-    angle.Set(0, radians);
+    angle.Set(AngleRadian, radians);
     return result;
 }
 
@@ -121,7 +121,7 @@ ReturnStatusPoolPtr ReadAngle(QuorIO::QuorIOBase& stream, AngleMeasure& angle) {
 }
 
 ReturnStatusPoolPtr WriteAngle(RecordWriter& writer, const AngleMeasure& angle) {
-    return WriteRawValue(writer, angle.Get(0, false));
+    return WriteRawValue(writer, angle.Get(AngleRadian, false));
 }
 
 ReturnStatusPoolPtr WriteAngle(QuorIO::QuorIOBase& stream, const AngleMeasure& angle) {

@@ -58,7 +58,7 @@ void KeepShorter(LengthMeasure& best, const LengthMeasure& candidate) {
 }
 
 LengthMeasure NoDistance() {
-    return LengthMeasure(0, std::numeric_limits<double>::max());
+    return LengthMeasure(LengthNone, std::numeric_limits<double>::max());
 }
 
 LengthMeasure ZeroDistance(const GeoCoordSys& system) {
