@@ -27,12 +27,12 @@
 #pragma once
 
 #include "foundation/status/ReturnStatus.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/frame/FormatCodes.h"
 #include "imaging/frame/FormatEventArgs.h"
 #include "imaging/frame/FormatImageData.h"
 #include "imaging/frame/FormatLoadJob.h"
-#include "imaging/pool/JobCompletion.h"
-#include "imaging/core/PixelBuffer.h"
+#include "imaging/pool/AsyncJobOwner.h"
 #include "imaging/pool/SemaphoreHandleManager.h"
 #include "imaging/pool/ThreadPool.h"
 #include "imaging/pool/ThreadRunInfo.h"
@@ -397,18 +397,7 @@ void FormatFrame<Module>::Complete(Job* job, std::unique_ptr<EventArgs>& args) {
 }
 
 template <class Module> void FormatFrame<Module>::DestroyJob(Job* job) {
-    if (job == nullptr)
-        return;
-    EventHandleManager mutex(job->ownerMutex);
-    std::shared_ptr<FormatJobTracker> tracker = job->tracker;
-    const bool locked = mutex.Wait(INFINITE) == WaitSignalled;
-    delete job;
-    if (tracker) {
-        --tracker->liveJobs;
-        tracker->jobGone.Set();
-    }
-    if (locked)
-        mutex.Set();
+    DestroyOwnedJob(job);
 }
 
 // Jobs that the pool cannot run any more end with a failure their handlers see.

@@ -4,38 +4,20 @@
 #pragma once
 
 #include "foundation/sync/EventHandleManager.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/frame/FormatHandlerArgs.h"
 #include "imaging/frame/FormatImageData.h"
-#include "imaging/core/PixelBuffer.h"
+#include "imaging/pool/AsyncJobOwner.h"
 #include "platform/gdi.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace QVTImaging {
 
 // The first int of a job; a worker record's is ThreadRunInfoTag (48).
 inline constexpr int FormatLoadJobTag = 76;
-
-// What a loader and its jobs share, guarded by the loader's mutex, so that the loader can wait
-// until its jobs are gone, handlers included, and a job never touches a destroyed loader.
-struct FormatJobTracker {
-    int liveJobs = 0; // jobs of the loader not yet destroyed
-    // Threads running the handlers of one of the jobs, once per job.
-    std::vector<DWORD> completingThreads;
-    EventHandleManager jobGone{false, false}; // auto-reset: signalled when a job is destroyed
-
-    // The jobs a destructor running on this thread has to wait for: a handler that destroys
-    // its own loader does not wait for the job it is part of.
-    int JobsToAwait(DWORD thread) const {
-        int own = 0;
-        for (DWORD completing : completingThreads)
-            own += completing == thread ? 1 : 0;
-        return liveJobs - own;
-    }
-};
 
 template <class Module> class FormatLoader;
 
@@ -52,7 +34,7 @@ template <class Module> struct FormatLoadJob {
     FormatLoadJob(FormatImageHandle imageHandle, std::shared_ptr<BITMAPINFO> header,
                   PixelBuffer bits, const FormatHandlers<Module>& handlers, Owner* owner,
                   Callback callback, const EventHandleManager& ownerMutex,
-                  std::shared_ptr<FormatJobTracker> tracker)
+                  std::shared_ptr<JobTracker> tracker)
         : imageHandle(imageHandle), header(std::move(header)), bits(std::move(bits)),
           handlers(handlers), owner(owner), callback(callback), ownerMutex(ownerMutex),
           tracker(std::move(tracker)) {}
@@ -70,7 +52,7 @@ template <class Module> struct FormatLoadJob {
     Owner* owner;
     Callback callback;             // called with the owner when the job completes
     EventHandleManager ownerMutex; // shares the owner's mutex handle
-    std::shared_ptr<FormatJobTracker> tracker;
+    std::shared_ptr<JobTracker> tracker;
 };
 
 } // namespace QVTImaging

@@ -8,13 +8,14 @@
 // every job of the object is gone, handlers included, before it closes the image.
 #pragma once
 
-#include "foundation/sync/EventHandleManager.h"
 #include "foundation/status/ReturnStatus.h"
+#include "foundation/sync/EventHandleManager.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/frame/FormatFrame.h"
 #include "imaging/frame/FormatHandlerArgs.h"
 #include "imaging/frame/FormatLoadJob.h"
 #include "imaging/frame/FormatLoader.h"
-#include "imaging/core/PixelBuffer.h"
+#include "imaging/pool/AsyncJobOwner.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 
@@ -35,10 +36,10 @@ public:
     ~FormatLoaderAsync() override;
 
     // Appends a copy of the record (duplicates kept); false when that failed.
-    bool AddHandler(const HandlerRecord& record);
+    bool AddHandler(const HandlerRecord& record) { return jobs.AddHandler(record); }
     // Removes every record with the same function and target; false on failure.
-    bool RemoveHandler(const HandlerRecord& record);
-    bool HasHandlers() const { return !handlers.IsEmpty(); }
+    bool RemoveHandler(const HandlerRecord& record) { return jobs.RemoveHandler(record); }
+    bool HasHandlers() const { return jobs.HasHandlers(); }
 
     // Opens the image on first use, then decodes it as one job. Codes: OutOfMemory over the
     // failure to open; OutOfMemory (no job); InternalError (the idle event failed);
@@ -58,21 +59,12 @@ private:
     ReturnStatusPoolPtr QueueJob(Job* job);
     ReturnStatusPoolPtr RunJobHere(Job* job, std::shared_ptr<BITMAPINFO>& header,
                                    PixelBuffer& bits);
-    // Called by the job's completion: clears the current job, gives the idle event back.
-    void JobFinished();
-    void WaitForJobs();
 
     FormatImageHandle imageHandle = nullptr;
-    FormatHandlers<Module> handlers;
-    EventHandleManager idle{true, false};  // one job at a time
-    EventHandleManager mutex{true, false}; // guards currentJob and the tracker
-    bool priority = false;                 // queue to the priority slot; never set
-    Job* currentJob = nullptr;             // the job handed to the pool
-    std::shared_ptr<FormatJobTracker> tracker;
+    AsyncJobOwner<Job, FormatHandlers<Module>> jobs;
 };
 
 template <class Module> FormatLoaderAsync<Module>::FormatLoaderAsync() {
-    tracker = std::make_shared<FormatJobTracker>();
     auto& pool = Frame::WorkerPool();
     if (pool.WorkerCount() == 0)
         pool.SetThreadCount(2, false);
@@ -80,48 +72,12 @@ template <class Module> FormatLoaderAsync<Module>::FormatLoaderAsync() {
 
 template <class Module> FormatLoaderAsync<Module>::~FormatLoaderAsync() {
     try {
-        WaitForJobs();
+        jobs.StopJobs();
         if (imageHandle != nullptr)
             Frame::CloseImage(imageHandle);
         imageHandle = nullptr;
     } catch (...) {
         // nothing leaves a destructor
-    }
-}
-
-template <class Module> void FormatLoaderAsync<Module>::WaitForJobs() {
-    const DWORD thread = GetCurrentThreadId();
-    bool halted = false;
-    for (;;) {
-        if (mutex.Wait(INFINITE) != WaitSignalled)
-            return;
-        if (!halted && currentJob != nullptr)
-            currentJob->halt = true;
-        halted = true;
-        const bool wait = tracker->JobsToAwait(thread) > 0;
-        mutex.Set();
-        if (!wait)
-            return;
-        // A signal left from an earlier job only makes the loop look again.
-        tracker->jobGone.Wait(INFINITE);
-    }
-}
-
-template <class Module> bool FormatLoaderAsync<Module>::AddHandler(const HandlerRecord& record) {
-    try {
-        handlers.Add(record);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-template <class Module> bool FormatLoaderAsync<Module>::RemoveHandler(const HandlerRecord& record) {
-    try {
-        handlers.Remove(record);
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -153,42 +109,22 @@ ReturnStatusPoolPtr FormatLoaderAsync<Module>::RunLoad(std::shared_ptr<BITMAPINF
     ReturnStatusPoolPtr status = OpenImage();
     if (!status.IsSuccess())
         return status;
-    Job* job = new (std::nothrow)
-        Job(imageHandle, header, bits, handlers, this, &Frame::OnJobFinished, mutex, tracker);
+    Job* job = jobs.MakeJob(this, &Frame::OnJobFinished, imageHandle, header, bits);
     if (job == nullptr)
         return Failure(FormatOutOfMemory);
-    if (idle.Wait(INFINITE) != WaitSignalled) {
-        delete job;
+    if (!jobs.BeginJob(job))
         return Failure(FormatInternalError);
-    }
-    if (mutex.Wait(INFINITE) != WaitSignalled) {
-        delete job;
-        idle.Set();
-        return Failure(FormatInternalError);
-    }
-    ++tracker->liveJobs;
-    mutex.Set();
-    if (HasHandlers())
+    // The job's own copy decides, so a job is never both queued and run here.
+    if (!job->handlers.IsEmpty())
         return QueueJob(job);
     return RunJobHere(job, header, bits);
 }
 
 template <class Module> ReturnStatusPoolPtr FormatLoaderAsync<Module>::QueueJob(Job* job) {
-    {
-        EventLock guard(mutex, INFINITE);
-        currentJob = job;
-    }
-    auto& pool = Frame::WorkerPool();
-    const ThreadPoolResult result = priority ? pool.QueuePriority(job) : pool.Queue(job);
+    const ThreadPoolResult result = jobs.QueueJob(Frame::WorkerPool(), job);
     if (result == ThreadPoolSuccess)
         return SuccessStatus(); // the outcome reaches the handlers
     ReturnStatusPoolPtr cause = Frame::PoolResultToStatus(result);
-    {
-        EventLock guard(mutex, INFINITE);
-        currentJob = nullptr;
-    }
-    Frame::DestroyJob(job); // the pool does not hold it
-    idle.Set();
     return Failure(FormatAsyncRequestFailed, cause);
 }
 
@@ -204,23 +140,14 @@ ReturnStatusPoolPtr FormatLoaderAsync<Module>::RunJobHere(Job* job,
     } else {
         status = Failure(FormatAsyncRequestFailed);
     }
-    Frame::DestroyJob(job);
-    idle.Set();
+    jobs.EndJobHere(job);
     return status;
-}
-
-template <class Module> void FormatLoaderAsync<Module>::JobFinished() {
-    if (mutex.Wait(INFINITE) == WaitSignalled) {
-        currentJob = nullptr;
-        mutex.Set();
-    }
-    idle.Set();
 }
 
 template <class Module> void FormatFrame<Module>::OnJobFinished(FormatLoader<Module>* owner) {
     auto* loader = dynamic_cast<FormatLoaderAsync<Module>*>(owner);
     if (loader != nullptr)
-        loader->JobFinished();
+        loader->jobs.JobFinished();
 }
 
 } // namespace QVTImaging

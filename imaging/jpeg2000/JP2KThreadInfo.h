@@ -3,12 +3,12 @@
 // its owner has completion handlers, else at once on the caller's thread.
 #pragma once
 
-#include "foundation/sync/EventHandleManager.h"
 #include "foundation/status/ReturnStatus.h"
-#include "imaging/frame/FormatLoadJob.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KImageData.h"
 #include "imaging/jpeg2000/JPEG2000HandlerArgs.h"
+#include "imaging/pool/AsyncJobOwner.h"
 #include "platform/gdi.h"
 
 #include <atomic>
@@ -41,7 +41,7 @@ class LoadJpeg2000;
 
 // What a reader and its jobs share, guarded by the reader's mutex: the reader's destructor
 // waits until its jobs are gone, handlers included.
-using Jpeg2000JobTracker = QVTImaging::FormatJobTracker;
+using Jpeg2000JobTracker = QVTImaging::JobTracker;
 
 struct jp2kThreadInfo {
     using Callback = void (*)(LoadJpeg2000* owner);

@@ -1,11 +1,11 @@
 #include "imaging/jpeg2000/JPEG2000WorkerPool.h"
-#include "imaging/pool/JobCompletion.h"
-#include "imaging/pool/ThreadRunInfo.h"
 #include "imaging/jpeg2000/JPEG2000EventArgs.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000Rendering.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
 #include "imaging/jpeg2000/LoadJpeg2000Async.h"
+#include "imaging/pool/AsyncJobOwner.h"
+#include "imaging/pool/ThreadRunInfo.h"
 
 #include <memory>
 #include <new>

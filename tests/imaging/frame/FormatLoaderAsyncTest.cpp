@@ -1,8 +1,8 @@
 #include "tests/support/FormatTestSupport.h"
 #include "tests/support/TempFolder.h"
 
-#include "imaging/frame/FormatModule.h"
 #include "imaging/bmp/BMPMessages.h"
+#include "imaging/frame/FormatModule.h"
 #include "platform/kernel.h"
 #include "platform/thread.h"
 
@@ -294,4 +294,35 @@ TEST(FormatLoaderAsyncTest, ManyLoadersOnManyThreads) {
     EXPECT_EQ(failures, 0);
     EXPECT_LE(probe.Calls(), kThreads * kLoadsPerThread / 2);
     EXPECT_TRUE(QVTImaging::FormatFrame<Format>::Images().empty());
+}
+
+// A handler that adds to its loader's handlers (as a loader that changes its records on
+// completion does) while the caller makes the next load: the handler list is shared between
+// threads and guarded by the loader's lock. The handler tells the test thread through a relaxed
+// flag, which orders nothing, so only that lock orders the change before the next load's copy.
+TEST(FormatLoaderAsyncTest, HandlerMayChangeTheHandlersWhileTheNextLoadIsMade) {
+    using Format = FakeFormat<14>;
+    using Record = CompletionProbe<Format>::Record;
+    Format::Fresh();
+    FakeImageFile file;
+    CompletionProbe<Format> probe;
+    FormatLoaderAsync<Format> loader;
+    const Record other([](Record&, QVTDelegation::EventArgs&) {}, nullptr);
+    std::atomic<bool> changed{false};
+    probe.onCall = [&](Record&) {
+        if (changed.load(std::memory_order_relaxed))
+            return;
+        loader.AddHandler(other);
+        changed.store(true, std::memory_order_relaxed);
+    };
+    ASSERT_TRUE(loader.Initialize(file.Path()).IsSuccess());
+    ASSERT_TRUE(loader.AddHandler(probe.MakeRecord()));
+    std::shared_ptr<BITMAPINFO> header;
+    PixelBuffer bits;
+    ASSERT_TRUE(loader.Load(header, bits).IsSuccess());
+    while (!changed.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    ASSERT_TRUE(loader.Load(header, bits).IsSuccess());
+    ASSERT_TRUE(probe.WaitForCalls(2));
+    EXPECT_EQ(probe.Calls(), 2);
 }
