@@ -44,6 +44,7 @@ class LoadJpeg2000;
 using Jpeg2000JobTracker = QVTImaging::JobTracker;
 
 struct jp2kThreadInfo {
+    using Owner = LoadJpeg2000;
     using Callback = void (*)(LoadJpeg2000* owner);
 
     jp2kThreadInfo(Jpeg2000RequestType type, const JPEG2000Handlers& handlers, LoadJpeg2000* owner,

@@ -238,7 +238,7 @@ DWORD WorkerThreadProc(LPVOID argument) {
 void OnJobFinished(LoadJpeg2000* owner) {
     auto* reader = dynamic_cast<LoadJpeg2000Async*>(owner);
     if (reader != nullptr)
-        reader->JobFinished();
+        reader->jobs.JobFinished();
 }
 
 ReturnStatusPoolPtr PoolResultToStatus(ThreadPoolResult result) {
@@ -259,18 +259,7 @@ ReturnStatusPoolPtr PoolResultToStatus(ThreadPoolResult result) {
 }
 
 void DestroyJob(jp2kThreadInfo* job) {
-    if (job == nullptr)
-        return;
-    EventHandleManager mutex(job->ownerMutex);
-    std::shared_ptr<Jpeg2000JobTracker> tracker = job->tracker;
-    const bool locked = mutex.Wait(INFINITE) == WaitSignalled;
-    delete job;
-    if (tracker) {
-        --tracker->liveJobs;
-        tracker->jobGone.Set();
-    }
-    if (locked)
-        mutex.Set();
+    QVTImaging::DestroyOwnedJob(job);
 }
 
 } // namespace QVTJPEG2000

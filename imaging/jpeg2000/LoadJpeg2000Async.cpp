@@ -7,7 +7,7 @@
 
 namespace QVTJPEG2000 {
 
-LoadJpeg2000Async::LoadJpeg2000Async() : tracker(std::make_shared<Jpeg2000JobTracker>()) {
+LoadJpeg2000Async::LoadJpeg2000Async() {
     Jpeg2000ThreadPool& pool = jp2kThreadPool();
     if (pool.WorkerCount() == 0)
         pool.SetThreadCount(2, false);
@@ -15,54 +15,22 @@ LoadJpeg2000Async::LoadJpeg2000Async() : tracker(std::make_shared<Jpeg2000JobTra
 
 LoadJpeg2000Async::~LoadJpeg2000Async() {
     try {
-        WaitForJobs();
+        jobs.StopJobs();
     } catch (...) {
         // nothing leaves a destructor; the base closes the image
     }
 }
 
-// Halts a job still queued, then waits until every job of this object is gone. A handler that
-// destroys its own reader does not wait for the job it runs in.
-void LoadJpeg2000Async::WaitForJobs() {
-    const DWORD thread = GetCurrentThreadId();
-    bool halted = false;
-    for (;;) {
-        if (mutex.Wait(INFINITE) != WaitSignalled)
-            return;
-        if (!halted && currentJob != nullptr)
-            currentJob->halt = true;
-        halted = true;
-        const bool wait = tracker->JobsToAwait(thread) > 0;
-        mutex.Set();
-        if (!wait)
-            return;
-        // A signal left from an earlier job only makes the loop look again.
-        tracker->jobGone.Wait(INFINITE);
-    }
-}
-
 bool LoadJpeg2000Async::AddHandler(const JPEG2000HandlerArgs& record) {
-    EventLock guard(mutex, INFINITE);
-    try {
-        handlers.Add(record);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return jobs.AddHandler(record);
 }
 
 bool LoadJpeg2000Async::RemoveHandler(const JPEG2000HandlerArgs& record) {
-    EventLock guard(mutex, INFINITE);
-    try {
-        handlers.Remove(record);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return jobs.RemoveHandler(record);
 }
 
 bool LoadJpeg2000Async::HasHandlers() const {
-    return !handlers.IsEmpty();
+    return jobs.HasHandlers();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -136,9 +104,7 @@ ReturnStatusPoolPtr LoadJpeg2000Async::GetRegion(QVTImaging::PixelBuffer& bits) 
 // cannot be made.
 jp2kThreadInfo* LoadJpeg2000Async::MakeJob(Jpeg2000RequestType type, const Holders& holders) {
     try {
-        EventLock guard(mutex, INFINITE);
-        auto* job =
-            new (std::nothrow) jp2kThreadInfo(type, handlers, this, &OnJobFinished, mutex, tracker);
+        jp2kThreadInfo* job = jobs.MakeJob(this, &OnJobFinished, type);
         if (job == nullptr)
             return nullptr;
         job->imageHandle = imageHandle;
@@ -165,17 +131,8 @@ ReturnStatusPoolPtr LoadJpeg2000Async::Request(jp2kThreadInfo* job, const Holder
 }
 
 ReturnStatusPoolPtr LoadJpeg2000Async::RunRequest(jp2kThreadInfo* job, const Holders& holders) {
-    if (idle.Wait(INFINITE) != WaitSignalled) {
-        delete job;
+    if (!jobs.BeginJob(job))
         return Failure(InternalError);
-    }
-    if (mutex.Wait(INFINITE) != WaitSignalled) {
-        delete job;
-        idle.Set();
-        return Failure(InternalError);
-    }
-    ++tracker->liveJobs;
-    mutex.Set();
     // The job's own copy decides, so a job is never both queued and run here.
     if (!job->handlers.IsEmpty())
         return QueueJob(job);
@@ -183,21 +140,10 @@ ReturnStatusPoolPtr LoadJpeg2000Async::RunRequest(jp2kThreadInfo* job, const Hol
 }
 
 ReturnStatusPoolPtr LoadJpeg2000Async::QueueJob(jp2kThreadInfo* job) {
-    {
-        EventLock guard(mutex, INFINITE);
-        currentJob = job;
-    }
-    Jpeg2000ThreadPool& pool = jp2kThreadPool();
-    const ThreadPoolResult result = priority ? pool.QueuePriority(job) : pool.Queue(job);
+    const ThreadPoolResult result = jobs.QueueJob(jp2kThreadPool(), job);
     if (result == ThreadPoolSuccess)
         return SuccessStatus(); // the outcome reaches the handlers
     ReturnStatusPoolPtr cause = PoolResultToStatus(result);
-    {
-        EventLock guard(mutex, INFINITE);
-        currentJob = nullptr;
-    }
-    DestroyJob(job); // the pool does not hold it
-    idle.Set();
     return Failure(AsyncRequestFailed, cause);
 }
 
@@ -215,17 +161,8 @@ ReturnStatusPoolPtr LoadJpeg2000Async::RunJobHere(jp2kThreadInfo* job, const Hol
     } else {
         status = Failure(AsyncRequestFailed, job->status);
     }
-    DestroyJob(job);
-    idle.Set();
+    jobs.EndJobHere(job);
     return status;
-}
-
-void LoadJpeg2000Async::JobFinished() {
-    if (mutex.Wait(INFINITE) == WaitSignalled) {
-        currentJob = nullptr;
-        mutex.Set();
-    }
-    idle.Set();
 }
 
 } // namespace QVTJPEG2000

@@ -7,12 +7,13 @@
 // waits until every job of the object is gone, handlers included, before it closes the image.
 #pragma once
 
-#include "foundation/sync/EventHandleManager.h"
 #include "foundation/status/ReturnStatus.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KThreadInfo.h"
 #include "imaging/jpeg2000/JPEG2000HandlerArgs.h"
 #include "imaging/jpeg2000/LoadJpeg2000.h"
+#include "imaging/pool/AsyncJobOwner.h"
 #include "platform/gdi.h"
 
 #include <memory>
@@ -61,16 +62,8 @@ private:
     ReturnStatusPoolPtr RunRequest(jp2kThreadInfo* job, const Holders& holders);
     ReturnStatusPoolPtr QueueJob(jp2kThreadInfo* job);
     ReturnStatusPoolPtr RunJobHere(jp2kThreadInfo* job, const Holders& holders);
-    // Called by the job's completion: clears the current job, gives the idle event back.
-    void JobFinished();
-    void WaitForJobs();
 
-    JPEG2000Handlers handlers;
-    EventHandleManager idle{true, false};  // one request at a time
-    EventHandleManager mutex{true, false}; // guards currentJob, the tracker and handlers
-    bool priority = false;                 // queue to the priority slot; never set
-    jp2kThreadInfo* currentJob = nullptr;  // the job handed to the pool
-    std::shared_ptr<Jpeg2000JobTracker> tracker;
+    QVTImaging::AsyncJobOwner<jp2kThreadInfo, JPEG2000Handlers> jobs;
 };
 
 } // namespace QVTJPEG2000
