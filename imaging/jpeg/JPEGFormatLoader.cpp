@@ -1,8 +1,9 @@
 #include "imaging/jpeg/JPEGFormatLoader.h"
 #include "imaging/core/DibConversion.h"
 #include "imaging/jpeg/JPEGDecoder.h"
-#include "imaging/jpeg/internal/JPEGLibrary.h"
 #include "imaging/jpeg/JPEGMessages.h"
+#include "imaging/jpeg/internal/JPEGDecompressor.h"
+#include "imaging/jpeg/internal/JPEGLibrary.h"
 
 #include <new>
 
@@ -21,10 +22,14 @@ std::shared_ptr<BITMAPINFO> NewHeader() {
 }
 
 bool IsDecoding(const jpegImageData& record) {
-    return record.decompressor.IsStarted() && record.decompressor.IsCreated() && record.bits;
+    return record.decompressor->IsStarted() && record.decompressor->IsCreated() && record.bits;
 }
 
 } // namespace
+
+jpegImageData::jpegImageData() : decompressor(new (std::nothrow) JpegDecompressor()) {}
+
+jpegImageData::~jpegImageData() = default;
 
 std::wstring JPEGFormat::GetMessageText(std::int32_t code) {
     return QVTJPEG::GetMessageText(code);
@@ -41,8 +46,10 @@ ReturnStatusPoolPtr JPEGFormat::LoadFromFile(const std::wstring& path,
 }
 
 ReturnStatusPoolPtr JPEGFormat::OpenDecoder(ImageData& record) {
-    if (!record.decompressor.ReadHeader(record.file) || !record.decompressor.HasDibLayout()) {
-        record.decompressor.Destroy();
+    if (!record.decompressor)
+        return Failure(OutOfMemory);
+    if (!record.decompressor->ReadHeader(record.file) || !record.decompressor->HasDibLayout()) {
+        record.decompressor->Destroy();
         return Failure(NotJPEGFile);
     }
     return SuccessStatus();
@@ -50,20 +57,20 @@ ReturnStatusPoolPtr JPEGFormat::OpenDecoder(ImageData& record) {
 
 void JPEGFormat::CloseDecoder(ImageData& record) {
     // Finishing a decompression with rows still unread is a library error.
-    if (record.decompressor.IsStarted() && record.decompressor.AllRowsRead())
-        record.decompressor.Finish();
-    record.decompressor.Destroy();
+    if (record.decompressor->IsStarted() && record.decompressor->AllRowsRead())
+        record.decompressor->Finish();
+    record.decompressor->Destroy();
 }
 
 ReturnStatusPoolPtr JPEGFormat::StartWork(ImageData& record) {
-    if (record.decompressor.ImageSize() > QVTImaging::MaxPixelBufferBytes)
+    if (record.decompressor->ImageSize() > QVTImaging::MaxPixelBufferBytes)
         return Failure(OutOfMemory);
-    if (!record.decompressor.Start())
+    if (!record.decompressor->Start())
         return Failure(LoadFailed);
-    record.stride = record.decompressor.Stride();
+    record.stride = record.decompressor->Stride();
     record.rowsDone = 0;
     QVTImaging::PixelBuffer bits =
-        QVTImaging::PixelBuffer::Allocate(record.decompressor.ImageSize());
+        QVTImaging::PixelBuffer::Allocate(record.decompressor->ImageSize());
     if (!bits)
         return Failure(OutOfMemory);
     record.bits = std::move(bits);
@@ -76,11 +83,11 @@ ReturnStatusPoolPtr JPEGFormat::RowsWork(ImageData& record, bool& done) {
         return Failure(ImageDataNotFound);
     if (!record.halt) {
         // The source never suspends: a scanline that does not come would never come.
-        if (!record.decompressor.ReadNextRow(record.bits))
+        if (!record.decompressor->ReadNextRow(record.bits))
             return Failure(LoadFailed);
         ++record.rowsDone;
     }
-    done = record.halt || record.rowsDone >= record.decompressor.Height();
+    done = record.halt || record.rowsDone >= record.decompressor->Height();
     if (record.halt)
         return Failure(ProcessingHalted);
     return SuccessStatus();
@@ -93,9 +100,9 @@ ReturnStatusPoolPtr JPEGFormat::FinishWork(ImageData& record, std::shared_ptr<BI
     std::shared_ptr<BITMAPINFO> block = NewHeader();
     if (!block)
         return Failure(OutOfMemory);
-    record.decompressor.FillHeader(*block, true);
+    record.decompressor->FillHeader(*block, true);
     QVTImaging::PixelBuffer rows = record.bits;
-    if (record.decompressor.Components() == 1) {
+    if (record.decompressor->Components() == 1) {
         RGBQUAD palette[256];
         BuildDibPalette(palette);
         ReturnStatusPoolPtr status = QVTImaging::ConvertDibTo24Bit(block, rows, palette);

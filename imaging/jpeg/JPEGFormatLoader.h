@@ -4,9 +4,8 @@
 #pragma once
 
 #include "foundation/status/ReturnStatus.h"
-#include "imaging/frame/FormatModule.h"
 #include "imaging/core/PixelBuffer.h"
-#include "imaging/jpeg/internal/JPEGDecompressor.h"
+#include "imaging/frame/FormatModule.h"
 #include "platform/gdi.h"
 
 #include <cstdint>
@@ -15,11 +14,17 @@
 
 namespace QVTJPEG {
 
+class JpegDecompressor; // the libjpeg state, private to the module
+
 // One open JPEG image: the decompressor over the record's file, started by the start step.
 class jpegImageData : public QVTImaging::FormatImageData {
 public:
+    // Makes the decompressor; null when there is no memory for it.
+    jpegImageData();
+    ~jpegImageData() override;
+
     std::uint64_t stride = 0; // bytes per DIB row
-    JpegDecompressor decompressor;
+    std::unique_ptr<JpegDecompressor> decompressor;
 };
 
 // The module's traits for the frame.

@@ -2,9 +2,11 @@
 #include "imaging/tiff/TIFFDecoder.h"
 #include "imaging/tiff/TIFFMessages.h"
 #include "imaging/tiff/internal/TIFFRaster.h"
+#include "imaging/tiff/internal/TIFFReadState.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace QVTTIFF {
 namespace {
@@ -13,7 +15,7 @@ constexpr std::uint64_t kRasterPixelBytes = 4;
 
 // The start step has allocated what the row and finish steps work on.
 bool IsStarted(const tiffImageData& record) {
-    if (!record.tiff || record.width == 0 || record.height == 0)
+    if (!record.libtiff->tiff || record.width == 0 || record.height == 0)
         return false;
     if (!record.bits.Covers(record.stride * record.height))
         return false;
@@ -37,11 +39,11 @@ void ResetDecodeState(tiffImageData& record) {
 
 bool BeginRgbaState(tiffImageData& record) {
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(record.tiff.get(), message))
+    if (!TIFFRGBAImageOK(record.libtiff->tiff.get(), message))
         return false;
-    if (!TIFFRGBAImageBegin(&record.rgba, record.tiff.get(), 0, message))
+    if (!TIFFRGBAImageBegin(&record.libtiff->rgba, record.libtiff->tiff.get(), 0, message))
         return false;
-    record.rgbaBegun = true;
+    record.libtiff->rgbaBegun = true;
     return true;
 }
 
@@ -81,7 +83,7 @@ void StoreStrip(tiffImageData& record, std::uint32_t k) {
 ReturnStatusPoolPtr ReadNextStrip(tiffImageData& record, bool& done) {
     const std::uint32_t k = std::min(record.rowsPerStrip, record.height - record.rowsDone);
     auto* raster = reinterpret_cast<std::uint32_t*>(record.stripBuffer.get());
-    if (!TIFFReadRGBAStripExt(record.tiff.get(), record.rowsDone, raster, 1)) {
+    if (!TIFFReadRGBAStripExt(record.libtiff->tiff.get(), record.rowsDone, raster, 1)) {
         done = true;
         return Failure(LoadFailed);
     }
@@ -92,7 +94,7 @@ ReturnStatusPoolPtr ReadNextStrip(tiffImageData& record, bool& done) {
 
 ReturnStatusPoolPtr ReadWholeImage(tiffImageData& record) {
     auto* raster = reinterpret_cast<std::uint32_t*>(record.bits.get());
-    if (!TIFFReadRGBAImageOriented(record.tiff.get(), record.width, record.height, raster,
+    if (!TIFFReadRGBAImageOriented(record.libtiff->tiff.get(), record.width, record.height, raster,
                                    ORIENTATION_TOPLEFT, 1))
         return Failure(LoadFailed);
     RgbaRasterToDib(record.bits.get(), record.width, record.height, record.stride,
@@ -103,21 +105,24 @@ ReturnStatusPoolPtr ReadWholeImage(tiffImageData& record) {
 
 } // namespace
 
+tiffImageData::tiffImageData() : libtiff(new (std::nothrow) TiffReadState()) {}
+
 tiffImageData::~tiffImageData() {
     CloseTiff();
 }
 
 void tiffImageData::EndRgbaState() {
-    if (!rgbaBegun)
+    if (!libtiff || !libtiff->rgbaBegun)
         return;
-    TIFFRGBAImageEnd(&rgba); // frees through the handle: before the handle closes
-    rgbaBegun = false;
-    rgba = TIFFRGBAImage{};
+    TIFFRGBAImageEnd(&libtiff->rgba); // frees through the handle: before the handle closes
+    libtiff->rgbaBegun = false;
+    libtiff->rgba = TIFFRGBAImage{};
 }
 
 void tiffImageData::CloseTiff() {
     EndRgbaState();
-    tiff.reset();
+    if (libtiff)
+        libtiff->tiff.reset();
 }
 
 std::wstring TIFFFormat::GetMessageText(std::int32_t code) {
@@ -135,8 +140,10 @@ ReturnStatusPoolPtr TIFFFormat::LoadFromFile(const std::wstring& path,
 }
 
 ReturnStatusPoolPtr TIFFFormat::OpenDecoder(ImageData& record) {
-    record.tiff.reset(TiffStreamOpen(&record.file, TiffOpenMode::Read));
-    if (!record.tiff)
+    if (!record.libtiff)
+        return Failure(OutOfMemory);
+    record.libtiff->tiff.reset(TiffStreamOpen(&record.file, TiffOpenMode::Read));
+    if (!record.libtiff->tiff)
         return Failure(NotTIFFFile);
     return SuccessStatus();
 }
@@ -146,13 +153,13 @@ void TIFFFormat::CloseDecoder(ImageData& record) {
 }
 
 ReturnStatusPoolPtr TIFFFormat::StartWork(ImageData& record) {
-    if (!record.tiff)
+    if (!record.libtiff->tiff)
         return Failure(LoadFailed);
     record.EndRgbaState(); // left by an earlier load that did not finish
     ResetDecodeState(record);
     if (!BeginRgbaState(record))
         return Failure(LoadFailed);
-    const TiffImageTags tags = ReadImageTags(record.tiff.get());
+    const TiffImageTags tags = ReadImageTags(record.libtiff->tiff.get());
     const std::uint32_t bitCount = StepDecodeBitCount(tags);
     if (bitCount == 0)
         return Failure(DepthTooLow);

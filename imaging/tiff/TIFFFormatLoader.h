@@ -9,9 +9,8 @@
 #pragma once
 
 #include "foundation/status/ReturnStatus.h"
-#include "imaging/frame/FormatModule.h"
 #include "imaging/core/PixelBuffer.h"
-#include "imaging/tiff/internal/TIFFLibrary.h"
+#include "imaging/frame/FormatModule.h"
 #include "platform/gdi.h"
 
 #include <cstdint>
@@ -20,11 +19,14 @@
 
 namespace QVTTIFF {
 
+struct TiffReadState; // the libtiff state, private to the module
+
 // One open TIFF image: the libtiff handle over the record's file, opened with the record and
 // closed with it, and what the start step read and allocated.
 class tiffImageData : public QVTImaging::FormatImageData {
 public:
-    tiffImageData() = default;
+    // Makes the libtiff state; null when there is no memory for it.
+    tiffImageData();
     // Ends a begun RGBA state and closes the handle, before the base closes the file.
     ~tiffImageData() override;
 
@@ -39,9 +41,7 @@ public:
     std::uint32_t rowsPerStrip = 0;      // clamped to the height; 0 converts the image whole
     std::uint32_t bitCount = 0;          // 24 or 32
     QVTImaging::PixelBuffer stripBuffer; // the RGBA raster of one strip
-    TiffHandle tiff;
-    TIFFRGBAImage rgba{};
-    bool rgbaBegun = false;
+    std::unique_ptr<TiffReadState> libtiff;
 };
 
 // The module's traits for the frame.
