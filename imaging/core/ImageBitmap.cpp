@@ -1,6 +1,7 @@
 #include "imaging/core/ImageBitmap.h"
 #include "imaging/core/ImagingMessages.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -8,7 +9,7 @@
 namespace QVTImaging {
 namespace {
 
-constexpr std::uint32_t kHeaderSize = 40;
+constexpr std::uint32_t kHeaderSize = sizeof(BITMAPINFOHEADER);
 constexpr std::uint64_t kMaxSide = std::numeric_limits<LONG>::max();
 
 WORD BitCountOfFlag(BYTE depthFlag) {
@@ -21,25 +22,23 @@ std::uint64_t RowStride(std::uint64_t bitCount, std::uint64_t width) {
     return (((bitCount * width + 7) >> 3) + 3) & ~std::uint64_t{3};
 }
 
-ImageBitmap::ImageBitmap() = default;
-
-ImageBitmap::~ImageBitmap() = default;
-
-void ImageBitmap::FillHeader(std::uint32_t width, std::uint32_t height, WORD bitCount,
-                             std::uint32_t compression, std::uint32_t stride) {
-    BITMAPINFOHEADER& header = info_.bmiHeader;
+BITMAPINFOHEADER MakeBitmapHeader(std::uint32_t width, std::int32_t height, WORD bitCount,
+                                  DWORD compression) {
+    const auto rows = static_cast<std::uint64_t>(std::abs(std::int64_t{height}));
+    BITMAPINFOHEADER header{};
     header.biSize = kHeaderSize;
     header.biWidth = static_cast<LONG>(width);
-    header.biHeight = static_cast<LONG>(height);
+    header.biHeight = height;
     header.biPlanes = 1;
     header.biBitCount = bitCount;
     header.biCompression = compression;
-    header.biSizeImage = stride * height;
-    header.biXPelsPerMeter = 0;
-    header.biYPelsPerMeter = 0;
-    header.biClrUsed = 0;
-    header.biClrImportant = 0;
+    header.biSizeImage = static_cast<DWORD>(RowStride(bitCount, width) * rows);
+    return header;
 }
+
+ImageBitmap::ImageBitmap() = default;
+
+ImageBitmap::~ImageBitmap() = default;
 
 ReturnStatusPoolPtr ImageBitmap::AttachWithHeader(const BITMAPINFOHEADER& header,
                                                   const PixelBuffer& bits) {
@@ -66,8 +65,7 @@ ReturnStatusPoolPtr ImageBitmap::AttachWithCompression(std::uint32_t width, std:
     const std::uint64_t size = stride * static_cast<std::uint64_t>(height);
     if (!bits.Covers(size))
         return Failure(InvalidParameter);
-    FillHeader(width, static_cast<std::uint32_t>(height), bitCount,
-               static_cast<std::uint32_t>(compression), static_cast<std::uint32_t>(stride));
+    info_.bmiHeader = MakeBitmapHeader(width, height, bitCount, static_cast<DWORD>(compression));
     stride_ = static_cast<std::uint32_t>(stride);
     bits_ = bits;
     return SuccessStatus();
@@ -88,7 +86,7 @@ ReturnStatusPoolPtr ImageBitmap::Create(std::uint32_t width, std::uint32_t heigh
     if (!buffer)
         return Failure(OutOfMemory);
     std::memset(buffer.get(), 0xFF, size);
-    FillHeader(width, height, bitCount, BI_RGB, static_cast<std::uint32_t>(stride));
+    info_.bmiHeader = MakeBitmapHeader(width, static_cast<std::int32_t>(height), bitCount);
     stride_ = static_cast<std::uint32_t>(stride);
     bits_ = std::move(buffer);
     return SuccessStatus();

@@ -17,6 +17,12 @@ namespace QVTImaging {
 // Bytes per row: the row's byte length rounded up to a multiple of 4 (64-bit, never wraps).
 std::uint64_t RowStride(std::uint64_t bitCount, std::uint64_t width);
 
+// The header of a bitmap of width x |height| pixels (a negative height: rows top-down): 40
+// bytes, one plane, biSizeImage RowStride x |height| (kept to 32 bits), no resolution and no
+// colour counts.
+BITMAPINFOHEADER MakeBitmapHeader(std::uint32_t width, std::int32_t height, WORD bitCount,
+                                  DWORD compression = BI_RGB);
+
 class ImageBitmap {
 public:
     ImageBitmap();
@@ -69,9 +75,6 @@ public:
     std::uint32_t RawLength() const { return rawLength_; }
 
 private:
-    void FillHeader(std::uint32_t width, std::uint32_t height, WORD bitCount,
-                    std::uint32_t compression, std::uint32_t stride);
-
     std::uint32_t stride_ = 0;
     BITMAPINFO info_{};
     PixelBuffer bits_;

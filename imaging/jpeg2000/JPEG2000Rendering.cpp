@@ -39,19 +39,12 @@ void NoteAvailableLayers(jp2kImageData& record) {
         std::max(record.availableLayers, record.compositor->GetMaxAvailableQualityLayers());
 }
 
-std::shared_ptr<BITMAPINFO> MakeDibHeader(std::uint32_t width, std::uint32_t height,
-                                          std::uint64_t byteCount) {
+// A 24-bit bottom-up header.
+std::shared_ptr<BITMAPINFO> MakeDibHeader(std::uint32_t width, std::uint32_t height) {
     std::shared_ptr<BITMAPINFO> header(new (std::nothrow) BITMAPINFO());
     if (!header)
         return header;
-    BITMAPINFOHEADER& info = header->bmiHeader;
-    info.biSize = sizeof(BITMAPINFOHEADER);
-    info.biWidth = static_cast<LONG>(width);
-    info.biHeight = static_cast<LONG>(height); // positive: rows bottom-up
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    info.biSizeImage = static_cast<DWORD>(byteCount);
+    header->bmiHeader = QVTImaging::MakeBitmapHeader(width, static_cast<std::int32_t>(height), 24);
     return header;
 }
 
@@ -98,7 +91,7 @@ ReturnStatusPoolPtr CopyRegionWork(jp2kImageData& record, unsigned width, unsign
     ReturnStatusPoolPtr status = EnsureBits(bits, byteCount);
     if (!status.IsSuccess())
         return status;
-    std::shared_ptr<BITMAPINFO> made = MakeDibHeader(copyWidth, copyHeight, byteCount);
+    std::shared_ptr<BITMAPINFO> made = MakeDibHeader(copyWidth, copyHeight);
     if (!made) {
         bits.reset();
         return Failure(OutOfMemory);

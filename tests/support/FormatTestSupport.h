@@ -3,8 +3,9 @@
 // whose steps the tests control. Each FakeFormat<N> has its own image map and worker pool.
 #pragma once
 
-#include "imaging/frame/FormatModule.h"
 #include "imaging/bmp/BMPMessages.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/frame/FormatModule.h"
 #include "platform/kernel.h"
 
 #include <atomic>
@@ -209,12 +210,7 @@ template <int N> struct FakeFormat {
     static ReturnStatusPoolPtr FinishWork(ImageData& record, std::shared_ptr<BITMAPINFO>& header,
                                           QVTImaging::PixelBuffer& bits) {
         auto block = std::make_shared<BITMAPINFO>();
-        block->bmiHeader.biSize = 40;
-        block->bmiHeader.biWidth = 1;
-        block->bmiHeader.biHeight = record.rows;
-        block->bmiHeader.biPlanes = 1;
-        block->bmiHeader.biBitCount = 32;
-        block->bmiHeader.biSizeImage = 4u * record.rows;
+        block->bmiHeader = QVTImaging::MakeBitmapHeader(1, record.rows, 32);
         header = block;
         bits = record.bits;
         return SuccessStatus();

@@ -2,6 +2,7 @@
 // OpenJPEG itself (the reference), and 24- or 32-bit DIBs built in memory.
 #pragma once
 
+#include "imaging/core/ImageBitmap.h"
 #include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
@@ -277,15 +278,10 @@ inline Dib MakeDib(int width, int height, int bitCount,
                    const std::function<std::uint32_t(int, int)>& colour) {
     Dib dib;
     dib.header = std::make_shared<BITMAPINFO>();
-    BITMAPINFOHEADER& info = dib.header->bmiHeader;
-    info.biSize = sizeof(BITMAPINFOHEADER);
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = static_cast<WORD>(bitCount);
+    dib.header->bmiHeader = QVTImaging::MakeBitmapHeader(static_cast<std::uint32_t>(width), height,
+                                                         static_cast<WORD>(bitCount));
     const int bytes = bitCount / 8;
     const std::size_t stride = (static_cast<std::size_t>(width) * bytes + 3) & ~std::size_t{3};
-    info.biSizeImage = static_cast<DWORD>(stride * height);
     dib.bits = QVTImaging::PixelBuffer::Allocate(stride * height);
     std::memset(dib.bits.get(), 0xEE, stride * height);
     for (int y = 0; y < height; ++y) {

@@ -1,4 +1,5 @@
 #include "imaging/jpeg/internal/JPEGDecompressor.h"
+#include "imaging/core/ImageBitmap.h"
 
 #include <cstring>
 #include <utility>
@@ -99,13 +100,7 @@ void JpegDecompressor::ZeroUnreadRows(const QVTImaging::PixelBuffer& bits) const
 void JpegDecompressor::FillHeader(BITMAPINFO& info, bool densityFromFile) const {
     info = BITMAPINFO{};
     BITMAPINFOHEADER& header = info.bmiHeader;
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = static_cast<LONG>(Width());
-    header.biHeight = static_cast<LONG>(Height());
-    header.biPlanes = 1;
-    header.biBitCount = BitCount();
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(ImageSize());
+    header = QVTImaging::MakeBitmapHeader(Width(), static_cast<std::int32_t>(Height()), BitCount());
     if (densityFromFile) {
         header.biXPelsPerMeter = PixelsPerMetre(cinfo_.X_density, cinfo_.density_unit);
         header.biYPelsPerMeter = PixelsPerMetre(cinfo_.Y_density, cinfo_.density_unit);

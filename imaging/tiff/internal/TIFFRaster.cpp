@@ -106,18 +106,8 @@ std::shared_ptr<BITMAPINFO> NewDibHeader() {
 
 void FillDibHeader(BITMAPINFO& info, std::uint32_t width, std::uint32_t height,
                    std::uint32_t bitCount) {
-    BITMAPINFOHEADER& header = info.bmiHeader;
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = static_cast<LONG>(width);
-    header.biHeight = static_cast<LONG>(height);
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<WORD>(bitCount);
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(DibStride(bitCount, width) * height);
-    header.biXPelsPerMeter = 0;
-    header.biYPelsPerMeter = 0;
-    header.biClrUsed = 0;
-    header.biClrImportant = 0;
+    info.bmiHeader = QVTImaging::MakeBitmapHeader(width, static_cast<std::int32_t>(height),
+                                                  static_cast<WORD>(bitCount));
 }
 
 } // namespace QVTTIFF

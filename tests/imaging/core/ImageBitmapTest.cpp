@@ -21,6 +21,39 @@ PixelBuffer FilledBuffer(std::uint32_t size, BYTE value) {
     return buffer;
 }
 
+TEST(MakeBitmapHeader, SizesTheRowsWhicheverWayTheyRun) {
+    struct Case {
+        std::uint32_t width;
+        std::int32_t height;
+        WORD bitCount;
+        DWORD compression;
+        DWORD sizeImage;
+    };
+    const Case cases[] = {
+        {5, 3, 24, BI_RGB, 48},            // 15-byte rows padded to 16
+        {5, -3, 24, BI_RGB, 48},           // top-down: the same rows
+        {3, 2, 32, 3, 24},                 // the compression is kept
+        {9, 2, 1, BI_RGB, 8},              // 2-byte rows padded to 4
+        {0x10000, 0x10000, 32, BI_RGB, 0}, // 2^34 bytes, kept to 32 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bitCount);
+        const BITMAPINFOHEADER header =
+            QVTImaging::MakeBitmapHeader(c.width, c.height, c.bitCount, c.compression);
+        EXPECT_EQ(header.biSize, 40u);
+        EXPECT_EQ(header.biWidth, static_cast<LONG>(c.width));
+        EXPECT_EQ(header.biHeight, c.height);
+        EXPECT_EQ(header.biPlanes, 1);
+        EXPECT_EQ(header.biBitCount, c.bitCount);
+        EXPECT_EQ(header.biCompression, c.compression);
+        EXPECT_EQ(header.biSizeImage, c.sizeImage);
+        EXPECT_EQ(header.biXPelsPerMeter, 0);
+        EXPECT_EQ(header.biYPelsPerMeter, 0);
+        EXPECT_EQ(header.biClrUsed, 0u);
+        EXPECT_EQ(header.biClrImportant, 0u);
+    }
+}
+
 TEST(ImageBitmap, NewBitmapIsEmptyAndZeroed) {
     ImageBitmap bitmap;
     EXPECT_EQ(bitmap.Bits(), nullptr);

@@ -1,8 +1,9 @@
 #include "imaging/tiff/TIFFEncoder.h"
 #include "foundation/io/QuorFile.h"
+#include "imaging/core/ImageBitmap.h"
 #include "imaging/tiff/TIFFDecoder.h"
-#include "imaging/tiff/internal/TIFFLibrary.h"
 #include "imaging/tiff/TIFFMessages.h"
+#include "imaging/tiff/internal/TIFFLibrary.h"
 
 #include "tests/support/TiffTestImages.h"
 
@@ -28,13 +29,8 @@ struct Dib {
 Dib MakeDib(std::int32_t width, std::int32_t height, WORD bitCount) {
     Dib dib;
     BITMAPINFOHEADER& info = dib.header->bmiHeader;
-    info.biSize = 40;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = bitCount;
+    info = QVTImaging::MakeBitmapHeader(static_cast<std::uint32_t>(width), height, bitCount);
     dib.stride = ((bitCount * static_cast<std::uint32_t>(width) + 31) / 32) * 4;
-    info.biSizeImage = dib.stride * static_cast<std::uint32_t>(height < 0 ? -height : height);
     dib.bits = QVTImaging::PixelBuffer::Allocate(info.biSizeImage);
     std::memset(dib.bits.get(), 0, info.biSizeImage);
     if (height <= 0)
