@@ -48,7 +48,7 @@ std::wstring ApplyMarkers(const std::wstring& message, StatusArgument (&places)[
     return text;
 }
 
-struct ConversionSpec {
+struct ConversionFormat {
     bool leftAlign = false;
     bool zeroPad = false;
     bool plusSign = false;
@@ -61,37 +61,37 @@ struct ConversionSpec {
 
 // Parses the conversion that starts at the '%' at position start; answers the position
 // after it, or 0 when it is not a conversion this formatter fills.
-std::size_t ParseConversion(const std::wstring& text, std::size_t start, ConversionSpec& spec) {
+std::size_t ParseConversion(const std::wstring& text, std::size_t start, ConversionFormat& format) {
     std::size_t i = start + 1;
     for (; i < text.size(); ++i) {
         wchar_t c = text[i];
         if (c == L'-')
-            spec.leftAlign = true;
+            format.leftAlign = true;
         else if (c == L'0')
-            spec.zeroPad = true;
+            format.zeroPad = true;
         else if (c == L'+')
-            spec.plusSign = true;
+            format.plusSign = true;
         else if (c == L' ')
-            spec.spaceSign = true;
+            format.spaceSign = true;
         else if (c == L'#')
-            spec.alternate = true;
+            format.alternate = true;
         else
             break;
     }
     for (; i < text.size() && iswdigit(text[i]); ++i)
-        spec.width = std::min(kMaximumWidth, spec.width * 10 + (text[i] - L'0'));
+        format.width = std::min(kMaximumWidth, format.width * 10 + (text[i] - L'0'));
     if (i < text.size() && text[i] == L'.') {
-        spec.precision = 0;
+        format.precision = 0;
         for (++i; i < text.size() && iswdigit(text[i]); ++i)
-            spec.precision = std::min(kMaximumWidth, spec.precision * 10 + (text[i] - L'0'));
+            format.precision = std::min(kMaximumWidth, format.precision * 10 + (text[i] - L'0'));
     }
     while (i < text.size() && std::wstring_view(L"hlLwzjtqI3264").find(text[i]) !=
                                   std::wstring_view::npos)
         ++i;
     if (i >= text.size())
         return 0;
-    spec.conversion = text[i];
-    if (std::wstring_view(L"diuxXocsSC").find(spec.conversion) == std::wstring_view::npos)
+    format.conversion = text[i];
+    if (std::wstring_view(L"diuxXocsSC").find(format.conversion) == std::wstring_view::npos)
         return 0;
     return i + 1;
 }
@@ -113,18 +113,18 @@ std::uint64_t UnsignedValue(std::int64_t value) {
     return static_cast<std::uint64_t>(value);
 }
 
-std::wstring FormatInteger(const ConversionSpec& spec, const StatusArgument& argument) {
+std::wstring FormatInteger(const ConversionFormat& format, const StatusArgument& argument) {
     std::int64_t value = argument.text ? 0 : argument.value;
     std::wstring sign;
     std::wstring body;
-    switch (spec.conversion) {
+    switch (format.conversion) {
     case L'd':
     case L'i':
         if (value < 0)
             sign = L"-";
-        else if (spec.plusSign)
+        else if (format.plusSign)
             sign = L"+";
-        else if (spec.spaceSign)
+        else if (format.spaceSign)
             sign = L" ";
         body = Digits(value < 0 ? 0 - static_cast<std::uint64_t>(value)
                                 : static_cast<std::uint64_t>(value),
@@ -137,41 +137,41 @@ std::wstring FormatInteger(const ConversionSpec& spec, const StatusArgument& arg
         body = Digits(UnsignedValue(value), 8, false);
         break;
     default:
-        body = Digits(UnsignedValue(value), 16, spec.conversion == L'X');
-        if (spec.alternate && value != 0)
-            sign = spec.conversion == L'X' ? L"0X" : L"0x";
+        body = Digits(UnsignedValue(value), 16, format.conversion == L'X');
+        if (format.alternate && value != 0)
+            sign = format.conversion == L'X' ? L"0X" : L"0x";
         break;
     }
-    if (spec.precision >= 0 && body.size() < static_cast<std::size_t>(spec.precision))
-        body.insert(0, spec.precision - body.size(), L'0');
-    if (spec.precision == 0 && value == 0)
+    if (format.precision >= 0 && body.size() < static_cast<std::size_t>(format.precision))
+        body.insert(0, format.precision - body.size(), L'0');
+    if (format.precision == 0 && value == 0)
         body.clear();
     std::size_t length = sign.size() + body.size();
-    std::size_t width = static_cast<std::size_t>(spec.width);
-    if (length < width && spec.zeroPad && !spec.leftAlign && spec.precision < 0)
+    std::size_t width = static_cast<std::size_t>(format.width);
+    if (length < width && format.zeroPad && !format.leftAlign && format.precision < 0)
         body.insert(0, width - length, L'0');
     return sign + body;
 }
 
-std::wstring FormatText(const ConversionSpec& spec, const StatusArgument& argument) {
+std::wstring FormatText(const ConversionFormat& format, const StatusArgument& argument) {
     std::wstring body;
-    if (spec.conversion == L'c' || spec.conversion == L'C') {
+    if (format.conversion == L'c' || format.conversion == L'C') {
         wchar_t c = argument.text ? L'\0' : static_cast<wchar_t>(argument.value);
         if (c != L'\0')
             body.assign(1, c);
     } else if (argument.text != nullptr) {
         body = argument.text;
-        if (spec.precision >= 0 && body.size() > static_cast<std::size_t>(spec.precision))
-            body.resize(spec.precision);
+        if (format.precision >= 0 && body.size() > static_cast<std::size_t>(format.precision))
+            body.resize(format.precision);
     }
     return body;
 }
 
-std::wstring Pad(std::wstring body, const ConversionSpec& spec) {
-    std::size_t width = static_cast<std::size_t>(spec.width);
+std::wstring Pad(std::wstring body, const ConversionFormat& format) {
+    std::size_t width = static_cast<std::size_t>(format.width);
     if (body.size() >= width)
         return body;
-    if (spec.leftAlign)
+    if (format.leftAlign)
         body.append(width - body.size(), L' ');
     else
         body.insert(0, width - body.size(), L' ');
@@ -193,15 +193,15 @@ std::wstring FormatArguments(const std::wstring& text, const StatusArgument (&pl
             i += 2;
             continue;
         }
-        ConversionSpec spec;
-        std::size_t end = ParseConversion(text, i, spec);
+        ConversionFormat format;
+        std::size_t end = ParseConversion(text, i, format);
         if (end == 0 || nextArgument >= 3) {
             out += text[i++]; // not ours to fill: left as it stands
             continue;
         }
         const StatusArgument& argument = places[nextArgument++];
-        bool isText = std::wstring_view(L"csSC").find(spec.conversion) != std::wstring_view::npos;
-        out += Pad(isText ? FormatText(spec, argument) : FormatInteger(spec, argument), spec);
+        bool isText = std::wstring_view(L"csSC").find(format.conversion) != std::wstring_view::npos;
+        out += Pad(isText ? FormatText(format, argument) : FormatInteger(format, argument), format);
         i = end;
     }
     if (out.size() > limit)

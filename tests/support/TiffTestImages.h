@@ -62,7 +62,7 @@ inline std::uint8_t PaletteBlue(std::uint32_t i) {
     return static_cast<std::uint8_t>(i * 7);
 }
 
-struct TiffSpec {
+struct TiffLayout {
     std::uint32_t width = 3;
     std::uint32_t height = 2;
     std::uint16_t samples = 3;
@@ -79,24 +79,24 @@ struct Rgba {
     std::uint8_t r, g, b, a;
 };
 
-inline Rgba Expected(const TiffSpec& spec, std::uint32_t x, std::uint32_t y) {
-    if (spec.photometric == PHOTOMETRIC_PALETTE) {
+inline Rgba Expected(const TiffLayout& layout, std::uint32_t x, std::uint32_t y) {
+    if (layout.photometric == PHOTOMETRIC_PALETTE) {
         const std::uint8_t i = Sample(x, y, 0);
         return {PaletteRed(i), PaletteGreen(i), PaletteBlue(i), 255};
     }
-    const std::uint8_t alpha = spec.associatedAlpha ? Sample(x, y, 3) : 255;
+    const std::uint8_t alpha = layout.associatedAlpha ? Sample(x, y, 3) : 255;
     return {Sample(x, y, 0), Sample(x, y, 1), Sample(x, y, 2), alpha};
 }
 
 // The bytes of one image row in the file's layout.
-inline std::vector<std::uint8_t> FileRow(const TiffSpec& spec, std::uint32_t y, std::uint32_t x0,
-                                         std::uint32_t count) {
-    const std::uint32_t bytes = spec.bits / 8;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(count) * spec.samples * bytes, 0);
-    for (std::uint32_t x = x0; x < x0 + count && x < spec.width; ++x) {
-        for (std::uint32_t s = 0; s < spec.samples; ++s) {
+inline std::vector<std::uint8_t> FileRow(const TiffLayout& layout, std::uint32_t y,
+                                         std::uint32_t x0, std::uint32_t count) {
+    const std::uint32_t bytes = layout.bits / 8;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(count) * layout.samples * bytes, 0);
+    for (std::uint32_t x = x0; x < x0 + count && x < layout.width; ++x) {
+        for (std::uint32_t s = 0; s < layout.samples; ++s) {
             const std::uint8_t value = Sample(x, y, s);
-            std::uint8_t* out = &row[((x - x0) * spec.samples + s) * bytes];
+            std::uint8_t* out = &row[((x - x0) * layout.samples + s) * bytes];
             if (bytes == 1) {
                 *out = value;
             } else {
@@ -118,15 +118,16 @@ inline void SetPalette(TIFF* tiff) {
     TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
 }
 
-inline bool WriteTiles(TIFF* tiff, const TiffSpec& spec) {
-    const std::uint32_t size = spec.tileSize;
-    for (std::uint32_t ty = 0; ty < spec.height; ty += size) {
-        for (std::uint32_t tx = 0; tx < spec.width; tx += size) {
+inline bool WriteTiles(TIFF* tiff, const TiffLayout& layout) {
+    const std::uint32_t size = layout.tileSize;
+    for (std::uint32_t ty = 0; ty < layout.height; ty += size) {
+        for (std::uint32_t tx = 0; tx < layout.width; tx += size) {
             std::vector<std::uint8_t> tile;
             for (std::uint32_t y = ty; y < ty + size; ++y) {
                 std::vector<std::uint8_t> row =
-                    y < spec.height ? FileRow(spec, y, tx, size)
-                                    : std::vector<std::uint8_t>(FileRow(spec, 0, 0, size).size());
+                    y < layout.height
+                        ? FileRow(layout, y, tx, size)
+                        : std::vector<std::uint8_t>(FileRow(layout, 0, 0, size).size());
                 tile.insert(tile.end(), row.begin(), row.end());
             }
             if (TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0) < 0)
@@ -136,41 +137,42 @@ inline bool WriteTiles(TIFF* tiff, const TiffSpec& spec) {
     return true;
 }
 
-inline bool WriteStrips(TIFF* tiff, const TiffSpec& spec) {
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-        std::vector<std::uint8_t> row = FileRow(spec, y, 0, spec.width);
+inline bool WriteStrips(TIFF* tiff, const TiffLayout& layout) {
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        std::vector<std::uint8_t> row = FileRow(layout, y, 0, layout.width);
         if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0)
             return false;
     }
     return true;
 }
 
-inline bool WriteTiff(const std::string& path, const TiffSpec& spec) {
+inline bool WriteTiff(const std::string& path, const TiffLayout& layout) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff)
         return false;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<int>(spec.samples));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<int>(spec.bits));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<int>(spec.photometric));
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<int>(layout.samples));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<int>(layout.bits));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<int>(layout.photometric));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<int>(spec.compression));
-    if (spec.associatedAlpha) {
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<int>(layout.compression));
+    if (layout.associatedAlpha) {
         const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    if (spec.photometric == PHOTOMETRIC_PALETTE)
+    if (layout.photometric == PHOTOMETRIC_PALETTE)
         SetPalette(tiff);
     bool written = false;
-    if (spec.tileSize != 0) {
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tileSize);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tileSize);
-        written = WriteTiles(tiff, spec);
+    if (layout.tileSize != 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tileSize);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tileSize);
+        written = WriteTiles(tiff, layout);
     } else {
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
-                     spec.rowsPerStrip != 0 ? spec.rowsPerStrip : TIFFDefaultStripSize(tiff, 0));
-        written = WriteStrips(tiff, spec);
+                     layout.rowsPerStrip != 0 ? layout.rowsPerStrip
+                                              : TIFFDefaultStripSize(tiff, 0));
+        written = WriteStrips(tiff, layout);
     }
     TIFFClose(tiff);
     return written;
@@ -187,9 +189,9 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
               static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::vector<std::uint8_t> TiffBytes(const TempFolder& folder, const TiffSpec& spec) {
+inline std::vector<std::uint8_t> TiffBytes(const TempFolder& folder, const TiffLayout& layout) {
     const std::string path = folder.File("fixture.tif");
-    if (!WriteTiff(path, spec))
+    if (!WriteTiff(path, layout))
         return {};
     return ReadBytes(path);
 }
@@ -265,16 +267,16 @@ inline const BYTE* DibPixel(const BITMAPINFO& header, const QVTImaging::PixelBuf
 
 // Every pixel of the bitmap is the one the described test file holds.
 inline void ExpectPixels(const BITMAPINFO& header, const QVTImaging::PixelBuffer& bits,
-                         const TiffSpec& spec) {
+                         const TiffLayout& layout) {
     const BITMAPINFOHEADER& info = header.bmiHeader;
-    ASSERT_EQ(info.biWidth, static_cast<LONG>(spec.width));
-    ASSERT_EQ(info.biHeight, static_cast<LONG>(spec.height));
+    ASSERT_EQ(info.biWidth, static_cast<LONG>(layout.width));
+    ASSERT_EQ(info.biHeight, static_cast<LONG>(layout.height));
     ASSERT_TRUE(bits.Covers(info.biSizeImage));
     const bool four = info.biBitCount == 32;
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-        for (std::uint32_t x = 0; x < spec.width; ++x) {
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        for (std::uint32_t x = 0; x < layout.width; ++x) {
             const BYTE* pixel = DibPixel(header, bits, x, y);
-            const Rgba want = Expected(spec, x, y);
+            const Rgba want = Expected(layout, x, y);
             ASSERT_EQ(pixel[0], want.b) << "blue at " << x << "," << y;
             ASSERT_EQ(pixel[1], want.g) << "green at " << x << "," << y;
             ASSERT_EQ(pixel[2], want.r) << "red at " << x << "," << y;

@@ -43,14 +43,14 @@ inline int TileHeight(int row, int height) {
 
 // A 24-bit BMP of the image's pixels from (x0, y0) on.
 inline std::string BmpTile(int x0, int y0, int width, int height) {
-    bmptest::BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
+    bmptest::BmpFileContent content;
+    content.width = width;
+    content.height = height;
     const std::uint32_t stride = bmptest::StrideOf(width, 24);
-    spec.pixels.assign(static_cast<std::size_t>(stride) * height, 0);
+    content.pixels.assign(static_cast<std::size_t>(stride) * height, 0);
     for (int row = 0; row < height; ++row) {
         std::uint8_t* out =
-            spec.pixels.data() + static_cast<std::size_t>(height - 1 - row) * stride;
+            content.pixels.data() + static_cast<std::size_t>(height - 1 - row) * stride;
         for (int x = 0; x < width; ++x) {
             const Rgb colour = ImagePixel(x0 + x, y0 + row);
             *out++ = colour.blue;
@@ -58,7 +58,7 @@ inline std::string BmpTile(int x0, int y0, int width, int height) {
             *out++ = colour.red;
         }
     }
-    return bmptest::MakeBmp(spec);
+    return bmptest::MakeBmp(content);
 }
 
 inline std::string JpegTile(int width, int height, Rgb colour) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using bmptest::BmpSpec;
+using bmptest::BmpFileContent;
 using bmptest::Colour;
 using bmptest::MakeBmp;
 using QVTImaging::PixelBuffer;
@@ -85,9 +85,9 @@ TEST(BMPDecoderTest, PaletteFileWidensToPaletteColoursAndZeroesUnusedEntries) {
 }
 
 TEST(BMPDecoderTest, PaletteCountOfZeroMeansAFullPalette) {
-    BmpSpec spec = bmptest::PaletteImage(4, 2, 256, 256);
-    spec.clrUsed = 0;
-    Decoded decoded = DecodeBytes(MakeBmp(spec));
+    BmpFileContent content = bmptest::PaletteImage(4, 2, 256, 256);
+    content.clrUsed = 0;
+    Decoded decoded = DecodeBytes(MakeBmp(content));
     ASSERT_TRUE(decoded.status.IsSuccess());
     ExpectColour(decoded.bitmap, 3, 1, bmptest::PaletteColour(4));
 }
@@ -102,9 +102,9 @@ TEST(BMPDecoderTest, HighColourFileWidensEachChannel) {
 }
 
 TEST(BMPDecoderTest, PixelRowsAreReadFromTheirOffset) {
-    BmpSpec spec = bmptest::TrueColourImage(2, 2, 24);
-    spec.gap = 10;
-    Decoded decoded = DecodeBytes(MakeBmp(spec));
+    BmpFileContent content = bmptest::TrueColourImage(2, 2, 24);
+    content.gap = 10;
+    Decoded decoded = DecodeBytes(MakeBmp(content));
     ASSERT_TRUE(decoded.status.IsSuccess());
     ExpectColour(decoded.bitmap, 1, 0, bmptest::PatternColour(1, 0));
 }
@@ -112,44 +112,44 @@ TEST(BMPDecoderTest, PixelRowsAreReadFromTheirOffset) {
 TEST(BMPDecoderTest, LyingHeadersAreRefused) {
     struct Case {
         const char* name;
-        void (*change)(BmpSpec&);
+        void (*change)(BmpFileContent&);
     };
     const Case cases[] = {
-        {"not BM", [](BmpSpec& s) { s.type = 0x4D43; }},
-        {"core header", [](BmpSpec& s) { s.headerSize = 12; }},
-        {"v5 header", [](BmpSpec& s) { s.headerSize = 124; }},
-        {"zero width", [](BmpSpec& s) { s.width = 0; }},
-        {"negative width", [](BmpSpec& s) { s.width = -4; }},
-        {"top-down", [](BmpSpec& s) { s.height = -3; }},
-        {"1 bit", [](BmpSpec& s) { s.bitCount = 1; }},
-        {"4 bits", [](BmpSpec& s) { s.bitCount = 4; }},
-        {"12 bits", [](BmpSpec& s) { s.bitCount = 12; }},
-        {"48 bits", [](BmpSpec& s) { s.bitCount = 48; }},
-        {"run-length", [](BmpSpec& s) { s.compression = 1; }},
-        {"bit fields", [](BmpSpec& s) { s.compression = 3; }},
-        {"huge width", [](BmpSpec& s) { s.width = INT_MAX; }},
-        {"huge image", [](BmpSpec& s) { s.width = s.height = 40000; }},
+        {"not BM", [](BmpFileContent& s) { s.type = 0x4D43; }},
+        {"core header", [](BmpFileContent& s) { s.headerSize = 12; }},
+        {"v5 header", [](BmpFileContent& s) { s.headerSize = 124; }},
+        {"zero width", [](BmpFileContent& s) { s.width = 0; }},
+        {"negative width", [](BmpFileContent& s) { s.width = -4; }},
+        {"top-down", [](BmpFileContent& s) { s.height = -3; }},
+        {"1 bit", [](BmpFileContent& s) { s.bitCount = 1; }},
+        {"4 bits", [](BmpFileContent& s) { s.bitCount = 4; }},
+        {"12 bits", [](BmpFileContent& s) { s.bitCount = 12; }},
+        {"48 bits", [](BmpFileContent& s) { s.bitCount = 48; }},
+        {"run-length", [](BmpFileContent& s) { s.compression = 1; }},
+        {"bit fields", [](BmpFileContent& s) { s.compression = 3; }},
+        {"huge width", [](BmpFileContent& s) { s.width = INT_MAX; }},
+        {"huge image", [](BmpFileContent& s) { s.width = s.height = 40000; }},
     };
     for (const Case& c : cases) {
-        BmpSpec spec = bmptest::TrueColourImage(4, 3, 24);
-        c.change(spec);
-        Decoded decoded = DecodeBytes(MakeBmp(spec));
+        BmpFileContent content = bmptest::TrueColourImage(4, 3, 24);
+        c.change(content);
+        Decoded decoded = DecodeBytes(MakeBmp(content));
         EXPECT_EQ(decoded.status.Code(), QVTBMP::NotBMPFile) << c.name;
         EXPECT_FALSE(decoded.header) << c.name;
     }
 }
 
 TEST(BMPDecoderTest, BadPalettesAreRefused) {
-    BmpSpec tooMany = bmptest::PaletteImage(4, 2, 256, 256);
+    BmpFileContent tooMany = bmptest::PaletteImage(4, 2, 256, 256);
     tooMany.clrUsed = 257;
     EXPECT_EQ(DecodeBytes(MakeBmp(tooMany)).status.Code(), QVTBMP::NotBMPFile);
 
-    BmpSpec huge = bmptest::PaletteImage(4, 2, 16, 16);
+    BmpFileContent huge = bmptest::PaletteImage(4, 2, 16, 16);
     huge.clrUsed = 0xFFFFFFFFu;
     EXPECT_EQ(DecodeBytes(MakeBmp(huge)).status.Code(), QVTBMP::NotBMPFile);
 
     // The palette claims more entries than the file holds.
-    BmpSpec cut = bmptest::PaletteImage(1, 1, 2, 2);
+    BmpFileContent cut = bmptest::PaletteImage(1, 1, 2, 2);
     cut.clrUsed = 200;
     EXPECT_EQ(DecodeBytes(MakeBmp(cut)).status.Code(), QVTBMP::NotBMPFile);
 }
@@ -163,7 +163,7 @@ TEST(BMPDecoderTest, TruncatedPixelsFailWithTheShortRead) {
     EXPECT_FALSE(decoded.header);
 
     // Rows claimed far beyond the data are refused before anything is allocated.
-    BmpSpec big = bmptest::TrueColourImage(2, 2, 24);
+    BmpFileContent big = bmptest::TrueColourImage(2, 2, 24);
     big.width = big.height = 16000;
     Decoded bigDecoded = DecodeBytes(MakeBmp(big));
     ASSERT_EQ(bigDecoded.status.Code(), QVTBMP::LoadFailed);
@@ -177,9 +177,9 @@ TEST(BMPDecoderTest, TruncatedHeadersAreRefused) {
 }
 
 TEST(BMPDecoderTest, LoadFromStreamWrapsTheDecoderFailure) {
-    BmpSpec spec = bmptest::TrueColourImage(2, 2, 24);
-    spec.compression = 3;
-    std::string bytes = MakeBmp(spec);
+    BmpFileContent content = bmptest::TrueColourImage(2, 2, 24);
+    content.compression = 3;
+    std::string bytes = MakeBmp(content);
     QuorIO::QuorMemory stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     std::shared_ptr<BITMAPINFO> header;
     PixelBuffer bits;

@@ -72,10 +72,10 @@ std::string BmpFile(int width, int height) {
 
 std::string TiffFile(int width, int height) {
     tifftest::TempFolder scratch;
-    tifftest::TiffSpec spec;
-    spec.width = static_cast<std::uint32_t>(width);
-    spec.height = static_cast<std::uint32_t>(height);
-    const std::vector<std::uint8_t> bytes = tifftest::TiffBytes(scratch, spec);
+    tifftest::TiffLayout layout;
+    layout.width = static_cast<std::uint32_t>(width);
+    layout.height = static_cast<std::uint32_t>(height);
+    const std::vector<std::uint8_t> bytes = tifftest::TiffBytes(scratch, layout);
     return std::string(bytes.begin(), bytes.end());
 }
 

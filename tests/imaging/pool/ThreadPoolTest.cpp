@@ -140,7 +140,7 @@ DWORD TestWorkerProc(LPVOID argument) {
     return result;
 }
 
-struct JobSpec {
+struct QueuedJob {
     int id;
     int steps;
     bool priority = false;
@@ -224,7 +224,7 @@ TEST_F(ThreadPoolTest, PriorityJobWithAnEmptyQueueStartsAThread) {
 // the steps shows the priority slot, Requeue, promotion and the queue taking turns.
 struct OrderCase {
     const char* name;
-    std::vector<JobSpec> jobs;
+    std::vector<QueuedJob> jobs;
     std::vector<int> steps;
 };
 
@@ -238,10 +238,10 @@ class ThreadPoolOrderTest : public ThreadPoolTest,
 TEST_P(ThreadPoolOrderTest, StepsRunInPoolOrder) {
     MakePool(1);
     BlockTheWorker(0);
-    for (const JobSpec& spec : GetParam().jobs) {
-        TestJob* job = MakeJob(spec.id, spec.steps);
-        job->promote = spec.promote;
-        ASSERT_EQ(spec.priority ? pool->QueuePriority(job) : pool->Queue(job), ThreadPoolSuccess);
+    for (const QueuedJob& queued : GetParam().jobs) {
+        TestJob* job = MakeJob(queued.id, queued.steps);
+        job->promote = queued.promote;
+        ASSERT_EQ(queued.priority ? pool->QueuePriority(job) : pool->Queue(job), ThreadPoolSuccess);
     }
     SetEvent(gate);
     ASSERT_TRUE(WaitForEnded(GetParam().jobs.size() + 1));

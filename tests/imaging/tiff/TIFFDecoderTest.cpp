@@ -22,16 +22,16 @@ Decoded DecodeBytes(std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-Decoded DecodeSpec(const TiffSpec& spec) {
+Decoded WriteAndDecode(const TiffLayout& layout) {
     TempFolder folder;
-    std::vector<std::uint8_t> bytes = TiffBytes(folder, spec);
+    std::vector<std::uint8_t> bytes = TiffBytes(folder, layout);
     EXPECT_FALSE(bytes.empty());
     return DecodeBytes(bytes);
 }
 
 TEST(TIFFDecoder, RgbFileDecodesTo32BitsWithOpaqueAlpha) {
-    TiffSpec spec; // 3 x 2, three 8-bit samples
-    Decoded image = DecodeSpec(spec);
+    TiffLayout layout; // 3 x 2, three 8-bit samples
+    Decoded image = WriteAndDecode(layout);
     ASSERT_TRUE(image.status.IsSuccess()) << image.status.Code();
     const BITMAPINFOHEADER& info = image.header->bmiHeader;
     EXPECT_EQ(info.biSize, 40u);
@@ -47,43 +47,43 @@ TEST(TIFFDecoder, RgbFileDecodesTo32BitsWithOpaqueAlpha) {
     EXPECT_EQ(first[1], Sample(0, 1, 1));
     EXPECT_EQ(first[2], Sample(0, 1, 0));
     EXPECT_EQ(first[3], 255);
-    ExpectPixels(*image.header, image.bits, spec);
+    ExpectPixels(*image.header, image.bits, layout);
 }
 
 struct LayoutCase {
     const char* name;
-    TiffSpec spec;
+    TiffLayout layout;
     WORD bitCount;
 };
 
 // Every layout decodes to the file's pixels; odd and even heights exercise the in-place flip.
 TEST(TIFFDecoder, LayoutsDecodeToTheFilePixels) {
-    TiffSpec strips{7, 5, 3, 8, PHOTOMETRIC_RGB, 2};
-    TiffSpec oneStrip{6, 4, 3, 8, PHOTOMETRIC_RGB, 4294967295u};
-    TiffSpec tiled{70, 41, 3, 8, PHOTOMETRIC_RGB, 0, 32};
-    TiffSpec packBits{9, 6, 3, 8, PHOTOMETRIC_RGB, 4, 0, COMPRESSION_PACKBITS};
-    TiffSpec alpha{5, 3, 4, 8, PHOTOMETRIC_RGB, 0, 0, COMPRESSION_NONE, true};
-    TiffSpec wide{5, 4, 3, 16, PHOTOMETRIC_RGB, 3};
-    TiffSpec palette{6, 3, 1, 8, PHOTOMETRIC_PALETTE, 1};
-    TiffSpec tiledPalette{40, 33, 1, 8, PHOTOMETRIC_PALETTE, 0, 32};
+    TiffLayout strips{7, 5, 3, 8, PHOTOMETRIC_RGB, 2};
+    TiffLayout oneStrip{6, 4, 3, 8, PHOTOMETRIC_RGB, 4294967295u};
+    TiffLayout tiled{70, 41, 3, 8, PHOTOMETRIC_RGB, 0, 32};
+    TiffLayout packBits{9, 6, 3, 8, PHOTOMETRIC_RGB, 4, 0, COMPRESSION_PACKBITS};
+    TiffLayout alpha{5, 3, 4, 8, PHOTOMETRIC_RGB, 0, 0, COMPRESSION_NONE, true};
+    TiffLayout wide{5, 4, 3, 16, PHOTOMETRIC_RGB, 3};
+    TiffLayout palette{6, 3, 1, 8, PHOTOMETRIC_PALETTE, 1};
+    TiffLayout tiledPalette{40, 33, 1, 8, PHOTOMETRIC_PALETTE, 0, 32};
     const LayoutCase cases[] = {
         {"strips", strips, 32},   {"one strip", oneStrip, 32},
         {"tiled", tiled, 32},     {"PackBits", packBits, 32},
         {"alpha", alpha, 32},     {"16-bit samples", wide, 32},
         {"palette", palette, 32}, {"tiled palette", tiledPalette, 32},
     };
-    for (const LayoutCase& layout : cases) {
-        SCOPED_TRACE(layout.name);
-        Decoded image = DecodeSpec(layout.spec);
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded image = WriteAndDecode(c.layout);
         ASSERT_TRUE(image.status.IsSuccess()) << image.status.Code();
-        EXPECT_EQ(image.header->bmiHeader.biBitCount, layout.bitCount);
-        ExpectPixels(*image.header, image.bits, layout.spec);
+        EXPECT_EQ(image.header->bmiHeader.biBitCount, c.bitCount);
+        ExpectPixels(*image.header, image.bits, c.layout);
     }
 }
 
 TEST(TIFFDecoder, GreyFileIsRefusedAsTooShallow) {
-    TiffSpec grey{4, 4, 1, 8, PHOTOMETRIC_MINISBLACK};
-    Decoded image = DecodeSpec(grey);
+    TiffLayout grey{4, 4, 1, 8, PHOTOMETRIC_MINISBLACK};
+    Decoded image = WriteAndDecode(grey);
     EXPECT_EQ(image.status.Code(), QVTTIFF::DepthTooLow);
     EXPECT_FALSE(image.header);
     EXPECT_FALSE(image.bits);
@@ -91,8 +91,8 @@ TEST(TIFFDecoder, GreyFileIsRefusedAsTooShallow) {
 
 TEST(TIFFDecoder, DecodesFromTheStreamPosition) {
     TempFolder folder;
-    TiffSpec spec{4, 3};
-    std::vector<std::uint8_t> tiff = TiffBytes(folder, spec);
+    TiffLayout layout{4, 3};
+    std::vector<std::uint8_t> tiff = TiffBytes(folder, layout);
     std::vector<std::uint8_t> bytes(16, 0xAB);
     bytes.insert(bytes.end(), tiff.begin(), tiff.end());
     auto stream = ReadOnlyStream(bytes);
@@ -100,26 +100,26 @@ TEST(TIFFDecoder, DecodesFromTheStreamPosition) {
     std::shared_ptr<BITMAPINFO> header;
     QVTImaging::PixelBuffer bits;
     ASSERT_TRUE(QVTTIFF::DecodeImage(*stream, header, bits).IsSuccess());
-    ExpectPixels(*header, bits, spec);
+    ExpectPixels(*header, bits, layout);
 }
 
 TEST(TIFFDecoder, WritableStreamIsOnlyRead) {
     TempFolder folder;
-    TiffSpec spec{4, 3};
-    std::vector<std::uint8_t> bytes = TiffBytes(folder, spec);
+    TiffLayout layout{4, 3};
+    std::vector<std::uint8_t> bytes = TiffBytes(folder, layout);
     const std::vector<std::uint8_t> original = bytes;
     QuorIO::QuorMemory stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     ASSERT_TRUE(stream.CanWrite());
     std::shared_ptr<BITMAPINFO> header;
     QVTImaging::PixelBuffer bits;
     ASSERT_TRUE(QVTTIFF::DecodeImage(stream, header, bits).IsSuccess());
-    ExpectPixels(*header, bits, spec);
+    ExpectPixels(*header, bits, layout);
     EXPECT_EQ(bytes, original);
 }
 
 TEST(TIFFDecoder, BadStreamsAreNotTiff) {
     TempFolder folder;
-    std::vector<std::uint8_t> valid = TiffBytes(folder, TiffSpec{8, 8});
+    std::vector<std::uint8_t> valid = TiffBytes(folder, TiffLayout{8, 8});
     const std::uint32_t directory = Get32(valid, 4);
     struct Case {
         const char* name;
@@ -152,7 +152,7 @@ TEST(TIFFDecoder, BadStreamsAreNotTiff) {
 TEST(TIFFDecoder, HugeSizesAreRefusedBeforeAllocation) {
     TempFolder folder;
     const std::vector<std::uint8_t> valid =
-        TiffBytes(folder, TiffSpec{4, 4, 3, 8, PHOTOMETRIC_RGB, 4});
+        TiffBytes(folder, TiffLayout{4, 4, 3, 8, PHOTOMETRIC_RGB, 4});
     const std::pair<std::uint32_t, std::uint32_t> sizes[] = {
         {100000, 100000}, {65536, 16384}, {4294967295u, 1}, {1, 4294967295u}, {32768, 16385}};
     for (auto [width, height] : sizes) {
@@ -172,8 +172,8 @@ TEST(TIFFDecoder, HugeSizesAreRefusedBeforeAllocation) {
 // Pixel data that lies past the end of the stream fails, whichever strip it is.
 TEST(TIFFDecoder, TruncatedDataFailsToLoad) {
     TempFolder folder;
-    const TiffSpec spec{8, 8, 3, 8, PHOTOMETRIC_RGB, 2};
-    const std::vector<std::uint8_t> valid = TiffBytes(folder, spec);
+    const TiffLayout layout{8, 8, 3, 8, PHOTOMETRIC_RGB, 2};
+    const std::vector<std::uint8_t> valid = TiffBytes(folder, layout);
     for (std::uint32_t strip = 0; strip < 4; ++strip) {
         SCOPED_TRACE(strip);
         std::vector<std::uint8_t> bytes = valid;
@@ -197,13 +197,13 @@ TEST(TIFFDecoder, LoadFromStreamWrapsTheFailure) {
 
 TEST(TIFFDecoder, LoadFromFileDecodesAndReportsMissingFiles) {
     TempFolder folder;
-    TiffSpec spec{5, 4};
-    ASSERT_TRUE(WriteTiff(folder.File("Image.TIF"), spec));
+    TiffLayout layout{5, 4};
+    ASSERT_TRUE(WriteTiff(folder.File("Image.TIF"), layout));
     std::shared_ptr<BITMAPINFO> header;
     QVTImaging::PixelBuffer bits;
     // Found whatever the case of its name.
     ASSERT_TRUE(QVTTIFF::LoadFromFile(folder.WideFile("image.tif"), header, bits).IsSuccess());
-    ExpectPixels(*header, bits, spec);
+    ExpectPixels(*header, bits, layout);
 
     ReturnStatusPoolPtr missing = QVTTIFF::LoadFromFile(folder.WideFile("none.tif"), header, bits);
     EXPECT_EQ(missing.Code(), QVTTIFF::LoadFailed);
@@ -214,24 +214,24 @@ TEST(TIFFDecoder, ImageInfoReportsSampleBits) {
     TempFolder folder;
     struct Case {
         const char* name;
-        TiffSpec spec;
+        TiffLayout layout;
         int bitCount;
     };
     const Case cases[] = {
-        {"rgb", TiffSpec{3, 2}, 24},
-        {"palette", TiffSpec{6, 5, 1, 8, PHOTOMETRIC_PALETTE}, 8},
-        {"grey", TiffSpec{4, 7, 1, 8, PHOTOMETRIC_MINISBLACK}, 8},
-        {"rgba", TiffSpec{2, 2, 4, 8, PHOTOMETRIC_RGB, 0, 0, COMPRESSION_NONE, true}, 32},
+        {"rgb", TiffLayout{3, 2}, 24},
+        {"palette", TiffLayout{6, 5, 1, 8, PHOTOMETRIC_PALETTE}, 8},
+        {"grey", TiffLayout{4, 7, 1, 8, PHOTOMETRIC_MINISBLACK}, 8},
+        {"rgba", TiffLayout{2, 2, 4, 8, PHOTOMETRIC_RGB, 0, 0, COMPRESSION_NONE, true}, 32},
     };
     for (const Case& file : cases) {
         SCOPED_TRACE(file.name);
         const std::string name = std::string(file.name) + ".tif";
-        ASSERT_TRUE(WriteTiff(folder.File(name), file.spec));
+        ASSERT_TRUE(WriteTiff(folder.File(name), file.layout));
         XYPair<unsigned int> size;
         int bitCount = 0;
         ASSERT_TRUE(QVTTIFF::GetImageInfo(folder.WideFile(name), size, bitCount));
-        EXPECT_EQ(size.x, file.spec.width);
-        EXPECT_EQ(size.y, file.spec.height);
+        EXPECT_EQ(size.x, file.layout.width);
+        EXPECT_EQ(size.y, file.layout.height);
         EXPECT_EQ(bitCount, file.bitCount);
     }
 }
@@ -250,7 +250,7 @@ TEST(TIFFDecoder, ImageInfoLeavesOutputsOnFailure) {
 
 TEST(TIFFDecoder, IsFormatFileTellsTiffFromOtherFiles) {
     TempFolder folder;
-    ASSERT_TRUE(WriteTiff(folder.File("Photo.tif"), TiffSpec{}));
+    ASSERT_TRUE(WriteTiff(folder.File("Photo.tif"), TiffLayout{}));
     // The start of a JPEG file.
     WriteBytes(folder.File("photo.jpg"), {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0});
     EXPECT_TRUE(QVTTIFF::IsFormatFile(folder.WideFile("Photo.tif")));

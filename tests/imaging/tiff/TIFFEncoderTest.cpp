@@ -65,7 +65,7 @@ TEST(TIFFEncoder, TwentyFourBitsReadBackWithOpaqueAlpha) {
     QVTImaging::PixelBuffer bits;
     ASSERT_TRUE(QVTTIFF::LoadFromStream(stream, header, bits).IsSuccess());
     EXPECT_EQ(header->bmiHeader.biBitCount, 32);
-    ExpectPixels(*header, bits, TiffSpec{5, 3});
+    ExpectPixels(*header, bits, TiffLayout{5, 3});
 
     stream.Seek(QuorIO::SeekBegin, 0);
     QVTTIFF::TiffHandle tiff(QVTTIFF::TiffStreamOpen(&stream, QVTTIFF::TiffOpenMode::Read));
@@ -117,7 +117,7 @@ TEST(TIFFEncoder, LargeImageRoundTripsThroughSeveralStrips) {
     std::shared_ptr<BITMAPINFO> header;
     QVTImaging::PixelBuffer bits;
     ASSERT_TRUE(QVTTIFF::DecodeImage(stream, header, bits).IsSuccess());
-    ExpectPixels(*header, bits, TiffSpec{301, 157});
+    ExpectPixels(*header, bits, TiffLayout{301, 157});
 }
 
 TEST(TIFFEncoder, SaveRefusesBadParametersWithoutWriting) {

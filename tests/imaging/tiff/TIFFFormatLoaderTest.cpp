@@ -19,13 +19,13 @@ namespace {
 
 // A TIFF file in a folder of the test's own.
 struct TiffFile {
-    explicit TiffFile(const TiffSpec& spec) : spec(spec) {
-        written = WriteTiff(folder.File("image.tif"), spec);
+    explicit TiffFile(const TiffLayout& layout) : layout(layout) {
+        written = WriteTiff(folder.File("image.tif"), layout);
     }
     std::wstring Path() const { return folder.WideFile("image.tif"); }
 
     TempFolder folder;
-    TiffSpec spec;
+    TiffLayout layout;
     bool written = false;
 };
 
@@ -62,7 +62,7 @@ void ExpectSamePixels(const Image& stepwise, const Image& whole) {
 }
 
 TEST(TIFFFormatLoader, InitializeChecksThePathOnce) {
-    TiffFile file(TiffSpec{});
+    TiffFile file(TiffLayout{});
     ASSERT_TRUE(file.written);
     WriteBytes(file.folder.File("text.tif"), std::vector<std::uint8_t>(64, 'a'));
     LoadTIFF loader;
@@ -74,18 +74,18 @@ TEST(TIFFFormatLoader, InitializeChecksThePathOnce) {
 }
 
 TEST(TIFFFormatLoader, SynchronousLoaderDecodesTheWholeFile) {
-    TiffFile file(TiffSpec{7, 5, 3, 8, PHOTOMETRIC_RGB, 2});
+    TiffFile file(TiffLayout{7, 5, 3, 8, PHOTOMETRIC_RGB, 2});
     LoadTIFF loader;
     Image image;
     EXPECT_EQ(loader.Load(image.header, image.bits).Code(), QVTTIFF::NotInitialized);
     ASSERT_TRUE(loader.Initialize(file.Path()).IsSuccess());
     ASSERT_TRUE(loader.Load(image.header, image.bits).IsSuccess());
     EXPECT_EQ(image.header->bmiHeader.biBitCount, 32);
-    ExpectPixels(*image.header, image.bits, file.spec);
+    ExpectPixels(*image.header, image.bits, file.layout);
 }
 
 TEST(TIFFFormatLoader, StepwiseRgbDecodesTo24Bits) {
-    TiffFile file(TiffSpec{}); // 3 x 2, three 8-bit samples
+    TiffFile file(TiffLayout{}); // 3 x 2, three 8-bit samples
     Image image;
     ASSERT_TRUE(LoadStepwise(file.Path(), image).IsSuccess());
     const BITMAPINFOHEADER& info = image.header->bmiHeader;
@@ -93,44 +93,44 @@ TEST(TIFFFormatLoader, StepwiseRgbDecodesTo24Bits) {
     EXPECT_EQ(info.biSizeImage, 24u); // stride 12: 9 rounded up
     EXPECT_EQ(info.biXPelsPerMeter, 0);
     EXPECT_EQ(image.bits.get()[9], 0); // padding
-    ExpectPixels(*image.header, image.bits, file.spec);
+    ExpectPixels(*image.header, image.bits, file.layout);
 }
 
 struct LayoutCase {
     const char* name;
-    TiffSpec spec;
+    TiffLayout layout;
     WORD bitCount;
 };
 
 // Strip and tiled files give, step by step, the pixels the whole-image decoder gives.
 TEST(TIFFFormatLoader, StepwiseDecodeMatchesTheWholeImageDecoder) {
     const LayoutCase cases[] = {
-        {"strips of 2", TiffSpec{7, 5, 3, 8, PHOTOMETRIC_RGB, 2}, 24},
-        {"default strips", TiffSpec{130, 90}, 24},
-        {"one strip", TiffSpec{6, 4, 3, 8, PHOTOMETRIC_RGB, 4294967295u}, 24},
-        {"strip longer than the image", TiffSpec{6, 4, 3, 8, PHOTOMETRIC_RGB, 100}, 24},
-        {"tiled", TiffSpec{70, 41, 3, 8, PHOTOMETRIC_RGB, 0, 32}, 24},
-        {"PackBits", TiffSpec{9, 6, 3, 8, PHOTOMETRIC_RGB, 4, 0, COMPRESSION_PACKBITS}, 24},
-        {"alpha", TiffSpec{5, 3, 4, 8, PHOTOMETRIC_RGB, 2, 0, COMPRESSION_NONE, true}, 32},
-        {"16-bit samples", TiffSpec{5, 4, 3, 16, PHOTOMETRIC_RGB, 3}, 32},
+        {"strips of 2", TiffLayout{7, 5, 3, 8, PHOTOMETRIC_RGB, 2}, 24},
+        {"default strips", TiffLayout{130, 90}, 24},
+        {"one strip", TiffLayout{6, 4, 3, 8, PHOTOMETRIC_RGB, 4294967295u}, 24},
+        {"strip longer than the image", TiffLayout{6, 4, 3, 8, PHOTOMETRIC_RGB, 100}, 24},
+        {"tiled", TiffLayout{70, 41, 3, 8, PHOTOMETRIC_RGB, 0, 32}, 24},
+        {"PackBits", TiffLayout{9, 6, 3, 8, PHOTOMETRIC_RGB, 4, 0, COMPRESSION_PACKBITS}, 24},
+        {"alpha", TiffLayout{5, 3, 4, 8, PHOTOMETRIC_RGB, 2, 0, COMPRESSION_NONE, true}, 32},
+        {"16-bit samples", TiffLayout{5, 4, 3, 16, PHOTOMETRIC_RGB, 3}, 32},
     };
-    for (const LayoutCase& layout : cases) {
-        SCOPED_TRACE(layout.name);
-        TiffFile file(layout.spec);
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffFile file(c.layout);
         ASSERT_TRUE(file.written);
         Image stepwise;
         Image whole;
         ReturnStatusPoolPtr status = LoadStepwise(file.Path(), stepwise);
         ASSERT_TRUE(status.IsSuccess()) << status.Code();
         ASSERT_TRUE(QVTTIFF::LoadFromFile(file.Path(), whole.header, whole.bits).IsSuccess());
-        EXPECT_EQ(stepwise.header->bmiHeader.biBitCount, layout.bitCount);
-        ExpectPixels(*stepwise.header, stepwise.bits, layout.spec);
+        EXPECT_EQ(stepwise.header->bmiHeader.biBitCount, c.bitCount);
+        ExpectPixels(*stepwise.header, stepwise.bits, c.layout);
         ExpectSamePixels(stepwise, whole);
     }
 }
 
 TEST(TIFFFormatLoader, StripStepsConvertOneStripEach) {
-    TiffFile file(TiffSpec{4, 5, 3, 8, PHOTOMETRIC_RGB, 2});
+    TiffFile file(TiffLayout{4, 5, 3, 8, PHOTOMETRIC_RGB, 2});
     QVTTIFF::ImageHandle handle = nullptr;
     ASSERT_TRUE(QVTTIFF::OpenImageRecord(file.Path(), handle).IsSuccess());
     ASSERT_TRUE(QVTTIFF::StartDecode(handle).IsSuccess());
@@ -142,12 +142,12 @@ TEST(TIFFFormatLoader, StripStepsConvertOneStripEach) {
     }
     Image image;
     ASSERT_TRUE(QVTTIFF::FinishDecode(handle, image.header, image.bits).IsSuccess());
-    ExpectPixels(*image.header, image.bits, file.spec);
+    ExpectPixels(*image.header, image.bits, file.layout);
     QVTTIFF::CloseImage(handle);
 }
 
 TEST(TIFFFormatLoader, HaltedRecordEndsTheRowsWithHalted) {
-    TiffFile file(TiffSpec{4, 6, 3, 8, PHOTOMETRIC_RGB, 2});
+    TiffFile file(TiffLayout{4, 6, 3, 8, PHOTOMETRIC_RGB, 2});
     QVTTIFF::ImageHandle handle = nullptr;
     ASSERT_TRUE(QVTTIFF::OpenImageRecord(file.Path(), handle).IsSuccess());
     ASSERT_TRUE(QVTTIFF::StartDecode(handle).IsSuccess());
@@ -159,7 +159,7 @@ TEST(TIFFFormatLoader, HaltedRecordEndsTheRowsWithHalted) {
 }
 
 TEST(TIFFFormatLoader, TiledFileIsConvertedInOneRowStep) {
-    TiffFile file(TiffSpec{40, 33, 3, 8, PHOTOMETRIC_RGB, 0, 32});
+    TiffFile file(TiffLayout{40, 33, 3, 8, PHOTOMETRIC_RGB, 0, 32});
     QVTTIFF::ImageHandle handle = nullptr;
     ASSERT_TRUE(QVTTIFF::OpenImageRecord(file.Path(), handle).IsSuccess());
     ASSERT_TRUE(QVTTIFF::StartDecode(handle).IsSuccess());
@@ -169,17 +169,17 @@ TEST(TIFFFormatLoader, TiledFileIsConvertedInOneRowStep) {
     Image image;
     ASSERT_TRUE(QVTTIFF::FinishDecode(handle, image.header, image.bits).IsSuccess());
     EXPECT_EQ(image.header->bmiHeader.biBitCount, 24);
-    ExpectPixels(*image.header, image.bits, file.spec);
+    ExpectPixels(*image.header, image.bits, file.layout);
     QVTTIFF::CloseImage(handle);
 }
 
 // Palette and grey files are refused by the start step; synchronous mode reports 24021.
 TEST(TIFFFormatLoader, ShallowFilesAreRefusedStepwise) {
-    const TiffSpec specs[] = {TiffSpec{6, 3, 1, 8, PHOTOMETRIC_PALETTE},
-                              TiffSpec{6, 3, 1, 8, PHOTOMETRIC_MINISBLACK}};
-    for (const TiffSpec& spec : specs) {
-        SCOPED_TRACE(spec.photometric);
-        TiffFile file(spec);
+    const TiffLayout layouts[] = {TiffLayout{6, 3, 1, 8, PHOTOMETRIC_PALETTE},
+                                  TiffLayout{6, 3, 1, 8, PHOTOMETRIC_MINISBLACK}};
+    for (const TiffLayout& layout : layouts) {
+        SCOPED_TRACE(layout.photometric);
+        TiffFile file(layout);
         Image image;
         EXPECT_EQ(LoadStepwise(file.Path(), image).Code(), QVTTIFF::AsyncRequestFailed);
         EXPECT_FALSE(image.bits);
@@ -212,7 +212,7 @@ TEST(TIFFFormatLoader, OpeningNonTiffOrMissingFilesFails) {
 
 TEST(TIFFFormatLoader, HugeSizesAreRefusedBeforeAllocation) {
     TempFolder folder;
-    std::vector<std::uint8_t> bytes = TiffBytes(folder, TiffSpec{4, 4, 3, 8, PHOTOMETRIC_RGB, 4});
+    std::vector<std::uint8_t> bytes = TiffBytes(folder, TiffLayout{4, 4, 3, 8, PHOTOMETRIC_RGB, 4});
     ASSERT_TRUE(PatchTag(bytes, TIFFTAG_IMAGEWIDTH, 65536));
     ASSERT_TRUE(PatchTag(bytes, TIFFTAG_IMAGELENGTH, 65536));
     ASSERT_TRUE(PatchTag(bytes, TIFFTAG_ROWSPERSTRIP, 4294967295u));
@@ -227,7 +227,7 @@ TEST(TIFFFormatLoader, HugeSizesAreRefusedBeforeAllocation) {
 
 TEST(TIFFFormatLoader, TruncatedStripFailsItsRowStep) {
     TempFolder folder;
-    std::vector<std::uint8_t> bytes = TiffBytes(folder, TiffSpec{8, 8, 3, 8, PHOTOMETRIC_RGB, 2});
+    std::vector<std::uint8_t> bytes = TiffBytes(folder, TiffLayout{8, 8, 3, 8, PHOTOMETRIC_RGB, 2});
     ASSERT_TRUE(PatchArrayEntry(bytes, TIFFTAG_STRIPOFFSETS, 2,
                                 static_cast<std::uint32_t>(bytes.size()) - 10));
     WriteBytes(folder.File("cut.tif"), bytes);
@@ -249,7 +249,7 @@ TEST(TIFFFormatLoader, TruncatedStripFailsItsRowStep) {
 
 // A second load of the same object decodes again into fresh bits.
 TEST(TIFFFormatLoader, SecondLoadDecodesAgain) {
-    TiffFile file(TiffSpec{6, 5, 3, 8, PHOTOMETRIC_RGB, 2});
+    TiffFile file(TiffLayout{6, 5, 3, 8, PHOTOMETRIC_RGB, 2});
     LoadTIFFAsync loader;
     ASSERT_TRUE(loader.Initialize(file.Path()).IsSuccess());
     Image first;
@@ -259,14 +259,14 @@ TEST(TIFFFormatLoader, SecondLoadDecodesAgain) {
     ASSERT_TRUE(loader.Load(second.header, second.bits).IsSuccess());
     EXPECT_EQ(loader.GetImageHandle(), handle);
     EXPECT_FALSE(first.bits.SharesWith(second.bits));
-    ExpectPixels(*first.header, first.bits, file.spec);
-    ExpectPixels(*second.header, second.bits, file.spec);
+    ExpectPixels(*first.header, first.bits, file.layout);
+    ExpectPixels(*second.header, second.bits, file.layout);
 }
 
 // Begun RGBA states end once whatever the order of the steps and the close (a second end or
 // a leak shows under the sanitizers).
 TEST(TIFFFormatLoader, ClosingAfterAnyStepReleasesTheDecoderOnce) {
-    TiffFile file(TiffSpec{6, 5, 3, 8, PHOTOMETRIC_RGB, 2});
+    TiffFile file(TiffLayout{6, 5, 3, 8, PHOTOMETRIC_RGB, 2});
     for (int steps = 0; steps <= 4; ++steps) {
         SCOPED_TRACE(steps);
         QVTTIFF::ImageHandle handle = nullptr;
@@ -289,14 +289,14 @@ TEST(TIFFFormatLoader, ClosingAfterAnyStepReleasesTheDecoderOnce) {
         EXPECT_EQ(QVTTIFF::ValidateImageHandle(handle).Code(), QVTTIFF::InvalidHandle);
         EXPECT_EQ(QVTTIFF::StartDecode(handle).Code(), QVTTIFF::InvalidHandle);
         if (steps >= 4) {
-            ExpectPixels(*image.header, image.bits, file.spec); // the caller keeps its rows
+            ExpectPixels(*image.header, image.bits, file.layout); // the caller keeps its rows
         }
     }
 }
 
 // A closed image's handle never names the next image opened.
 TEST(TIFFFormatLoader, StaleHandleDoesNotNameANewImage) {
-    TiffFile file(TiffSpec{});
+    TiffFile file(TiffLayout{});
     QVTTIFF::ImageHandle first = nullptr;
     ASSERT_TRUE(QVTTIFF::OpenImageRecord(file.Path(), first).IsSuccess());
     QVTTIFF::CloseImage(first);
@@ -308,7 +308,7 @@ TEST(TIFFFormatLoader, StaleHandleDoesNotNameANewImage) {
 }
 
 TEST(TIFFFormatLoader, PoolLoadReachesTheHandlersWithTheSamePixels) {
-    TiffFile file(TiffSpec{130, 90, 3, 8, PHOTOMETRIC_RGB, 7});
+    TiffFile file(TiffLayout{130, 90, 3, 8, PHOTOMETRIC_RGB, 7});
     CompletionProbe<QVTTIFF::TIFFFormat> probe;
     LoadTIFFAsync loader;
     ASSERT_TRUE(loader.Initialize(file.Path()).IsSuccess());
@@ -322,14 +322,14 @@ TEST(TIFFFormatLoader, PoolLoadReachesTheHandlersWithTheSamePixels) {
     EXPECT_NE(probe.thread, GetCurrentThreadId());
     ASSERT_TRUE(probe.header);
     EXPECT_EQ(probe.header->bmiHeader.biBitCount, 24);
-    ExpectPixels(*probe.header, probe.bits, file.spec);
+    ExpectPixels(*probe.header, probe.bits, file.layout);
     Image whole;
     ASSERT_TRUE(QVTTIFF::LoadFromFile(file.Path(), whole.header, whole.bits).IsSuccess());
     ExpectSamePixels(Image{probe.header, probe.bits}, whole);
 }
 
 TEST(TIFFFormatLoader, PoolLoadPassesTheStepFailureToTheHandlers) {
-    TiffFile file(TiffSpec{6, 3, 1, 8, PHOTOMETRIC_PALETTE});
+    TiffFile file(TiffLayout{6, 3, 1, 8, PHOTOMETRIC_PALETTE});
     CompletionProbe<QVTTIFF::TIFFFormat> probe;
     LoadTIFFAsync loader;
     ASSERT_TRUE(loader.Initialize(file.Path()).IsSuccess());
@@ -344,7 +344,7 @@ TEST(TIFFFormatLoader, PoolLoadPassesTheStepFailureToTheHandlers) {
 
 // Closing the image while a worker decodes it never tears libtiff down under the step.
 TEST(TIFFFormatLoader, CloseDuringPoolDecodeIsSafe) {
-    TiffFile file(TiffSpec{300, 200, 3, 8, PHOTOMETRIC_RGB, 1});
+    TiffFile file(TiffLayout{300, 200, 3, 8, PHOTOMETRIC_RGB, 1});
     for (int round = 0; round < 5; ++round) {
         CompletionProbe<QVTTIFF::TIFFFormat> probe;
         LoadTIFFAsync loader;
@@ -357,7 +357,7 @@ TEST(TIFFFormatLoader, CloseDuringPoolDecodeIsSafe) {
         ASSERT_TRUE(probe.WaitForCalls(1));
         std::lock_guard<std::mutex> lock(probe.mutex);
         if (probe.code == 0) {
-            ExpectPixels(*probe.header, probe.bits, file.spec);
+            ExpectPixels(*probe.header, probe.bits, file.layout);
         } else {
             EXPECT_TRUE(probe.code == QVTTIFF::InvalidHandle ||
                         probe.code == QVTTIFF::ImageDataNotFound)

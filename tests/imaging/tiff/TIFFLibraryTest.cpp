@@ -102,7 +102,7 @@ TEST(TIFFLibrary, ProceduresWithoutStreamAnswerZero) {
 
 TEST(TIFFLibrary, ReaderNeverWritesAWritableStream) {
     tifftest::TempFolder folder;
-    std::vector<std::uint8_t> bytes = tifftest::TiffBytes(folder, tifftest::TiffSpec{});
+    std::vector<std::uint8_t> bytes = tifftest::TiffBytes(folder, tifftest::TiffLayout{});
     QuorIO::QuorMemory writable(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     QVTTIFF::TiffHandle tiff(QVTTIFF::TiffStreamOpen(&writable, QVTTIFF::TiffOpenMode::Read));
     ASSERT_TRUE(tiff);
