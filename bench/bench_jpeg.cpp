@@ -182,7 +182,8 @@ void BM_EncodeSaveImage(benchmark::State& state) {
         QuorIO::QuorMemory stream;
         if (!QVTJPEG::SaveImage(stream, bitmap.GetBitmapInfo(), bitmap.Buffer(), 75).IsSuccess())
             std::abort();
-        stream.GetSize(size);
+        if (!stream.GetSize(size).IsSuccess())
+            std::abort();
         benchmark::DoNotOptimize(size);
     }
     state.counters["MB_file"] = size / 1e6;

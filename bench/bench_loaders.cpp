@@ -75,9 +75,8 @@ void BM_BareJpegDecode(benchmark::State& state) {
     const std::wstring& path = PhotoPath();
     for (auto _ : state) {
         QuorIO::QuorFile file;
-        file.SetPath(path);
-        file.SetShareMode(FILE_SHARE_READ);
-        if (!file.Open().IsSuccess()) {
+        if (!file.SetPath(path).IsSuccess() || !file.SetShareMode(FILE_SHARE_READ).IsSuccess() ||
+            !file.Open().IsSuccess()) {
             state.SkipWithError("open failed");
             return;
         }
@@ -88,7 +87,7 @@ void BM_BareJpegDecode(benchmark::State& state) {
             return;
         }
         benchmark::DoNotOptimize(bits.get());
-        file.Close();
+        (void)file.Close(); // a file opened for reading: nothing to report on the way out
     }
 }
 
@@ -106,7 +105,10 @@ void BM_LoaderWholeImage(benchmark::State& state) {
         QVTImaging::ImageRectangle rectangle;
         XYPair<int> offset;
         QVTImaging::ImageResolution resolution;
-        loader->GetBitmap(bitmap, rectangle, offset, resolution);
+        if (!loader->GetBitmap(bitmap, rectangle, offset, resolution).IsSuccess()) {
+            state.SkipWithError("no bitmap");
+            return;
+        }
         benchmark::DoNotOptimize(bitmap.Bits());
     }
 }
@@ -129,7 +131,10 @@ void BM_LoaderRegion(benchmark::State& state) {
         QVTImaging::ImageRectangle rectangle;
         XYPair<int> offset;
         QVTImaging::ImageResolution resolution;
-        loader->GetBitmap(bitmap, rectangle, offset, resolution);
+        if (!loader->GetBitmap(bitmap, rectangle, offset, resolution).IsSuccess()) {
+            state.SkipWithError("no bitmap");
+            return;
+        }
         benchmark::DoNotOptimize(bitmap.Bits());
     }
 }
@@ -146,12 +151,18 @@ void BM_LoaderRepeatedRegion(benchmark::State& state) {
     }
     const QVTImaging::ImageRectangle region = Region(1000, 1000, 2999, 2499);
     for (auto _ : state) {
-        loader->LoadRegion(region, full);
+        if (!loader->LoadRegion(region, full).IsSuccess()) {
+            state.SkipWithError("load failed");
+            return;
+        }
         QVTImaging::ImageBitmap bitmap;
         QVTImaging::ImageRectangle rectangle;
         XYPair<int> offset;
         QVTImaging::ImageResolution resolution;
-        loader->GetBitmap(bitmap, rectangle, offset, resolution);
+        if (!loader->GetBitmap(bitmap, rectangle, offset, resolution).IsSuccess()) {
+            state.SkipWithError("no bitmap");
+            return;
+        }
         benchmark::DoNotOptimize(bitmap.Bits());
     }
 }

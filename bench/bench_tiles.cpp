@@ -56,7 +56,8 @@ void WriteJpeg(const ImageBitmap& bitmap, const std::filesystem::path& path) {
     if (!QVTJPEG::SaveImage(stream, bitmap.GetBitmapInfo(), bitmap.Buffer(), kQuality).IsSuccess())
         std::abort();
     std::uint32_t size = 0;
-    stream.GetSize(size);
+    if (!stream.GetSize(size).IsSuccess())
+        std::abort();
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.GetData()), size);

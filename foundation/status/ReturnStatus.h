@@ -27,7 +27,8 @@ struct StatusArgument {
 
 class ReturnStatusInfo;
 
-class ReturnStatusPoolPtr : public vql::pool_ptr<ReturnStatusInfo, ReturnStatusPoolPtr> {
+class [[nodiscard]] ReturnStatusPoolPtr
+    : public vql::pool_ptr<ReturnStatusInfo, ReturnStatusPoolPtr> {
 public:
     using Base = vql::pool_ptr<ReturnStatusInfo, ReturnStatusPoolPtr>;
 

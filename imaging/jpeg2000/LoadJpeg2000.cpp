@@ -40,7 +40,7 @@ bool IsFormatFile(const std::wstring& path) {
         BYTE start[sizeof kSignatureStart] = {};
         std::uint32_t count = sizeof start;
         const bool read = file.ReadValue(start, count).IsSuccess() && count == sizeof start;
-        file.Close();
+        (void)file.Close(); // opened for reading: nothing to report on the way out
         return read && std::memcmp(start, kSignatureStart, sizeof start) == 0;
     } catch (...) {
         return false;

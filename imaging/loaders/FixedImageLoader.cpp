@@ -93,7 +93,7 @@ FIXED_LOADER::InitializeLocked(QuorIO::QuorIOBase& stream) {
     if (!fileName.empty() || pixels)
         return Failure(AlreadyInitialized);
     std::wstring path;
-    stream.GetPath(path); // a memory stream has none
+    (void)stream.GetPath(path); // a memory stream has none
     fileName = path;
     return DecodeStream(stream);
 }
@@ -209,7 +209,7 @@ FIXED_LOADER_TEMPLATE void FIXED_LOADER::ClampRegion(ImageRectangle& wanted) con
 }
 
 FIXED_LOADER_TEMPLATE void FIXED_LOADER::ShowWholeImage() {
-    bitmap.AttachWithHeader(header->bmiHeader, pixels); // a bad header leaves the bitmap
+    (void)bitmap.AttachWithHeader(header->bmiHeader, pixels); // a bad header leaves the bitmap
     region = ImageRectangle(XYBox<XYPair<double>>(
         XYPair<double>(0.0, 0.0), XYPair<double>(static_cast<double>(header->bmiHeader.biWidth),
                                                  static_cast<double>(header->bmiHeader.biHeight))));

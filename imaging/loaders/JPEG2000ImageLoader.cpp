@@ -131,7 +131,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::InitializeLocked(QuorIO::QuorIOBase& st
     if (!fileName.empty() || openedFromStream)
         return Failure(AlreadyInitialized);
     std::wstring path;
-    stream.GetPath(path);
+    (void)stream.GetPath(path); // a memory stream has none
     fileName = path;
     ReturnStatusPoolPtr status = DecodeWholeImage(stream, -1);
     if (!status.IsSuccess())

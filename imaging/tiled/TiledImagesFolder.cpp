@@ -236,7 +236,7 @@ bool ReadTiledImagesPathFile(const std::wstring& filePath, std::wstring& imageRo
         !file.Read(head.data(), static_cast<std::uint32_t>(head.size()), got).IsSuccess())
         return false;
     head.resize(got);
-    file.Close();
+    (void)file.Close(); // everything needed is read
 
     QuorIO::QuorMemory lines(head.data(), got);
     std::string first;

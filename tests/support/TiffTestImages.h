@@ -200,7 +200,7 @@ inline std::vector<std::uint8_t> TiffBytes(const TempFolder& folder, const TiffL
 inline std::unique_ptr<QuorIO::QuorMemory> ReadOnlyStream(std::vector<std::uint8_t>& bytes) {
     auto stream = std::make_unique<QuorIO::QuorMemory>(bytes.data(),
                                                        static_cast<std::uint32_t>(bytes.size()));
-    stream->SetAccess(0);
+    EXPECT_TRUE(stream->SetAccess(0).IsSuccess());
     return stream;
 }
 

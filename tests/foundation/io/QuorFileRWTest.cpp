@@ -16,9 +16,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
 
     void Create(const std::string& name) {
-        file.SetPath(folder.Wide(name));
-        file.SetAccess(GENERIC_READ | GENERIC_WRITE);
-        file.SetCreationDisposition(CREATE_ALWAYS);
+        EXPECT_TRUE(file.SetPath(folder.Wide(name)).IsSuccess());
+        EXPECT_TRUE(file.SetAccess(GENERIC_READ | GENERIC_WRITE).IsSuccess());
+        EXPECT_TRUE(file.SetCreationDisposition(CREATE_ALWAYS).IsSuccess());
         ASSERT_TRUE(file.Open().IsSuccess());
     }
 
@@ -54,19 +54,19 @@ TEST_F(QuorFileRWTest, WritesExactlyAndReadsBack) {
 TEST_F(QuorFileRWTest, SetSizeKeepsAPositionBelowTheNewSize) {
     Create("sized.bin");
     std::uint32_t count = 10;
-    file.WriteValue("0123456789", count);
-    file.Seek(SeekBegin, 3);
+    EXPECT_TRUE(file.WriteValue("0123456789", count).IsSuccess());
+    EXPECT_TRUE(file.Seek(SeekBegin, 3).IsSuccess());
     ASSERT_TRUE(file.SetSize(6).IsSuccess());
     EXPECT_EQ(Position(), 3u);
-    file.Seek(SeekEnd, 0);
+    EXPECT_TRUE(file.Seek(SeekEnd, 0).IsSuccess());
     ASSERT_TRUE(file.SetSize(4).IsSuccess());
     EXPECT_EQ(Position(), 4u); // beyond the new size: the new end
     ASSERT_TRUE(file.SetSize(8).IsSuccess());
     EXPECT_EQ(Position(), 4u);
     std::uint32_t size = 0;
-    file.GetSize(size);
+    EXPECT_TRUE(file.GetSize(size).IsSuccess());
     EXPECT_EQ(size, 8u);
-    file.Close();
+    EXPECT_TRUE(file.Close().IsSuccess());
     EXPECT_EQ(folder.ReadFile("sized.bin"), std::string("0123\0\0\0\0", 8));
     EXPECT_EQ(file.SetSize(1).Code(), NotOpened);
 }
@@ -74,8 +74,8 @@ TEST_F(QuorFileRWTest, SetSizeKeepsAPositionBelowTheNewSize) {
 TEST_F(QuorFileRWTest, FailedWriteCarriesTheSystemCode) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no full device here";
-    file.SetPath(L"/dev/full");
-    file.SetAccess(GENERIC_WRITE);
+    EXPECT_TRUE(file.SetPath(L"/dev/full").IsSuccess());
+    EXPECT_TRUE(file.SetAccess(GENERIC_WRITE).IsSuccess());
     ASSERT_TRUE(file.Open().IsSuccess());
     std::uint32_t count = 4;
     ReturnStatusPoolPtr status = file.WriteValue("full", count);
@@ -87,7 +87,7 @@ TEST_F(QuorFileRWTest, WideTextIsStoredAsUtf16LittleEndian) {
     Create("wide.txt");
     ASSERT_TRUE(file.WriteText(std::wstring(L"A\x00E9\x1F600\n")).IsSuccess());
     ASSERT_TRUE(file.WriteText(std::string("b\n")).IsSuccess());
-    file.Close();
+    EXPECT_TRUE(file.Close().IsSuccess());
     EXPECT_EQ(folder.ReadFile("wide.txt"), std::string("A\0\xE9\0\x3D\xD8\x00\xDE\n\0b\n", 12));
 }
 

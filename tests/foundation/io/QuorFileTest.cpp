@@ -57,7 +57,7 @@ TEST_F(QuorFileTest, OpenFailuresCarryTheSystemCode) {
         {"folder", ERROR_ACCESS_DENIED},
     };
     for (const auto& c : cases) {
-        file.SetPath(folder.Wide(c.path));
+        EXPECT_TRUE(file.SetPath(folder.Wide(c.path)).IsSuccess());
         ReturnStatusPoolPtr status = file.Open();
         EXPECT_EQ(status.Code(), RequestFailed) << c.path;
         EXPECT_EQ(Argument1(status), c.error) << c.path;
@@ -100,7 +100,7 @@ TEST_F(QuorFileTest, SeeksFromEachOriginAndRefusesTargetsBeforeTheStart) {
         EXPECT_TRUE(file.Seek(m.origin, m.offset).IsSuccess()) << m.origin << " " << m.offset;
         EXPECT_EQ(Position(), m.position) << m.origin << " " << m.offset;
     }
-    file.Seek(SeekBegin, 6);
+    EXPECT_TRUE(file.Seek(SeekBegin, 6).IsSuccess());
     for (auto [origin, offset] : {std::pair{SeekBegin, -1}, {SeekCurrent, -7}, {SeekEnd, -14}}) {
         ReturnStatusPoolPtr status = file.Seek(origin, offset);
         EXPECT_EQ(status.Code(), RequestFailed);
@@ -131,7 +131,7 @@ TEST_F(QuorFileTest, ClosedFileAnswersNotOpenedAndWritesAreNotSupported) {
 }
 
 TEST_F(QuorFileTest, ReadOnlyOpenDropsWriteRights) {
-    file.SetAccess(GENERIC_READ | FILE_WRITE_DATA | FILE_APPEND_DATA);
+    EXPECT_TRUE(file.SetAccess(GENERIC_READ | FILE_WRITE_DATA | FILE_APPEND_DATA).IsSuccess());
     OpenFile("thirteen.bin");
     HANDLE handle = nullptr;
     ASSERT_TRUE(file.GetHandle(handle).IsSuccess());
@@ -143,10 +143,10 @@ TEST_F(QuorFileTest, ReadOnlyOpenDropsWriteRights) {
 TEST_F(QuorFileTest, OpeningAgainClosesTheHandleHeldBefore) {
     OpenFile("thirteen.bin");
     HANDLE first = nullptr;
-    file.GetHandle(first);
+    EXPECT_TRUE(file.GetHandle(first).IsSuccess());
     OpenFile("thirteen.bin");
     HANDLE second = nullptr;
-    file.GetHandle(second);
+    EXPECT_TRUE(file.GetHandle(second).IsSuccess());
     EXPECT_NE(first, second);
     EXPECT_FALSE(CloseHandle(first)); // already closed
     file.ReleaseHandle();
@@ -158,7 +158,7 @@ TEST_F(QuorFileTest, FileOf4GiBOrMoreIsRefused) {
     folder.WriteFile("huge.bin", "");
     if (::truncate(folder.Native("huge.bin").c_str(), 0x100000000LL) != 0)
         GTEST_SKIP() << "no sparse file of 4 GiB here";
-    file.SetPath(folder.Wide("huge.bin"));
+    EXPECT_TRUE(file.SetPath(folder.Wide("huge.bin")).IsSuccess());
     ReturnStatusPoolPtr status = file.Open();
     EXPECT_EQ(status.Code(), RequestFailed);
     EXPECT_EQ(Argument1(status), ERROR_FILE_TOO_LARGE);
@@ -175,8 +175,8 @@ TEST_F(QuorFileTest, FindsAFileWrittenWithAnotherCase) {
 }
 
 TEST_F(QuorFileTest, CopiesSettingsAndMakesReadOnlyFiles) {
-    file.SetPath(L"C:\\a.jpg");
-    file.SetAccess(GENERIC_READ | FILE_READ_DATA);
+    EXPECT_TRUE(file.SetPath(L"C:\\a.jpg").IsSuccess());
+    EXPECT_TRUE(file.SetAccess(GENERIC_READ | FILE_READ_DATA).IsSuccess());
     QuorFile copy;
     EXPECT_TRUE(copy.CopySettings(file).IsSuccess());
     EXPECT_EQ(copy.GetPathRef(), L"C:\\a.jpg");

@@ -24,16 +24,17 @@ public:
         if (!overFile) {
             auto memory = std::make_unique<QuorMemory>();
             std::uint32_t count = static_cast<std::uint32_t>(content.size());
-            if (count > 0)
-                memory->WriteValue(content.data(), count);
-            memory->SetAccess(0);
-            memory->Seek(SeekBegin, 0);
+            if (count > 0) {
+                EXPECT_TRUE(memory->WriteValue(content.data(), count).IsSuccess());
+            }
+            EXPECT_TRUE(memory->SetAccess(0).IsSuccess());
+            EXPECT_TRUE(memory->Seek(SeekBegin, 0).IsSuccess());
             stream = std::move(memory);
             return;
         }
         folder.WriteFile("lines.txt", content);
         auto file = std::make_unique<QuorFile>();
-        file->SetPath(folder.Wide("lines.txt"));
+        EXPECT_TRUE(file->SetPath(folder.Wide("lines.txt")).IsSuccess());
         EXPECT_TRUE(file->Open().IsSuccess());
         stream = std::move(file);
     }
@@ -125,9 +126,9 @@ TEST(QuorIOBase, WrittenTextReadsBackAsLines) {
     EXPECT_EQ(stream.GetData(), nullptr); // nothing written
     ASSERT_TRUE(stream.WriteText(std::wstring(L"\x1F30D world\r\n")).IsSuccess());
     std::uint32_t size = 0;
-    stream.GetSize(size);
+    EXPECT_TRUE(stream.GetSize(size).IsSuccess());
     EXPECT_EQ(size, 2u * 10);
-    stream.Seek(SeekBegin, 0);
+    EXPECT_TRUE(stream.Seek(SeekBegin, 0).IsSuccess());
     std::wstring line;
     ASSERT_TRUE(stream.ReadLine(line).IsSuccess());
     EXPECT_EQ(line, L"\x1F30D world");

@@ -104,7 +104,7 @@ TEST(QuorMemory, ReadsExactlyLikeAFile) {
     std::uint32_t got = 9;
     EXPECT_EQ(stream.Read(buffer, 4, got).Code(), ReadFailed); // a plain read at the end
     EXPECT_EQ(got, 0u);
-    stream.Seek(SeekBegin, 10);
+    EXPECT_TRUE(stream.Seek(SeekBegin, 10).IsSuccess());
     EXPECT_TRUE(stream.Read(buffer, 8, got).IsSuccess());
     EXPECT_EQ(got, 3u);
 }
@@ -148,7 +148,7 @@ TEST(QuorMemory, SeeksGrowClampOrStopAtTheStart) {
 
 TEST(QuorMemory, ReadOnlyStreamRefusesWrites) {
     QuorMemory stream;
-    WriteBytes(stream, 4);
+    EXPECT_TRUE(WriteBytes(stream, 4).IsSuccess());
     ASSERT_TRUE(stream.SetAccess(0).IsSuccess());
     EXPECT_FALSE(stream.CanWrite());
     std::uint32_t put = 9;
@@ -158,7 +158,7 @@ TEST(QuorMemory, ReadOnlyStreamRefusesWrites) {
     EXPECT_EQ(stream.WriteValue("ab", count).Code(), RequestFailed);
     EXPECT_EQ(stream.WriteText(std::string("ab")).Code(), WriteFailed);
     EXPECT_EQ(SizeOf(stream), 4u);
-    stream.SetAccess(FILE_READ_DATA);
+    EXPECT_TRUE(stream.SetAccess(FILE_READ_DATA).IsSuccess());
     EXPECT_TRUE(stream.CanWrite());
 }
 
@@ -166,7 +166,7 @@ TEST(QuorMemory, ExternalDataIsOverwrittenInPlaceNeverExtended) {
     char text[] = "abcdef";
     QuorMemory stream(text, 6);
     EXPECT_TRUE(stream.CanWrite());
-    stream.Seek(SeekBegin, 4);
+    EXPECT_TRUE(stream.Seek(SeekBegin, 4).IsSuccess());
     std::uint32_t count = 3;
     ReturnStatusPoolPtr status = stream.WriteValue("XYZ", count);
     EXPECT_EQ(status.Code(), ShortWrite);
@@ -187,7 +187,7 @@ TEST(QuorMemory, ExternalDataIsOverwrittenInPlaceNeverExtended) {
 
 TEST(QuorMemory, SetSizeMovesThePositionAndZeroesWhatGrowthExposes) {
     QuorMemory stream;
-    WriteBytes(stream, 100, 'z');
+    EXPECT_TRUE(WriteBytes(stream, 100, 'z').IsSuccess());
     ASSERT_TRUE(stream.SetSize(40).IsSuccess());
     EXPECT_EQ(SizeOf(stream), 40u);
     EXPECT_EQ(PositionOf(stream), 40u);
@@ -204,7 +204,7 @@ TEST(QuorMemory, ReserveSetsTheLengthAndKeepsThePositionInside) {
     ASSERT_TRUE(stream.Reserve(30).IsSuccess());
     EXPECT_EQ(SizeOf(stream), 30u);
     EXPECT_EQ(stream.GetCapacity(), 10240u);
-    stream.Seek(SeekEnd, 0);
+    EXPECT_TRUE(stream.Seek(SeekEnd, 0).IsSuccess());
     ASSERT_TRUE(stream.Reserve(10).IsSuccess());
     EXPECT_EQ(SizeOf(stream), 10u);
     EXPECT_EQ(PositionOf(stream), 10u);
@@ -216,7 +216,7 @@ TEST(QuorMemory, ReserveSetsTheLengthAndKeepsThePositionInside) {
 TEST(QuorMemory, AttachesExternalDataOnlyToAnUntouchedStream) {
     char text[] = "hello";
     QuorMemory stream;
-    stream.SetAccess(0);
+    EXPECT_TRUE(stream.SetAccess(0).IsSuccess());
     ASSERT_TRUE(stream.Attach(text, 5));
     EXPECT_TRUE(stream.CanWrite());
     EXPECT_EQ(stream.GetAccess(), FILE_READ_DATA);
@@ -224,7 +224,7 @@ TEST(QuorMemory, AttachesExternalDataOnlyToAnUntouchedStream) {
     EXPECT_FALSE(stream.Attach(text, 5)); // not growable any more
 
     QuorMemory written;
-    WriteBytes(written, 1);
+    EXPECT_TRUE(WriteBytes(written, 1).IsSuccess());
     EXPECT_FALSE(written.Attach(text, 5));
     EXPECT_EQ(SizeOf(written), 1u);
 }
@@ -250,10 +250,10 @@ TEST(QuorMemory, DownloadPatternFillsThenReadsBackFromTheStart) {
         ASSERT_TRUE(stream.WriteValue(piece.data(), count).IsSuccess());
     }
     EXPECT_EQ(stream.GetCapacity(), 7340032u + 1048576u);
-    stream.SetAccess(0);
-    stream.Seek(SeekBegin, 0);
+    EXPECT_TRUE(stream.SetAccess(0).IsSuccess());
+    EXPECT_TRUE(stream.Seek(SeekBegin, 0).IsSuccess());
     std::uint32_t count = 8192;
-    stream.Seek(SeekBegin, 8192 * 999);
+    EXPECT_TRUE(stream.Seek(SeekBegin, 8192 * 999).IsSuccess());
     ASSERT_TRUE(stream.ReadValue(piece.data(), count).IsSuccess());
     EXPECT_EQ(piece, std::string(8192, static_cast<char>('a' + 999 % 26)));
 }

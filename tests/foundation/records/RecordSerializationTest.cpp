@@ -42,7 +42,7 @@ public:
                     .IsSuccess());
             EXPECT_TRUE(stream.Seek(QuorIO::SeekBegin, 0).IsSuccess());
         }
-        stream.SetAccess(0);
+        EXPECT_TRUE(stream.SetAccess(0).IsSuccess());
     }
     QuorMemory& Stream() { return stream; }
 
@@ -208,7 +208,7 @@ TEST(RecordSerializationTest, EveryRecordKindRoundTrips) {
     ASSERT_TRUE(WriteString(stream, L"", StringEncodingUtf16).IsSuccess());
     EXPECT_EQ(Contents(stream).size(), 8u + 8 + 16 + 16 + 16 * 5 + 16 * 4 + (4 + 14) + (4 + 4) + 4);
 
-    stream.SetAccess(0);
+    EXPECT_TRUE(stream.SetAccess(0).IsSuccess());
     ASSERT_TRUE(stream.Seek(QuorIO::SeekBegin, 0).IsSuccess());
     RecordReader reader(&stream);
     double value = 0;
@@ -408,7 +408,7 @@ TEST(RecordSerializationTest, RefusedVertexAnswersItsIndex) {
 
 TEST(RecordSerializationTest, FailedWritesKeepTheirCause) {
     QuorMemory readOnly;
-    readOnly.SetAccess(0);
+    EXPECT_TRUE(readOnly.SetAccess(0).IsSuccess());
     EXPECT_EQ(Chain(WriteLocation(readOnly, Location(1, 2))), (Codes{11502, 19014, 19005}));
     RecordWriter writer(&readOnly);
     EXPECT_EQ(Chain(WriteVertices(writer, Diamond())),

@@ -54,7 +54,7 @@ Rgb FromAnyDib(const BITMAPINFOHEADER& header, const PixelBuffer& bits) {
 
 std::string Bytes(QuorIO::QuorMemory& memory) {
     std::uint32_t size = 0;
-    memory.GetSize(size);
+    EXPECT_TRUE(memory.GetSize(size).IsSuccess());
     return std::string(reinterpret_cast<const char*>(memory.GetData()), size);
 }
 
@@ -124,8 +124,8 @@ TEST(SaveImageToStream, EachFormatIsWrittenAndReadsBack) {
         ReturnStatusPoolPtr status = SaveImageToStream(memory, bitmap, c.quality, c.format);
         ASSERT_TRUE(status.IsSuccess()) << c.format << " " << status.Code();
         std::uint32_t written = 0, position = 0;
-        memory.GetSize(written);
-        memory.GetPosition(position);
+        EXPECT_TRUE(memory.GetSize(written).IsSuccess());
+        EXPECT_TRUE(memory.GetPosition(position).IsSuccess());
         // The stream stands after the last byte written (TIFF writes its header last).
         if (c.format != ImageTypeTIFF) {
             EXPECT_EQ(position, written) << c.format;
@@ -146,7 +146,7 @@ TEST(SaveImageToStream, BmpHasItsHeadersAndLeavesTheBitmapsHeaderAlone) {
     QuorIO::QuorMemory memory;
     ASSERT_TRUE(SaveImageToStream(memory, bitmap, 0, ImageTypeBMP).IsSuccess());
     std::uint32_t size = 0;
-    memory.GetSize(size);
+    EXPECT_TRUE(memory.GetSize(size).IsSuccess());
     EXPECT_EQ(size, 7u * 32u + 58u);
     EXPECT_EQ(std::memcmp(&bitmap.Info(), &before, sizeof before), 0);
 }
@@ -177,7 +177,7 @@ TEST(SaveImageToStream, BadArgumentsWriteNothing) {
     QuorIO::QuorFile closed;
     EXPECT_EQ(SaveImageToStream(closed, bitmap, 50, ImageTypeBMP).Code(), InvalidParameter);
     std::uint32_t size = 0;
-    memory.GetSize(size);
+    EXPECT_TRUE(memory.GetSize(size).IsSuccess());
     EXPECT_EQ(size, 0u);
 }
 
@@ -220,7 +220,7 @@ TEST(SaveJpeg2000, EncoderFailureIsWrappedIn15003) {
     ASSERT_NE(status.get(), nullptr);
     EXPECT_EQ(status->inner.Code(), QVTJPEG2000::InvalidImageParameter);
     std::uint32_t size = 0;
-    memory.GetSize(size);
+    EXPECT_TRUE(memory.GetSize(size).IsSuccess());
     EXPECT_EQ(size, 0u);
 }
 

@@ -148,7 +148,7 @@ TEST(FormatFrameTest, StepWaitingBehindACloseEndsWithoutTheImage) {
     Format::Control().rowGate = &gate;
     std::thread first([&] {
         bool done = false;
-        Frame::DecodeRows(image.handle, done);
+        EXPECT_TRUE(Frame::DecodeRows(image.handle, done).IsSuccess());
     });
     ASSERT_TRUE(gate.WaitForWaiting(1));
     std::thread closer([&] { Frame::CloseImage(image.handle); });

@@ -25,7 +25,7 @@ std::vector<double> RatesOfQuality(int layers) {
 
 std::string Bytes(const QuorIO::QuorMemory& stream) {
     std::uint32_t size = 0;
-    const_cast<QuorIO::QuorMemory&>(stream).GetSize(size);
+    EXPECT_TRUE(const_cast<QuorIO::QuorMemory&>(stream).GetSize(size).IsSuccess());
     return size == 0 ? std::string()
                      : std::string(reinterpret_cast<const char*>(stream.GetData()), size);
 }

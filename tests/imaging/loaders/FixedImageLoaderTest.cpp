@@ -508,7 +508,7 @@ public:
         folder.WriteFile("blocker.jpg", JpegFile(8, 8, 3));
         for (int i = 0; i < 2; ++i) {
             auto loader = std::make_shared<FixedJPEGImageLoader>();
-            loader->SetFileName(folder.Wide("blocker.jpg"));
+            EXPECT_TRUE(loader->SetFileName(folder.Wide("blocker.jpg")).IsSuccess());
             loaders.push_back(loader);
         }
     }

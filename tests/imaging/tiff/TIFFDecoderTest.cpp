@@ -135,7 +135,7 @@ TEST(TIFFDecoder, BadStreamsAreNotTiff) {
         SCOPED_TRACE(bad.name);
         if (bad.bytes.empty()) {
             QuorIO::QuorMemory empty;
-            empty.SetAccess(0);
+            EXPECT_TRUE(empty.SetAccess(0).IsSuccess());
             std::shared_ptr<BITMAPINFO> header;
             QVTImaging::PixelBuffer bits;
             EXPECT_EQ(QVTTIFF::DecodeImage(empty, header, bits).Code(), QVTTIFF::NotTIFFFile);
@@ -187,7 +187,7 @@ TEST(TIFFDecoder, TruncatedDataFailsToLoad) {
 
 TEST(TIFFDecoder, LoadFromStreamWrapsTheFailure) {
     QuorIO::QuorMemory empty;
-    empty.SetAccess(0);
+    EXPECT_TRUE(empty.SetAccess(0).IsSuccess());
     std::shared_ptr<BITMAPINFO> header;
     QVTImaging::PixelBuffer bits;
     ReturnStatusPoolPtr status = QVTTIFF::LoadFromStream(empty, header, bits);

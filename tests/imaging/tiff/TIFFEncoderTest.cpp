@@ -50,8 +50,8 @@ std::uint16_t Tag16(TIFF* tiff, ttag_t tag) {
 
 // The written file's bytes as a read-only stream at its start.
 void Rewind(QuorIO::QuorMemory& stream) {
-    stream.SetAccess(0);
-    stream.Seek(QuorIO::SeekBegin, 0);
+    EXPECT_TRUE(stream.SetAccess(0).IsSuccess());
+    EXPECT_TRUE(stream.Seek(QuorIO::SeekBegin, 0).IsSuccess());
 }
 
 TEST(TIFFEncoder, TwentyFourBitsReadBackWithOpaqueAlpha) {
@@ -67,7 +67,7 @@ TEST(TIFFEncoder, TwentyFourBitsReadBackWithOpaqueAlpha) {
     EXPECT_EQ(header->bmiHeader.biBitCount, 32);
     ExpectPixels(*header, bits, TiffLayout{5, 3});
 
-    stream.Seek(QuorIO::SeekBegin, 0);
+    EXPECT_TRUE(stream.Seek(QuorIO::SeekBegin, 0).IsSuccess());
     QVTTIFF::TiffHandle tiff(QVTTIFF::TiffStreamOpen(&stream, QVTTIFF::TiffOpenMode::Read));
     ASSERT_TRUE(tiff);
     EXPECT_EQ(Tag16(tiff.get(), TIFFTAG_SAMPLESPERPIXEL), 3);
@@ -113,7 +113,7 @@ TEST(TIFFEncoder, LargeImageRoundTripsThroughSeveralStrips) {
         ASSERT_TRUE(tiff);
         EXPECT_GT(TIFFNumberOfStrips(tiff.get()), 1u);
     }
-    stream.Seek(QuorIO::SeekBegin, 0);
+    EXPECT_TRUE(stream.Seek(QuorIO::SeekBegin, 0).IsSuccess());
     std::shared_ptr<BITMAPINFO> header;
     QVTImaging::PixelBuffer bits;
     ASSERT_TRUE(QVTTIFF::DecodeImage(stream, header, bits).IsSuccess());
@@ -146,7 +146,7 @@ TEST(TIFFEncoder, SaveRefusesBadParametersWithoutWriting) {
             bad.openStream ? static_cast<QuorIO::QuorIOBase&>(memory) : closed;
         EXPECT_EQ(QVTTIFF::SaveImage(stream, bad.header, bad.bits).Code(), bad.code);
         std::uint32_t size = 1;
-        memory.GetSize(size);
+        EXPECT_TRUE(memory.GetSize(size).IsSuccess());
         EXPECT_EQ(size, 0u);
     }
 }
@@ -170,7 +170,7 @@ TEST(TIFFEncoder, WriteRefusesBitsShorterThanTheImage) {
         EXPECT_EQ(QVTTIFF::WriteImage(stream, bad.header, bad.bits).Code(),
                   QVTTIFF::InvalidImageData);
         std::uint32_t size = 1;
-        stream.GetSize(size);
+        EXPECT_TRUE(stream.GetSize(size).IsSuccess());
         EXPECT_EQ(size, 0u);
     }
 }
@@ -178,12 +178,12 @@ TEST(TIFFEncoder, WriteRefusesBitsShorterThanTheImage) {
 TEST(TIFFEncoder, ReadOnlyStreamIsNotOpenedForWriting) {
     Dib dib = MakeDib(4, 4, 24);
     QuorIO::QuorMemory stream;
-    stream.SetAccess(0);
+    EXPECT_TRUE(stream.SetAccess(0).IsSuccess());
     ReturnStatusPoolPtr status = QVTTIFF::SaveImage(stream, dib.header, dib.bits);
     EXPECT_EQ(status.Code(), QVTTIFF::SaveFailed);
     EXPECT_EQ(status->inner.Code(), QVTTIFF::NotTIFFFile);
     std::uint32_t size = 1;
-    stream.GetSize(size);
+    EXPECT_TRUE(stream.GetSize(size).IsSuccess());
     EXPECT_EQ(size, 0u);
 }
 

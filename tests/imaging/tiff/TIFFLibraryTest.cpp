@@ -18,13 +18,13 @@ struct StreamFixture {
     QVTTIFF::TiffStreamClient client;
 
     explicit StreamFixture(std::uint32_t base) {
-        stream.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(base));
+        EXPECT_TRUE(stream.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(base)).IsSuccess());
         client.stream = &stream;
         client.base = base;
     }
     std::uint32_t Position() {
         std::uint32_t position = 0;
-        stream.GetPosition(position);
+        EXPECT_TRUE(stream.GetPosition(position).IsSuccess());
         return position;
     }
 };
@@ -37,7 +37,7 @@ TEST(TIFFLibrary, SeekFromTheEndAnswersTheSize) {
 
 TEST(TIFFLibrary, InvalidOffsetAnswersAllBitsWithoutMoving) {
     StreamFixture fixture(0);
-    fixture.stream.Seek(QuorIO::SeekBegin, 30);
+    EXPECT_TRUE(fixture.stream.Seek(QuorIO::SeekBegin, 30).IsSuccess());
     EXPECT_EQ(QVTTIFF::TiffStreamSeek(&fixture.client, kAllBits, SEEK_SET), kAllBits);
     EXPECT_EQ(fixture.Position(), 30u);
 }
@@ -73,7 +73,7 @@ TEST(TIFFLibrary, SeeksOutsideTheStreamRangeFail) {
 TEST(TIFFLibrary, ReadsAnswerTheBytesThatCame) {
     StreamFixture fixture(0);
     std::vector<std::uint8_t> buffer(100);
-    fixture.stream.Seek(QuorIO::SeekBegin, 90);
+    EXPECT_TRUE(fixture.stream.Seek(QuorIO::SeekBegin, 90).IsSuccess());
     EXPECT_EQ(QVTTIFF::TiffStreamRead(&fixture.client, buffer.data(), 30), 10);
     // At the end of the stream nothing comes.
     EXPECT_EQ(QVTTIFF::TiffStreamRead(&fixture.client, buffer.data(), 30), 0);
@@ -83,7 +83,7 @@ TEST(TIFFLibrary, ReadsAnswerTheBytesThatCame) {
 TEST(TIFFLibrary, ShortWritesAnswerTheBytesWritten) {
     StreamFixture fixture(0);
     std::vector<std::uint8_t> data(30, 7);
-    fixture.stream.Seek(QuorIO::SeekBegin, 80);
+    EXPECT_TRUE(fixture.stream.Seek(QuorIO::SeekBegin, 80).IsSuccess());
     EXPECT_EQ(QVTTIFF::TiffStreamWrite(&fixture.client, data.data(), 30), 20);
     EXPECT_EQ(fixture.bytes[99], 7);
 }
@@ -112,7 +112,7 @@ TEST(TIFFLibrary, ReaderNeverWritesAWritableStream) {
 
 TEST(TIFFLibrary, OpenRefusesStreamsThatCannotServeTheMode) {
     QuorIO::QuorMemory readOnly;
-    readOnly.SetAccess(0);
+    EXPECT_TRUE(readOnly.SetAccess(0).IsSuccess());
     EXPECT_EQ(QVTTIFF::TiffStreamOpen(&readOnly, QVTTIFF::TiffOpenMode::Write), nullptr);
     EXPECT_EQ(QVTTIFF::TiffStreamOpen(nullptr, QVTTIFF::TiffOpenMode::Read), nullptr);
     QuorIO::QuorMemory empty;
