@@ -1,4 +1,5 @@
 #include "imaging/jpeg2000/CompressedDestination.h"
+#include "foundation/io/QuorIOMessages.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,7 +46,10 @@ bool CompressedDestination::Write(const BYTE* buffer, int count) {
     std::uint32_t put = 0;
     if (n > 0) {
         put = static_cast<std::uint32_t>(n);
-        stream.WriteValue(buffer, put); // a short write shows in the count
+        const ReturnStatusPoolPtr written = stream.WriteValue(buffer, put);
+        // A short write tells in the count what it wrote; any other failure wrote nothing.
+        if (!written.IsSuccess() && written.Code() != QuorIO::ShortWrite)
+            put = 0;
         position += static_cast<std::int32_t>(put);
     }
     return put == static_cast<std::uint32_t>(count);

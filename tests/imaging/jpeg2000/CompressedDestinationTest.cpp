@@ -50,6 +50,13 @@ TEST_F(CompressedDestinationTest, ARewriteNeverWritesPastWhereItBegan) {
     EXPECT_EQ(Contents(stream, 0, 5), "start");
 }
 
+TEST_F(CompressedDestinationTest, AWriteTheStreamRefusesFails) {
+    ASSERT_TRUE(stream.SetAccess(0).IsSuccess()); // read-only: every write fails
+    CompressedDestination destination(stream);
+    EXPECT_FALSE(WriteText(destination, "abc"));
+    EXPECT_EQ(destination.GetPosition(), 0);
+}
+
 TEST_F(CompressedDestinationTest, RefusesRewritesItCannotMake) {
     CompressedDestination destination(stream);
     ASSERT_TRUE(WriteText(destination, "0123456789"));
