@@ -33,19 +33,20 @@ struct CloseAndDelete {
     }
 };
 
-// Appends the whole answer to the stream, piece by piece.
-void ReadAnswer(CStdioFile& file, QuorIO::QuorMemory& stream) {
+} // namespace
+
+ReturnStatusPoolPtr ReadTileAnswer(CStdioFile& answer, QuorIO::QuorIOBase& stream) {
     BYTE piece[ZKWTiledImageLoader::TileReadPiece];
     for (;;) {
-        const UINT got = file.Read(piece, sizeof(piece));
+        const UINT got = answer.Read(piece, sizeof(piece));
         if (got == 0)
-            return;
+            return SuccessStatus();
         std::uint32_t count = got;
-        stream.WriteValue(piece, count);
+        ReturnStatusPoolPtr status = stream.WriteValue(piece, count);
+        if (!status.IsSuccess())
+            return status;
     }
 }
-
-} // namespace
 
 ZKWTiledImageLoader::~ZKWTiledImageLoader() = default;
 
@@ -88,17 +89,21 @@ ReturnStatusPoolPtr ZKWTiledImageLoader::FetchTile(const std::wstring& address) 
 
     QuorIO::QuorMemory stream(TileStreamInitialSize);
     stream.SetGrowthStep(TileStreamGrowthStep);
-    ReadAnswer(*file, stream);
+    ReturnStatusPoolPtr status = ReadTileAnswer(*file, stream);
     file.reset();
-    stream.SetAccess(0);
-    stream.Seek(QuorIO::SeekBegin, 0);
+    if (status.IsSuccess())
+        status = stream.SetAccess(0);
+    if (status.IsSuccess())
+        status = stream.Seek(QuorIO::SeekBegin, 0);
+    if (!status.IsSuccess())
+        return status; // a tile stored in part is no tile
 
     currentTileLoader = QVTImaging::CreateImageLoader(tileType);
     if (!currentTileLoader)
         return Failure(QVTImaging::ImageTypeUnknown);
     // A completion on this thread may retire the tile loader while it is still working.
     const std::shared_ptr<QVTImaging::ImageLoader> tileLoader = currentTileLoader;
-    ReturnStatusPoolPtr status = tileLoader->Initialize(stream);
+    status = tileLoader->Initialize(stream);
     if (!status.IsSuccess())
         return status;
     return callback != nullptr ? tileLoader->LoadImageAsync(&OnTileLoaded, this)

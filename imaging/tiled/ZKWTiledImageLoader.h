@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class CStdioFile;
+
 class ZKWTiledImageLoader : public QVTImaging::TiledImageLoader {
 public:
     // The memory stream of one tile starts at 7 MB and grows by 1 MB.
@@ -35,6 +37,10 @@ private:
 // A new network tiled loader; empty when it cannot be made.
 std::shared_ptr<QVTImaging::ImageLoader> CreateZKWTiledImageLoader(QVTImaging::ImageTypes tileType,
                                                                    XYPair<unsigned int> imageSize);
+
+// Appends the whole answer to the stream, piece by piece; a piece the stream cannot store ends
+// it with the stream's failure.
+ReturnStatusPoolPtr ReadTileAnswer(CStdioFile& answer, QuorIO::QuorIOBase& stream);
 
 // The text's decimal digits, '/' and '\' in their order; the text itself when none remains.
 std::wstring KeepDigitsAndSeparators(const std::wstring& text);

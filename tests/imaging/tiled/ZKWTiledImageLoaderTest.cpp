@@ -1,9 +1,11 @@
 #include "imaging/tiled/ZKWTiledImageLoader.h"
 
-#include "tests/support/TileTestImages.h"
+#include "foundation/io/QuorIOMessages.h"
+#include "foundation/io/QuorMemory.h"
 #include "imaging/core/ImagingMessages.h"
 #include "platform/http.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TileTestImages.h"
 
 #include <httplib.h>
 
@@ -15,8 +17,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -368,6 +372,37 @@ TEST(ZKWTiledImageLoader, LocalImagesBehaveAsPlainTiledImages) {
     EXPECT_EQ(p[2], expected.red);
     EXPECT_EQ(p[1], expected.green);
     EXPECT_EQ(p[0], expected.blue);
+}
+
+// An answer of the given bytes, handed out in pieces of at most 8 bytes.
+class PiecewiseAnswer : public CStdioFile {
+public:
+    explicit PiecewiseAnswer(std::string bytes) : body(std::move(bytes)) {}
+    UINT Read(void* buffer, UINT count) override {
+        const std::size_t n = std::min<std::size_t>({count, 8, body.size() - at});
+        std::memcpy(buffer, body.data() + at, n);
+        at += n;
+        return static_cast<UINT>(n);
+    }
+    void Close() override {}
+
+private:
+    std::string body;
+    std::size_t at = 0;
+};
+
+TEST(ZKWTiledImageLoader, AnswerIsStoredWholeOrFails) {
+    const std::string body = "0123456789abcdefghij";
+    PiecewiseAnswer whole(body);
+    QuorIO::QuorMemory growable;
+    ASSERT_TRUE(ReadTileAnswer(whole, growable).IsSuccess());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(growable.GetData()), body.size()), body);
+
+    // A stream over 12 fixed bytes cannot store the whole answer: the tile fails.
+    char room[12] = {};
+    QuorIO::QuorMemory fixed(room, sizeof room);
+    PiecewiseAnswer cut(body);
+    EXPECT_EQ(ReadTileAnswer(cut, fixed).Code(), QuorIO::ShortWrite);
 }
 
 } // namespace
