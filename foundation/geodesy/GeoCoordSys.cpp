@@ -29,15 +29,15 @@ std::unique_ptr<GeoFunctions> CreateFunctions(int systemType) {
 GeoCoordSys::GeoCoordSys() = default;
 
 GeoCoordSys::GeoCoordSys(int code) {
-    SelectCoordSystem(code);
+    selectionStatus = SelectCoordSystem(code);
 }
 
 GeoCoordSys::GeoCoordSys(const GeoCoordSys& other) {
-    CopyCoordSystem(other);
+    selectionStatus = CopyCoordSystem(other);
 }
 
 GeoCoordSys& GeoCoordSys::operator=(const GeoCoordSys& other) {
-    CopyCoordSystem(other);
+    selectionStatus = CopyCoordSystem(other);
     return *this;
 }
 
@@ -50,6 +50,7 @@ void GeoCoordSys::ReleaseFunctions() {
 }
 
 ReturnStatusPoolPtr GeoCoordSys::SelectCoordSystem(int newCode) {
+    selectionStatus = ReturnStatusPoolPtr();
     ReleaseFunctions();
     int systemType = 0;
     ReturnStatusPoolPtr status = GetCoordSysType(newCode, systemType);

@@ -4,7 +4,8 @@
 // type (1000000) gets ellipsoidal functions on GRS80, any other type planar functions. Without
 // functions (before a selection, or after a failed one) every measurement answers "impossible"
 // (a value that is not a number) and leaves out arguments untouched. A copy builds functions
-// of its own from the other's code.
+// of its own from the other's code. A constructor or an assignment cannot return the result of
+// the selection it makes: the object keeps it (SelectionStatus).
 #pragma once
 
 #include "foundation/geodesy/GeoFunctions.h"
@@ -33,6 +34,10 @@ public:
     // the type query's result as cause) the code stays and the system has no functions.
     ReturnStatusPoolPtr SelectCoordSystem(int code);
     ReturnStatusPoolPtr CopyCoordSystem(const GeoCoordSys& other);
+
+    // The result of the selection made by the constructor or the last assignment; empty after
+    // a success, and cleared by SelectCoordSystem, which returns its own result.
+    const ReturnStatusPoolPtr& SelectionStatus() const { return selectionStatus; }
 
     // The selected code; 0 until a selection succeeds.
     int GetCode() const { return code; }
@@ -65,6 +70,7 @@ private:
     std::string systemName;
     std::string datumName;
     std::unique_ptr<GeoFunctions> functions;
+    ReturnStatusPoolPtr selectionStatus;
 };
 
 // Selects the standard geographic system in the given system; the four describing arguments

@@ -3,9 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
+#include <optional>
 
 namespace {
+// While set, every nothrow allocation of this program fails.
+std::atomic<bool> refuseNothrowAllocation{false};
+} // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (refuseNothrowAllocation)
+        return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+// Makes nothrow allocations fail for its lifetime.
+struct NothrowAllocationRefused {
+    NothrowAllocationRefused() { refuseNothrowAllocation = true; }
+    ~NothrowAllocationRefused() { refuseNothrowAllocation = false; }
+};
 
 bool IsNoLocation(const Location& location) {
     return std::isnan(location.x) && std::isnan(location.y);
@@ -123,6 +147,29 @@ TEST(GeoCoordSys, ForwardsToItsFunctions) {
     EXPECT_EQ(system.Interpolate(p, q, 0.0), p);
     EXPECT_EQ(system.ClosestPointOnSegment(Location(0.3, 0.8), p, Location(0.2, 0.8), true),
               Location(0.2, 0.8));
+}
+
+TEST(GeoCoordSys, ConstructionAndAssignmentKeepTheirSelectionFailure) {
+    const GeoCoordSys source(7);
+    EXPECT_TRUE(source.SelectionStatus().IsSuccess());
+    std::optional<GeoCoordSys> selected, copied;
+    GeoCoordSys assigned(3);
+    {
+        const NothrowAllocationRefused refused; // no functions object can be made
+        selected.emplace(5);
+        copied.emplace(source);
+        assigned = source;
+    }
+    for (const GeoCoordSys* system : {&*selected, &*copied, &assigned}) {
+        EXPECT_EQ(system->SelectionStatus().Code(), GeoCoordSys::CoordSystemNotSupported);
+        EXPECT_EQ(system->GetLengthUnit(), 0);
+    }
+    EXPECT_EQ(selected->GetCode(), 0);
+    EXPECT_EQ(assigned.GetCode(), 3);
+
+    // A direct selection returns its own result and clears the kept one.
+    EXPECT_TRUE(assigned.SelectCoordSystem(4).IsSuccess());
+    EXPECT_TRUE(assigned.SelectionStatus().IsSuccess());
 }
 
 TEST(GeoCoordSys, CopiesBuildTheirOwnFunctionsFromTheCode) {
