@@ -511,7 +511,8 @@ int TiledImageLoader::GetBitsPerPixel() {
     std::shared_ptr<ImageLoader> probe = CreateImageLoader(tileType);
     if (!probe)
         return 0;
-    probe->SetFileName(tileNames.front());
+    if (!probe->SetFileName(tileNames.front()).IsSuccess())
+        return 0; // a probe without its file knows nothing of the tiles
     return probe->GetBitsPerPixel();
 }
 

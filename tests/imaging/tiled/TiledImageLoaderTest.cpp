@@ -343,6 +343,7 @@ public:
         bool hold = false;
         std::wstring failing; // a name part whose tiles fail
         std::wstring hollow;  // a name part whose tiles load without pixels
+        std::wstring refused; // a name part that SetFileName refuses
         std::atomic<int> loads{0};
         std::vector<std::thread> threads;
     };
@@ -368,6 +369,8 @@ public:
     ImageTypes GetImageType() override { return kType; }
     ReturnStatusPoolPtr Initialize(QuorIO::QuorIOBase&) override { return SuccessStatus(); }
     ReturnStatusPoolPtr SetFileName(const std::wstring& path) override {
+        if (!State().refused.empty() && path.find(State().refused) != std::wstring::npos)
+            return MakeStatus(InvalidParameter, GetMessageText(InvalidParameter));
         name = path;
         return SuccessStatus();
     }
@@ -449,6 +452,7 @@ protected:
         FakeTileLoader::State().loads = 0;
         FakeTileLoader::State().failing.clear();
         FakeTileLoader::State().hollow.clear();
+        FakeTileLoader::State().refused.clear();
         FakeTileLoader::State().hold = false;
         ASSERT_TRUE(loader.SetFileName(L"/nowhere/photo.KVO").IsSuccess());
     }
@@ -499,6 +503,12 @@ TEST_F(TiledLoaderFakeTiles, FailedTileEndsTheChainWithFailureAndFreesTheLock) {
     ASSERT_TRUE(loader.GetTiles(records));
     EXPECT_EQ(records.size(), 6u);
     EXPECT_EQ(FakeTileLoader::State().loads, 3 + 4); // 0, 3, 1 failing; then 1, 4, 2, 5
+}
+
+TEST_F(TiledLoaderFakeTiles, BitsPerPixelAreUnknownWhenTheProbeRefusesTheTile) {
+    EXPECT_EQ(loader.GetBitsPerPixel(), 24);
+    FakeTileLoader::State().refused = L".00"; // tile 0, the one probed
+    EXPECT_EQ(loader.GetBitsPerPixel(), 0);
 }
 
 TEST_F(TiledLoaderFakeTiles, RequestWithoutCallbackIsRefused) {
