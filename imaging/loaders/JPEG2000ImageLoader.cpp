@@ -838,9 +838,8 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::CopyFromLocked(JPEG2000ImageLoader& oth
     currentRectangle = other.currentRectangle;
     currentResolution.CopyFrom(other.currentResolution);
     if (showsWholeBuffer && BufferHoldsImage())
-        currentBitmap.AttachWithHeader(bufferHeader->bmiHeader, bufferBits);
-    else
-        currentBitmap.Assign(other.currentBitmap);
+        return currentBitmap.AttachWithHeader(bufferHeader->bmiHeader, bufferBits);
+    currentBitmap.Assign(other.currentBitmap);
     return SuccessStatus();
 }
 
