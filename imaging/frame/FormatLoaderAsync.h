@@ -9,7 +9,6 @@
 #pragma once
 
 #include "foundation/status/ReturnStatus.h"
-#include "foundation/sync/EventHandleManager.h"
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/frame/FormatFrame.h"
 #include "imaging/frame/FormatHandlerArgs.h"
@@ -20,7 +19,6 @@
 #include "platform/kernel.h"
 
 #include <memory>
-#include <new>
 
 namespace QVTImaging {
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "foundation/status/ReturnStatus.h"
-#include "foundation/sync/EventHandleManager.h"
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KThreadInfo.h"
 #include "imaging/jpeg2000/JPEG2000HandlerArgs.h"
