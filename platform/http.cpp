@@ -356,3 +356,323 @@ HttpLimits CInternetSession::GetDefaultLimits() {
     std::lock_guard lock(DefaultLimitsMutex());
     return DefaultLimits();
 }
+
+// ---- Requests over a connection: CHttpConnection, CHttpFile, InternetReadFile ----
+
+namespace {
+
+// A host name or address as a request may name it: letters, digits, '.', '-', '_', or an
+// IPv6 address in brackets; nothing that could end the host part of an address.
+bool IsServerName(const std::string& server) {
+    if (server.empty()) {
+        return false;
+    }
+    if (server.front() == '[') {
+        return server.size() > 2 && server.back() == ']' &&
+               std::all_of(server.begin() + 1, server.end() - 1, [](unsigned char c) {
+                   return std::isxdigit(c) || c == ':' || c == '.';
+               });
+    }
+    return std::all_of(server.begin(), server.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+    });
+}
+
+// 8-bit text of the session's agent; false when it holds a control character.
+bool AgentText(LPCWSTR agent, std::string& text) {
+    text.clear();
+    if (agent == nullptr) {
+        return true;
+    }
+    for (const wchar_t* c = agent; *c != L'\0'; ++c) {
+        char byte = '?';
+        WideCharToMultiByte(CP_ACP, 0, c, 1, &byte, 1, nullptr, nullptr);
+        if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
+            return false;
+        }
+        text += byte;
+    }
+    return true;
+}
+
+[[noreturn]] void ThrowInternet(DWORD_PTR context, DWORD error, const std::string& message) {
+    throw CInternetException(context, error, message);
+}
+
+} // namespace
+
+// One request and, once sent, its whole answer.
+struct InternetRequest {
+    DWORD_PTR context = 1;
+    std::string url;
+    std::string agent;
+    HttpLimits limits;
+    bool followRedirects = false;
+
+    bool sent = false;
+    bool closed = false;
+    std::vector<char> body;
+    size_t offset = 0;
+    DWORD failure = 0; // the error after the last byte of body; 0 for a complete answer
+    bool overflow = false;
+
+    void Send(const char* data, size_t size);
+
+private:
+    static size_t OnBody(char* data, size_t size, size_t count, void* user);
+};
+
+size_t InternetRequest::OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* request = static_cast<InternetRequest*>(user);
+    const size_t bytes = size * count;
+    if (bytes > request->limits.maxBodyBytes - request->body.size()) {
+        request->overflow = true;
+        return bytes == 0 ? 1 : 0; // any count other than bytes aborts
+    }
+    try {
+        request->body.insert(request->body.end(), data, data + bytes);
+    } catch (...) { // nothing may unwind through the library
+        request->overflow = true;
+        return bytes == 0 ? 1 : 0;
+    }
+    return bytes;
+}
+
+void InternetRequest::Send(const char* data, size_t size) {
+    InitializeCurlOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
+    // Empty values remove the headers libcurl would add on its own.
+    curl_slist* headers = nullptr;
+    for (const char* header : {"Accept:", "Content-Type:", "Expect:"}) {
+        curl_slist* grown = curl_slist_append(headers, header);
+        if (grown == nullptr) {
+            break;
+        }
+        headers = grown;
+    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
+                                                                           curl_slist_free_all);
+    if (!easy || headers == nullptr) {
+        ThrowInternet(context, ERROR_INTERNET_INTERNAL_ERROR,
+                      "HTTP client could not be initialised");
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    CURL* handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
+    const auto cap = static_cast<curl_off_t>(std::min<ULONGLONG>(limits.maxBodyBytes, INT64_MAX));
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, cap);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, size == 0 ? "" : data);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    if (!agent.empty()) {
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
+    }
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &InternetRequest::OnBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+
+    const CURLcode result = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 0) {
+        const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        ThrowInternet(context, ErrorForCurlCode(result), "HTTP request failed: " + detail);
+    }
+    sent = true;
+    if (overflow || result == CURLE_FILESIZE_EXCEEDED) {
+        failure = ERROR_HTTP_BODY_TOO_LARGE;
+    } else if (result != CURLE_OK) {
+        failure = ErrorForCurlCode(result);
+    }
+}
+
+CHttpFile::CHttpFile(DWORD_PTR context, std::unique_ptr<InternetRequest> request)
+    : context_(context), request_(std::move(request)) {}
+
+CHttpFile::~CHttpFile() = default;
+
+BOOL CHttpFile::SendRequest(LPCWSTR headers, DWORD headersLength, LPVOID optional,
+                            DWORD optionalLength) {
+    if ((headers != nullptr && headersLength != 0 && headers[0] != L'\0')) {
+        ThrowInternet(context_, ERROR_INTERNET_INTERNAL_ERROR, "extra request headers");
+    }
+    if (request_->sent || request_->closed) {
+        ThrowInternet(context_, ERROR_INTERNET_INCORRECT_HANDLE_STATE, "HTTP request sent twice");
+    }
+    const char* data = optional != nullptr ? static_cast<const char*>(optional) : "";
+    request_->Send(data, optional != nullptr ? optionalLength : 0);
+    return TRUE;
+}
+
+BOOL CHttpFile::SetReadBufferSize(UINT bytes) {
+    readBufferSize_ = bytes;
+    return TRUE;
+}
+
+void CHttpFile::Close() {
+    request_->closed = true;
+    request_->body.clear();
+    request_->body.shrink_to_fit();
+    request_->offset = 0;
+}
+
+CHttpConnection::CHttpConnection(std::string server, INTERNET_PORT port, std::string agent,
+                                 const HttpLimits& limits)
+    : server_(std::move(server)), port_(port), agent_(std::move(agent)), limits_(limits) {}
+
+CHttpFile* CHttpConnection::OpenRequest(int verb, LPCWSTR object, LPCWSTR referer,
+                                        DWORD_PTR context, LPCWSTR* acceptTypes, LPCWSTR version,
+                                        DWORD flags) {
+    if (verb != HTTP_VERB_POST || referer != nullptr || acceptTypes != nullptr ||
+        version != nullptr) {
+        ThrowInternet(context, ERROR_INTERNET_INTERNAL_ERROR, "HTTP request form not supported");
+    }
+    std::wstring path = object != nullptr ? object : L"";
+    if (path.empty() || path.front() != L'/') {
+        path.insert(path.begin(), L'/');
+    }
+    const std::optional<std::string> encoded = EncodeUrl(path.c_str());
+    if (!encoded) {
+        ThrowInternet(context, ERROR_INTERNET_INVALID_URL, "HTTP object malformed");
+    }
+    auto request = std::make_unique<InternetRequest>();
+    request->context = context;
+    request->url = "http://" + server_ + ":" + std::to_string(port_) + *encoded;
+    request->agent = agent_;
+    request->limits = limits_;
+    request->followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
+    return new CHttpFile(context, std::move(request));
+}
+
+CInternetSession::CInternetSession(LPCWSTR agent, DWORD_PTR context, DWORD accessType,
+                                   LPCWSTR proxyName, LPCWSTR proxyBypass, DWORD flags)
+    : limits_(GetDefaultLimits()), context_(context) {
+    const bool hasProxy = (proxyName != nullptr && proxyName[0] != L'\0') ||
+                          (proxyBypass != nullptr && proxyBypass[0] != L'\0');
+    if (accessType != PRE_CONFIG_INTERNET_ACCESS || hasProxy || flags != 0) {
+        ThrowInternet(context, ERROR_INTERNET_INTERNAL_ERROR,
+                      "internet session form not supported");
+    }
+    if (!AgentText(agent, agent_)) {
+        ThrowInternet(context, ERROR_INTERNET_INTERNAL_ERROR, "agent holds a control character");
+    }
+}
+
+CHttpConnection* CInternetSession::GetHttpConnection(LPCWSTR server, INTERNET_PORT port,
+                                                     LPCWSTR userName, LPCWSTR password) {
+    std::string host;
+    if (server == nullptr || !platform::WideToUtf8(server, host) || !IsServerName(host)) {
+        ThrowInternet(context_, ERROR_INTERNET_INVALID_URL, "HTTP server name malformed");
+    }
+    if ((userName != nullptr && userName[0] != L'\0') ||
+        (password != nullptr && password[0] != L'\0')) {
+        ThrowInternet(context_, ERROR_INTERNET_INTERNAL_ERROR, "HTTP log-on not supported");
+    }
+    const INTERNET_PORT used =
+        port == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_HTTP_PORT : port;
+    return new CHttpConnection(host, used, agent_, limits_);
+}
+
+BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD toRead, DWORD* read) {
+    if (read != nullptr) {
+        *read = 0;
+    }
+    if (file == nullptr || read == nullptr || (buffer == nullptr && toRead != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!file->sent || file->closed) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        return FALSE;
+    }
+    const size_t copied = std::min<size_t>(toRead, file->body.size() - file->offset);
+    if (copied == 0 && toRead != 0 && file->failure != 0) {
+        SetLastError(file->failure);
+        return FALSE;
+    }
+    if (copied != 0) {
+        std::memcpy(buffer, file->body.data() + file->offset, copied);
+    }
+    file->offset += copied;
+    *read = static_cast<DWORD>(copied);
+    return TRUE;
+}
+
+namespace {
+
+bool StartsWithHttpScheme(const std::wstring& url) {
+    static const wchar_t kScheme[] = L"http://";
+    const size_t length = sizeof(kScheme) / sizeof(wchar_t) - 1;
+    return url.size() >= length &&
+           std::equal(url.begin(), url.begin() + length, kScheme, [](wchar_t a, wchar_t b) {
+               return (a >= L'A' && a <= L'Z' ? a - L'A' + L'a' : a) == b;
+           });
+}
+
+// A port of 1 to 65535 written in decimal digits.
+bool ParsePort(const std::wstring& text, INTERNET_PORT& port) {
+    if (text.empty() || text.size() > 5) {
+        return false;
+    }
+    unsigned value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(c - L'0');
+    }
+    if (value == 0 || value > 65535) {
+        return false;
+    }
+    port = static_cast<INTERNET_PORT>(value);
+    return true;
+}
+
+} // namespace
+
+BOOL AfxParseURL(LPCWSTR url, DWORD& serviceType, std::wstring& server, std::wstring& object,
+                 INTERNET_PORT& port) {
+    serviceType = AFX_INET_SERVICE_UNK;
+    server.clear();
+    object.clear();
+    port = INTERNET_DEFAULT_HTTP_PORT;
+    std::wstring text = url != nullptr ? url : L"";
+    text.erase(std::min(text.find(L'#'), text.size())); // a fragment is never sent
+    if (!StartsWithHttpScheme(text)) {
+        return FALSE;
+    }
+    const size_t hostStart = 7;
+    const size_t objectStart = std::min(text.find_first_of(L"/?", hostStart), text.size());
+    const std::wstring authority = text.substr(hostStart, objectStart - hostStart);
+    // A ':' after a closing bracket (or anywhere without brackets) starts the port.
+    const size_t bracket = authority.rfind(L']');
+    const size_t colon = authority.find(L':', bracket == std::wstring::npos ? 0 : bracket);
+    std::wstring host = authority.substr(0, colon);
+    INTERNET_PORT parsedPort = INTERNET_DEFAULT_HTTP_PORT;
+    if (host.empty() || authority.find(L'@') != std::wstring::npos ||
+        (colon != std::wstring::npos && !ParsePort(authority.substr(colon + 1), parsedPort))) {
+        return FALSE;
+    }
+    serviceType = AFX_INET_SERVICE_HTTP;
+    server = std::move(host);
+    object = objectStart < text.size() ? text.substr(objectStart) : L"/";
+    if (object.front() != L'/') {
+        object.insert(object.begin(), L'/');
+    }
+    port = parsedPort;
+    return TRUE;
+}
+
+void AfxThrowInternetException(DWORD_PTR context, DWORD error) {
+    const DWORD code = error != 0 ? error : GetLastError();
+    throw CInternetException(context, code, "internet error " + std::to_string(code));
+}
