@@ -36,6 +36,7 @@ DWORD ToWin32Error(int error, DWORD ioError = ERROR_GEN_FAILURE) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO: // a pipe without a reader, a socket or a missing device: not a file
         return ERROR_ACCESS_DENIED;
     case EEXIST:
         return ERROR_FILE_EXISTS;
@@ -171,7 +172,7 @@ DWORD MissingEntryError(const std::string& native) {
 }
 
 std::optional<int> OpenFlags(DWORD disposition, bool read, bool write) {
-    int flags = O_CLOEXEC | O_NONBLOCK; // no blocking on a pipe named like a file
+    int flags = O_CLOEXEC | O_NONBLOCK; // opening a pipe named like a file must not wait
     switch (disposition) {
     case CREATE_NEW:
         flags |= O_CREAT | O_EXCL;
@@ -281,9 +282,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
         return INVALID_HANDLE_VALUE;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED); // a folder is not a file
+        // A folder, pipe, device or socket is not a file: reading it could wait for ever.
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -4,8 +4,9 @@
 // A file is an entry of the handle table, so CloseHandle closes it. Paths accept '\' and '/'
 // as separators and reach the operating system in UTF-8; a path that does not exist as
 // written is looked up component by component without regard to case, as on Windows.
-// Failures set the Win32 error codes: a missing file 2, a missing folder 3, a folder or no
-// permission 5.
+// Only regular files open: a folder, pipe, device or socket is refused at once, without
+// waiting on it. Failures set the Win32 error codes: a missing file 2, a missing folder 3, no
+// permission or an entry that is not a regular file 5.
 #pragma once
 
 #include "platform/kernel.h"

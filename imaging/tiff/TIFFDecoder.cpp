@@ -1,7 +1,7 @@
 #include "imaging/tiff/TIFFDecoder.h"
 #include "foundation/io/QuorFile.h"
-#include "imaging/tiff/internal/TIFFLibrary.h"
 #include "imaging/tiff/TIFFMessages.h"
+#include "imaging/tiff/internal/TIFFLibrary.h"
 #include "imaging/tiff/internal/TIFFRaster.h"
 #include "platform/file.h"
 
@@ -104,11 +104,12 @@ bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bit
 
 bool IsFormatFile(const std::wstring& path) {
     try {
-        std::string native;
-        if (!platform::NativePath(path, native))
+        // Through the file stand-in, which refuses what is not a regular file at once.
+        QuorIO::QuorFile file;
+        if (!OpenForReading(file, path).IsSuccess())
             return false;
         InitTiffHandlers();
-        TiffHandle tiff(TIFFOpen(native.c_str(), "r"));
+        TiffHandle tiff(TiffStreamOpen(&file, TiffOpenMode::Read));
         if (!tiff)
             return false;
         std::uint32_t width = 0;

@@ -1,13 +1,12 @@
 #include "platform/file.h"
+#include "tests/support/FifoFile.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -142,32 +141,30 @@ TEST_F(File, MissingPathIsFoundWithoutRegardToCase) {
     EXPECT_EQ(native, folder.Native("Images/gone/photo.jpg")); // kept as written past a gap
 }
 
-TEST_F(File, ReadLoopsOverShortSystemReads) {
+TEST_F(File, EntriesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+    ASSERT_TRUE(fifotest::MakeFifo(folder.Native("pipe.jpg")));
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    // Reopening the read end by name gives a handle whose reads come in small pieces.
-    std::string name = "/proc/self/fd/" + std::to_string(ends[0]);
-    HANDLE file = Open(std::wstring(name.begin(), name.end()));
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    std::thread writer([&] {
-        for (char piece = 'a'; piece < 'e'; ++piece) {
-            std::string bytes(100, piece);
-            EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), 100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::close(ends[1]);
-    });
-    std::string buffer(500, '\0');
-    DWORD got = 0;
-    EXPECT_TRUE(ReadFile(file, buffer.data(), 400, &got, nullptr));
-    writer.join();
-    EXPECT_EQ(got, 400u);
-    EXPECT_EQ(buffer.substr(0, 400), std::string(100, 'a') + std::string(100, 'b') +
-                                         std::string(100, 'c') + std::string(100, 'd'));
-    EXPECT_TRUE(ReadFile(file, buffer.data(), 10, &got, nullptr));
-    EXPECT_EQ(got, 0u);
-    CloseHandle(file);
+    const std::string unnamedPipe = "/proc/self/fd/" + std::to_string(ends[0]);
+    struct Case {
+        std::wstring path;
+        DWORD access;
+    } cases[] = {
+        {folder.Wide("pipe.jpg"), GENERIC_READ},
+        {folder.Wide("pipe.jpg"), GENERIC_WRITE},
+        {folder.Wide("pipe.jpg"), GENERIC_READ | GENERIC_WRITE},
+        {std::wstring(unnamedPipe.begin(), unnamedPipe.end()), GENERIC_READ},
+        {L"/dev/null", GENERIC_READ},
+    };
+    for (const auto& c : cases) {
+        DWORD error = 0;
+        const bool returned = fifotest::ReturnsWithoutAWriter(
+            folder.Native("pipe.jpg"), [&] { error = OpenError(c.path, c.access); });
+        EXPECT_TRUE(returned) << "blocked on " << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(error, ERROR_ACCESS_DENIED) << std::string(c.path.begin(), c.path.end());
+    }
     ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST_F(File, FilePointerMovesFromEachOriginAndRefusesBadTargets) {

@@ -1,6 +1,8 @@
 #include "imaging/tiff/TIFFDecoder.h"
 #include "imaging/tiff/TIFFMessages.h"
+#include "platform/file.h"
 
+#include "tests/support/FifoFile.h"
 #include "tests/support/TiffTestImages.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +259,33 @@ TEST(TIFFDecoder, IsFormatFileTellsTiffFromOtherFiles) {
     EXPECT_TRUE(QVTTIFF::IsFormatFile(folder.WideFile("PHOTO.TIF")));
     EXPECT_FALSE(QVTTIFF::IsFormatFile(folder.WideFile("photo.jpg")));
     EXPECT_FALSE(QVTTIFF::IsFormatFile(folder.WideFile("missing.tif")));
+}
+
+// A FIFO named like a TIFF file is refused at once by every path that opens a file.
+TEST(TIFFDecoder, PipeNamedLikeAFileIsRefusedWithoutBlocking) {
+    TempFolder folder;
+    ASSERT_TRUE(fifotest::MakeFifo(folder.File("pipe.tif")));
+    const std::wstring path = folder.WideFile("pipe.tif");
+    bool isTiff = true;
+    EXPECT_TRUE(fifotest::ReturnsWithoutAWriter(folder.File("pipe.tif"),
+                                                [&] { isTiff = QVTTIFF::IsFormatFile(path); }));
+    EXPECT_FALSE(isTiff);
+
+    XYPair<unsigned int> size(7, 9);
+    int bitCount = 5;
+    bool hasInfo = true;
+    EXPECT_TRUE(fifotest::ReturnsWithoutAWriter(
+        folder.File("pipe.tif"), [&] { hasInfo = QVTTIFF::GetImageInfo(path, size, bitCount); }));
+    EXPECT_FALSE(hasInfo);
+
+    std::shared_ptr<BITMAPINFO> header;
+    QVTImaging::PixelBuffer bits;
+    ReturnStatusPoolPtr status;
+    EXPECT_TRUE(fifotest::ReturnsWithoutAWriter(
+        folder.File("pipe.tif"), [&] { status = QVTTIFF::LoadFromFile(path, header, bits); }));
+    EXPECT_EQ(status.Code(), QVTTIFF::LoadFailed);
+    ASSERT_NE(status->inner.get(), nullptr);
+    EXPECT_EQ(status->inner->argument1.value, ERROR_ACCESS_DENIED);
 }
 
 } // namespace
