@@ -49,26 +49,39 @@ int LowestSetBit(std::uint32_t value) {
     return std::countr_zero(value);
 }
 
+bool HasBitFields(const BITMAPINFO* header) {
+    if (!header)
+        return false;
+    const WORD bitCount = header->bmiHeader.biBitCount;
+    const DWORD compression = header->bmiHeader.biCompression;
+    return (bitCount == 16 && compression != BI_RGB) ||
+           (bitCount == 32 && compression == BI_BITFIELDS);
+}
+
 void GetChannelMasks(const BITMAPINFO* header, ChannelMasks& masks) {
+    GetChannelMasks(header, nullptr, masks);
+}
+
+void GetChannelMasks(const BITMAPINFO* header, const RGBQUAD* colourTable, ChannelMasks& masks) {
     masks = ChannelMasks{};
     if (!header)
         return;
     const WORD bitCount = header->bmiHeader.biBitCount;
-    const DWORD compression = header->bmiHeader.biCompression;
-    const RGBQUAD& entry = header->bmiColors[0];
-    const bool fromEntry = (bitCount == 16 && compression != BI_RGB) ||
-                           (bitCount == 32 && compression == BI_BITFIELDS);
-    if (bitCount == 8 || bitCount == 24 || (bitCount == 32 && !fromEntry)) {
-        masks.red = masks.green = masks.blue = 0xFF;
-    } else if (bitCount == 16 && !fromEntry) {
-        masks = ChannelMasks{0x7C00, 0x03E0, 0x001F, 10, 5, 0};
-    } else if (fromEntry) {
-        masks.red = entry.rgbRed;
-        masks.green = entry.rgbGreen;
-        masks.blue = entry.rgbBlue;
+    if (HasBitFields(header)) {
+        // Red, green and blue masks: three little-endian 32-bit words, not one entry.
+        DWORD words[3] = {};
+        if (colourTable)
+            std::memcpy(words, colourTable, sizeof words);
+        masks.red = words[0];
+        masks.green = words[1];
+        masks.blue = words[2];
         masks.redShift = LowestSetBit(masks.red);
         masks.greenShift = LowestSetBit(masks.green);
         masks.blueShift = LowestSetBit(masks.blue);
+    } else if (bitCount == 8 || bitCount == 24 || bitCount == 32) {
+        masks.red = masks.green = masks.blue = 0xFF;
+    } else if (bitCount == 16) {
+        masks = ChannelMasks{0x7C00, 0x03E0, 0x001F, 10, 5, 0};
     }
 }
 
@@ -88,7 +101,7 @@ ReturnStatusPoolPtr ConvertDibTo24Bit(const std::shared_ptr<BITMAPINFO>& header,
     if (sourceSize > 0xFFFFFFFFu)
         return Failure(InvalidParameter);
     info.biSizeImage = static_cast<DWORD>(sourceSize);
-    if (info.biBitCount == 8 && !palette)
+    if ((info.biBitCount == 8 || HasBitFields(header.get())) && !palette)
         return Failure(InvalidParameter);
     if (!bits.Covers(sourceSize))
         return Failure(InvalidParameter);
@@ -96,7 +109,7 @@ ReturnStatusPoolPtr ConvertDibTo24Bit(const std::shared_ptr<BITMAPINFO>& header,
         return Failure(ExceptionCaught);
 
     ChannelMasks masks;
-    GetChannelMasks(header.get(), masks);
+    GetChannelMasks(header.get(), palette, masks);
     const std::uint64_t stride = RowStride(24, width);
     PixelBuffer widened = PixelBuffer::Allocate(stride * height);
     if (!widened)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using QVTImaging::PixelBuffer;
 
@@ -57,6 +58,49 @@ TEST(ConvertDibTo24Bit, Widens555WordsToFullRange) {
     EXPECT_EQ(std::memcmp(bits.get(), expected, 12), 0);
 }
 
+// A colour table whose first three 32-bit words are the red, green and blue masks.
+std::vector<RGBQUAD> MaskTable(DWORD red, DWORD green, DWORD blue) {
+    std::vector<RGBQUAD> table(256);
+    const DWORD masks[3] = {red, green, blue};
+    std::memcpy(table.data(), masks, sizeof masks);
+    return table;
+}
+
+TEST(ConvertDibTo24Bit, WidensBitFieldWordsThroughTheMasksOfTheColourTable) {
+    const struct {
+        const char* name;
+        DWORD masks[3];
+        BYTE pixels[8]; // red, green, blue, white
+    } cases[] = {
+        {"5-6-5", {0xF800, 0x07E0, 0x001F}, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}},
+        {"5-5-5", {0x7C00, 0x03E0, 0x001F}, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto header = Header(4, 1, 16, BI_BITFIELDS);
+        std::vector<RGBQUAD> table = MaskTable(c.masks[0], c.masks[1], c.masks[2]);
+        header->bmiColors[0] = table[0];
+        PixelBuffer bits = PixelBuffer::Allocate(8);
+        std::memcpy(bits.get(), c.pixels, 8);
+        ASSERT_TRUE(QVTImaging::ConvertDibTo24Bit(header, bits, table.data()).IsSuccess());
+        EXPECT_EQ(header->bmiHeader.biBitCount, 24);
+        const BYTE expected[12] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+        ASSERT_EQ(bits.size(), 12u);
+        EXPECT_EQ(std::vector<BYTE>(bits.get(), bits.get() + 12),
+                  std::vector<BYTE>(expected, expected + 12));
+    }
+}
+
+TEST(ConvertDibTo24Bit, BitFieldDataWithoutItsColourTableIsRefused) {
+    auto header = Header(1, 1, 16, BI_BITFIELDS);
+    PixelBuffer bits = Bytes({0x00, 0xF8, 0, 0});
+    const BYTE* before = bits.get();
+    EXPECT_EQ(QVTImaging::ConvertDibTo24Bit(header, bits, nullptr).Code(),
+              QVTImaging::InvalidParameter);
+    EXPECT_EQ(bits.get(), before);
+    EXPECT_EQ(header->bmiHeader.biBitCount, 16);
+}
+
 TEST(ConvertDibTo24Bit, RefusesUnusableInput) {
     PixelBuffer bits = Bytes({0, 0, 0, 0});
     EXPECT_EQ(QVTImaging::ConvertDibTo24Bit(nullptr, bits, nullptr).Code(),
@@ -78,26 +122,33 @@ TEST(ConvertDibTo24Bit, RefusesUnusableInput) {
 }
 
 TEST(GetChannelMasks, FollowsBitCountAndCompression) {
-    auto bitfields = Header(1, 1, 16, BI_BITFIELDS);
-    bitfields->bmiColors[0] = RGBQUAD{0x03, 0x1C, 0xE0, 0};
+    const std::vector<RGBQUAD> table = MaskTable(0xF800, 0x07E0, 0x001F);
     struct Case {
         std::shared_ptr<BITMAPINFO> header;
+        const RGBQUAD* colourTable;
         QVTImaging::ChannelMasks expected;
     } cases[] = {
-        {Header(1, 1, 8), {0xFF, 0xFF, 0xFF, 0, 0, 0}},
-        {Header(1, 1, 24, 7), {0xFF, 0xFF, 0xFF, 0, 0, 0}},
-        {Header(1, 1, 16), {0x7C00, 0x03E0, 0x001F, 10, 5, 0}},
-        {bitfields, {0xE0, 0x1C, 0x03, 5, 2, 0}},
-        {Header(1, 1, 32), {0xFF, 0xFF, 0xFF, 0, 0, 0}},
-        {Header(1, 1, 32, BI_BITFIELDS), {0, 0, 0, 32, 32, 32}},
-        {Header(1, 1, 4), {}},
-        {Header(1, 1, 12), {}},
-        {Header(1, 1, 48), {}},
-        {nullptr, {}},
+        {Header(1, 1, 8), nullptr, {0xFF, 0xFF, 0xFF, 0, 0, 0}},
+        {Header(1, 1, 24, 7), nullptr, {0xFF, 0xFF, 0xFF, 0, 0, 0}},
+        {Header(1, 1, 16), nullptr, {0x7C00, 0x03E0, 0x001F, 10, 5, 0}},
+        {Header(1, 1, 16), table.data(), {0x7C00, 0x03E0, 0x001F, 10, 5, 0}},
+        // Bit fields: three 32-bit words of the colour table, unknown without it.
+        {Header(1, 1, 16, BI_BITFIELDS), table.data(), {0xF800, 0x07E0, 0x001F, 11, 5, 0}},
+        {Header(1, 1, 16, BI_BITFIELDS), nullptr, {0, 0, 0, 32, 32, 32}},
+        {Header(1, 1, 32, BI_BITFIELDS), table.data(), {0xF800, 0x07E0, 0x001F, 11, 5, 0}},
+        {Header(1, 1, 32), nullptr, {0xFF, 0xFF, 0xFF, 0, 0, 0}},
+        {Header(1, 1, 32, BI_BITFIELDS), nullptr, {0, 0, 0, 32, 32, 32}},
+        {Header(1, 1, 4), nullptr, {}},
+        {Header(1, 1, 12), nullptr, {}},
+        {Header(1, 1, 48), nullptr, {}},
+        {nullptr, nullptr, {}},
     };
     for (const auto& c : cases) {
         QVTImaging::ChannelMasks masks{1, 1, 1, 1, 1, 1};
-        QVTImaging::GetChannelMasks(c.header.get(), masks);
+        if (c.colourTable)
+            QVTImaging::GetChannelMasks(c.header.get(), c.colourTable, masks);
+        else
+            QVTImaging::GetChannelMasks(c.header.get(), masks);
         EXPECT_EQ(masks.red, c.expected.red);
         EXPECT_EQ(masks.green, c.expected.green);
         EXPECT_EQ(masks.blue, c.expected.blue);
