@@ -112,19 +112,18 @@ tmsize_t TiffStreamWrite(thandle_t client, void* buffer, tmsize_t size) {
 }
 
 toff_t TiffStreamSeek(thandle_t client, toff_t offset, int whence) {
+    // libtiff takes 0 for a place in the file: every failure answers its invalid offset.
     TiffStreamClient* record = ClientOf(client);
-    if (!record)
-        return 0;
-    if (offset == kInvalidOffset)
+    if (!record || offset == kInvalidOffset)
         return kInvalidOffset;
     std::uint64_t target = 0;
     if (!SeekTarget(*record, offset, whence, target))
-        return 0;
+        return kInvalidOffset;
     if (!SeekAbsolute(*record->stream, target))
-        return 0;
+        return kInvalidOffset;
     std::uint32_t position = 0;
     if (!record->stream->GetPosition(position).IsSuccess() || position < record->base)
-        return 0;
+        return kInvalidOffset;
     return position - record->base;
 }
 

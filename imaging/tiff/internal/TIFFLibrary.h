@@ -41,15 +41,15 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-// The client procedures. Each answers 0 without a client record or stream.
+// The client procedures. Each answers 0 without a client record or stream, except the seek.
 // Reads exactly size bytes; a short read answers the bytes that came, any other failure 0.
 tmsize_t TiffStreamRead(thandle_t client, void* buffer, tmsize_t size);
 // Writes exactly size bytes; a short write answers the bytes that went out.
 tmsize_t TiffStreamWrite(thandle_t client, void* buffer, tmsize_t size);
 // whence 0 from the base, 1 from the current position, 2 from the end (any other as 0).
-// Answers the new position relative to the base; libtiff's invalid offset (all bits set)
-// answers all bits set without moving; a target outside the stream's 32-bit range, before
-// the base, or a failed move answers 0.
+// Answers the new position relative to the base. Every failure answers libtiff's invalid
+// offset (all bits set): its own invalid offset (without moving), no client or stream, a
+// target outside the stream's 32-bit range or before the base, or a failed move.
 toff_t TiffStreamSeek(thandle_t client, toff_t offset, int whence);
 // Frees the client record; the stream stays open. Answers 0.
 int TiffStreamClose(thandle_t client);

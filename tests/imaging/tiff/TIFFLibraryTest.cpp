@@ -54,6 +54,7 @@ TEST(TIFFLibrary, PositionsAreRelativeToTheBase) {
     EXPECT_EQ(QVTTIFF::TiffStreamSize(&fixture.client), 100u);
 }
 
+// A failed seek answers libtiff's invalid offset, never 0, which libtiff would take as a place.
 TEST(TIFFLibrary, SeeksOutsideTheStreamRangeFail) {
     StreamFixture fixture(16);
     const struct {
@@ -65,7 +66,7 @@ TEST(TIFFLibrary, SeeksOutsideTheStreamRangeFail) {
         {static_cast<toff_t>(-200), SEEK_END},
     };
     for (const auto& seek : cases) {
-        EXPECT_EQ(QVTTIFF::TiffStreamSeek(&fixture.client, seek.offset, seek.whence), 0u);
+        EXPECT_EQ(QVTTIFF::TiffStreamSeek(&fixture.client, seek.offset, seek.whence), kAllBits);
         EXPECT_EQ(fixture.Position(), 16u);
     }
 }
@@ -88,12 +89,12 @@ TEST(TIFFLibrary, ShortWritesAnswerTheBytesWritten) {
     EXPECT_EQ(fixture.bytes[99], 7);
 }
 
-TEST(TIFFLibrary, ProceduresWithoutStreamAnswerZero) {
+TEST(TIFFLibrary, ProceduresWithoutStreamDoNothing) {
     QVTTIFF::TiffStreamClient empty;
     std::uint8_t byte = 0;
     EXPECT_EQ(QVTTIFF::TiffStreamRead(&empty, &byte, 1), 0);
     EXPECT_EQ(QVTTIFF::TiffStreamWrite(nullptr, &byte, 1), 0);
-    EXPECT_EQ(QVTTIFF::TiffStreamSeek(&empty, 0, SEEK_SET), 0u);
+    EXPECT_EQ(QVTTIFF::TiffStreamSeek(&empty, 0, SEEK_SET), kAllBits);
     EXPECT_EQ(QVTTIFF::TiffStreamSize(nullptr), 0u);
     void* base = nullptr;
     toff_t size = 0;
