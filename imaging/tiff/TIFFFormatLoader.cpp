@@ -66,14 +66,30 @@ bool AllocateBuffers(tiffImageData& record) {
     return record.bits && record.stripBuffer;
 }
 
-// Converts the strip raster's k rows (last image row first) into their bitmap rows.
+// Whether the file stores its rows from the bottom of the image up. libtiff reads the
+// orientations that start on a side as their twins that start at the top or bottom.
+bool StoresRowsUpwards(std::uint16_t orientation) {
+    return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+           orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+}
+
+// The bottom-up bitmap row of raster row i of the strip of k stored rows from rowsDone.
+// libtiff fills a strip raster bottom row first, so raster row i is stored row
+// rowsDone + k - 1 - i of a file stored top-down (the image row of that number), and stored
+// row rowsDone + i of a file stored bottom-up (the bitmap row of that number).
+std::uint64_t StripRowInBitmap(const tiffImageData& record, std::uint32_t k, std::uint32_t i) {
+    if (StoresRowsUpwards(record.libtiff->rgba.orientation))
+        return std::uint64_t{record.rowsDone} + i;
+    return std::uint64_t{record.height} - record.rowsDone - k + i;
+}
+
+// Converts the strip raster's k rows into their bitmap rows.
 void StoreStrip(tiffImageData& record, std::uint32_t k) {
     const bool fourBytes = record.bitCount == 32;
     const std::uint64_t rowBytes = std::uint64_t{record.width} * (fourBytes ? 4 : 3);
     const std::uint64_t rasterStride = std::uint64_t{record.width} * kRasterPixelBytes;
     for (std::uint32_t i = 0; i < k; ++i) {
-        // Raster row i is image row rowsDone + k - 1 - i; the bitmap is bottom-up.
-        const std::uint64_t bitmapRow = std::uint64_t{record.height} - record.rowsDone - k + i;
+        const std::uint64_t bitmapRow = StripRowInBitmap(record, k, i);
         BYTE* row = record.bits.get() + bitmapRow * record.stride;
         RgbaRowToDib(record.stripBuffer.get() + i * rasterStride, row, record.width, fourBytes);
         std::memset(row + rowBytes, 0, record.stride - rowBytes);

@@ -71,7 +71,8 @@ struct TiffLayout {
     std::uint32_t rowsPerStrip = 0; // 0: libtiff's default
     std::uint32_t tileSize = 0;     // not 0: tiled, square tiles of this size
     std::uint16_t compression = COMPRESSION_NONE;
-    bool associatedAlpha = false; // a fourth sample as associated alpha
+    bool associatedAlpha = false;  // a fourth sample as associated alpha
+    std::uint16_t orientation = 0; // not 0: the Orientation tag; rows are stored as made
 };
 
 // What a pixel decodes to: red, green, blue, alpha.
@@ -163,6 +164,8 @@ inline bool WriteTiff(const std::string& path, const TiffLayout& layout) {
     }
     if (layout.photometric == PHOTOMETRIC_PALETTE)
         SetPalette(tiff);
+    if (layout.orientation != 0)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<int>(layout.orientation));
     bool written = false;
     if (layout.tileSize != 0) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tileSize);

@@ -43,6 +43,15 @@ ReturnStatusPoolPtr LoadStepwise(const std::wstring& path, Image& image) {
     return loader.Load(image.header, image.bits);
 }
 
+// The file made for the layout, decoded step-wise and by the whole-image decoder.
+void DecodeBothWays(const TiffLayout& layout, Image& stepwise, Image& whole) {
+    TiffFile file(layout);
+    ASSERT_TRUE(file.written);
+    ReturnStatusPoolPtr status = LoadStepwise(file.Path(), stepwise);
+    ASSERT_TRUE(status.IsSuccess()) << status.Code();
+    ASSERT_TRUE(QVTTIFF::LoadFromFile(file.Path(), whole.header, whole.bits).IsSuccess());
+}
+
 // Every pixel of the step-wise decode equals the whole-image decoder's.
 void ExpectSamePixels(const Image& stepwise, const Image& whole) {
     const BITMAPINFOHEADER& a = stepwise.header->bmiHeader;
@@ -116,16 +125,49 @@ TEST(TIFFFormatLoader, StepwiseDecodeMatchesTheWholeImageDecoder) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TiffFile file(c.layout);
-        ASSERT_TRUE(file.written);
         Image stepwise;
         Image whole;
-        ReturnStatusPoolPtr status = LoadStepwise(file.Path(), stepwise);
-        ASSERT_TRUE(status.IsSuccess()) << status.Code();
-        ASSERT_TRUE(QVTTIFF::LoadFromFile(file.Path(), whole.header, whole.bits).IsSuccess());
+        ASSERT_NO_FATAL_FAILURE(DecodeBothWays(c.layout, stepwise, whole));
         EXPECT_EQ(stepwise.header->bmiHeader.biBitCount, c.bitCount);
         ExpectPixels(*stepwise.header, stepwise.bits, c.layout);
         ExpectSamePixels(stepwise, whole);
+    }
+}
+
+// Rows and columns of files stored in another orientation land where the whole-image decoder
+// puts them: for orientations 1 to 4, the stored pixel of the flipped place.
+TEST(TIFFFormatLoader, StepwiseDecodeFollowsTheOrientationAsTheWholeImageDecoderDoes) {
+    const struct {
+        std::uint16_t orientation;
+        bool checkPlaces;
+        bool flipColumns;
+        bool flipRows;
+    } cases[] = {
+        {ORIENTATION_TOPLEFT, true, false, false},   {ORIENTATION_TOPRIGHT, true, true, false},
+        {ORIENTATION_BOTRIGHT, true, true, true},    {ORIENTATION_BOTLEFT, true, false, true},
+        {ORIENTATION_LEFTTOP, false, false, false},  {ORIENTATION_RIGHTTOP, false, false, false},
+        {ORIENTATION_RIGHTBOT, false, false, false}, {ORIENTATION_LEFTBOT, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        TiffLayout layout{5, 7, 3, 8, PHOTOMETRIC_RGB, 2};
+        layout.orientation = c.orientation;
+        Image stepwise;
+        Image whole;
+        ASSERT_NO_FATAL_FAILURE(DecodeBothWays(layout, stepwise, whole));
+        ExpectSamePixels(stepwise, whole);
+        if (!c.checkPlaces)
+            continue;
+        for (std::uint32_t y = 0; y < layout.height; ++y) {
+            for (std::uint32_t x = 0; x < layout.width; ++x) {
+                const Rgba want = Expected(layout, c.flipColumns ? layout.width - 1 - x : x,
+                                           c.flipRows ? layout.height - 1 - y : y);
+                const BYTE* pixel = DibPixel(*stepwise.header, stepwise.bits, x, y);
+                ASSERT_EQ(pixel[2], want.r) << x << "," << y;
+                ASSERT_EQ(pixel[1], want.g) << x << "," << y;
+                ASSERT_EQ(pixel[0], want.b) << x << "," << y;
+            }
+        }
     }
 }
 
