@@ -1,8 +1,8 @@
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "foundation/io/QuorFile.h"
 #include "imaging/core/DibConversion.h"
-#include "imaging/jpeg/internal/JPEGDecompressor.h"
 #include "imaging/jpeg/JPEGMessages.h"
+#include "imaging/jpeg/internal/JPEGDecompressor.h"
 #include "platform/file.h"
 
 #include <new>
@@ -54,9 +54,12 @@ ReturnStatusPoolPtr Decode(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINF
     if (!header || !bits)
         return Failure(OutOfMemory);
     decompressor.FillHeader(*header, false);
-    for (std::uint32_t row = 0; row < decompressor.Height(); ++row)
-        decompressor.ReadNextRow(bits);
-    decompressor.ZeroUnreadRows(bits);
+    // The source never suspends: a scanline that does not come would never come. (Data that
+    // ends early still gives every row, the source supplying an end-of-image marker.)
+    for (std::uint32_t row = 0; row < decompressor.Height(); ++row) {
+        if (!decompressor.ReadNextRow(bits))
+            return Failure(LoadFailed);
+    }
     const bool grey = decompressor.Components() == 1;
     decompressor.Finish();
 
@@ -124,15 +127,18 @@ bool IsFormatFile(const std::wstring& path) {
         if (!OpenForReading(file, path).IsSuccess())
             return false;
         jpeg_decompress_struct cinfo{};
-        jpeg_error_mgr error{};
+        JpegErrorManager error;
         cinfo.err = InitJpegErrorManager(&error);
-        jpeg_create_decompress(&cinfo);
-        SetStreamSource(&cinfo, file);
-        const int result = jpeg_read_header(&cinfo, FALSE); // a library error throws
+        int result = JPEG_SUSPENDED;
+        CallJpegLibrary(reinterpret_cast<j_common_ptr>(&cinfo), [&] {
+            jpeg_create_decompress(&cinfo);
+            SetStreamSource(&cinfo, file);
+            result = jpeg_read_header(&cinfo, FALSE);
+        });
         jpeg_destroy_decompress(&cinfo);
         return result == JPEG_HEADER_OK;
     } catch (...) {
-        return false; // the error exit has destroyed the library object
+        return false; // a library error has destroyed the library object
     }
 }
 

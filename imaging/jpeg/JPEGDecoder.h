@@ -1,9 +1,9 @@
 // Whole-image JPEG decoding into a bottom-up DIB, header reads, and the JPEG file test.
 #pragma once
 
+#include "foundation/geometry/XYPair.h"
 #include "foundation/io/QuorIOBase.h"
 #include "foundation/status/ReturnStatus.h"
-#include "foundation/geometry/XYPair.h"
 #include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
@@ -13,9 +13,10 @@
 namespace QVTJPEG {
 
 // Decodes the image at the stream's current position. Colour files give 24 bits per pixel,
-// CMYK files 32, grey files are widened to 24; pixels per metre are 0. The outputs are set
-// only on success. 23005 no JPEG header; 23001 no memory (or an image beyond the pixel
-// buffer cap); 23002 a library error, an empty stream included.
+// CMYK files 32 (the colours of their inks), grey files are widened to 24; pixels per metre
+// are 0. The outputs are set only on success. 23005 no JPEG header; 23001 no memory (or an
+// image beyond the pixel buffer cap); 23002 a library error, an empty stream included; 23010
+// a scanline the library does not hand back.
 ReturnStatusPoolPtr DecodeImage(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& header,
                                 QVTImaging::PixelBuffer& bits);
 // DecodeImage; a failure is 23010 over it.

@@ -1,7 +1,7 @@
 #include "imaging/jpeg/JPEGEncoder.h"
 #include "imaging/core/ImageBitmap.h"
-#include "imaging/jpeg/internal/JPEGLibrary.h"
 #include "imaging/jpeg/JPEGMessages.h"
+#include "imaging/jpeg/internal/JPEGLibrary.h"
 
 namespace QVTJPEG {
 namespace {
@@ -33,6 +33,7 @@ void SetParameters(jpeg_compress_struct& cinfo, const BITMAPINFOHEADER& header, 
     jpeg_set_quality(&cinfo, quality, FALSE);
 }
 
+// Runs under CallJpegLibrary: nothing here may hold an object with a destructor.
 void Compress(jpeg_compress_struct& cinfo, QuorIO::QuorIOBase& stream,
               const BITMAPINFOHEADER& header, const BYTE* bits, std::uint64_t stride, int quality) {
     SetParameters(cinfo, header, quality);
@@ -75,11 +76,14 @@ ReturnStatusPoolPtr WriteImage(QuorIO::QuorIOBase& stream,
         return Failure(InvalidImageData);
 
     jpeg_compress_struct cinfo{};
-    jpeg_error_mgr error{};
+    JpegErrorManager error;
     try {
         cinfo.err = InitJpegErrorManager(&error);
-        jpeg_create_compress(&cinfo);
-        Compress(cinfo, stream, info, bits.get(), stride, static_cast<int>(quality));
+        const BYTE* const rows = bits.get();
+        CallJpegLibrary(reinterpret_cast<j_common_ptr>(&cinfo), [&] {
+            jpeg_create_compress(&cinfo);
+            Compress(cinfo, stream, info, rows, stride, static_cast<int>(quality));
+        });
         jpeg_destroy_compress(&cinfo);
         return SuccessStatus();
     } catch (...) {

@@ -30,6 +30,7 @@ struct JpegOptions {
     UINT8 densityUnit = 0;
     UINT16 xDensity = 1;
     UINT16 yDensity = 1;
+    J_COLOR_SPACE fileSpace = JCS_UNKNOWN; // not JCS_UNKNOWN: the colour space the file stores
 };
 
 inline RawImage FilledImage(int width, int height, int components, J_COLOR_SPACE space,
@@ -57,6 +58,8 @@ inline std::vector<BYTE> EncodeJpeg(RawImage& image, const JpegOptions& options 
     cinfo.in_color_space = image.space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.fileSpace != JCS_UNKNOWN)
+        jpeg_set_colorspace(&cinfo, options.fileSpace);
     if (options.fullChroma) {
         for (int c = 0; c < cinfo.num_components; ++c) {
             cinfo.comp_info[c].h_samp_factor = 1;

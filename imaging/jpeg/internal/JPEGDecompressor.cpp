@@ -25,6 +25,24 @@ void ReverseFirstThree(BYTE* row, std::uint32_t width, int components) {
         std::swap(row[0], row[2]);
 }
 
+// One ink as the light it lets through: the product of the stored (inverted) ink and the
+// stored (inverted) black, rounded.
+BYTE InkLight(BYTE storedInk, BYTE storedBlack) {
+    return static_cast<BYTE>((storedInk * storedBlack + 127) / 255);
+}
+
+// Turns each pixel's stored cyan, magenta, yellow and black, inverted as such files store
+// them (255 is no ink), into blue, green, red and an opaque fourth byte.
+void InksToColours(BYTE* row, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, row += 4) {
+        const BYTE cyan = row[0], magenta = row[1], yellow = row[2], black = row[3];
+        row[0] = InkLight(yellow, black);
+        row[1] = InkLight(magenta, black);
+        row[2] = InkLight(cyan, black);
+        row[3] = 0xFF;
+    }
+}
+
 } // namespace
 
 JpegDecompressor::JpegDecompressor() = default;
@@ -33,20 +51,29 @@ JpegDecompressor::~JpegDecompressor() {
     Destroy();
 }
 
+j_common_ptr JpegDecompressor::Common() {
+    return reinterpret_cast<j_common_ptr>(&cinfo_);
+}
+
 bool JpegDecompressor::ReadHeader(QuorIO::QuorIOBase& stream) {
     Destroy();
     cinfo_.err = InitJpegErrorManager(&error_);
-    jpeg_create_decompress(&cinfo_);
     created_ = true;
-    SetStreamSource(&cinfo_, stream);
-    if (jpeg_read_header(&cinfo_, TRUE) != JPEG_HEADER_OK)
+    int header = JPEG_SUSPENDED;
+    CallJpegLibrary(Common(), [&] {
+        jpeg_create_decompress(&cinfo_);
+        SetStreamSource(&cinfo_, stream);
+        header = jpeg_read_header(&cinfo_, TRUE);
+    });
+    if (header != JPEG_HEADER_OK)
         return false;
     // Colour output straight in the DIB's blue, green, red order; other spaces are reversed
-    // row by row.
+    // row by row, inks turned into colours.
     if (cinfo_.out_color_space == JCS_RGB)
         cinfo_.out_color_space = JCS_EXT_BGR;
-    jpeg_calc_output_dimensions(&cinfo_);
-    reverseComponents_ = cinfo_.out_color_space != JCS_EXT_BGR && Components() >= 3;
+    CallJpegLibrary(Common(), [&] { jpeg_calc_output_dimensions(&cinfo_); });
+    inks_ = cinfo_.out_color_space == JCS_CMYK && Components() == 4;
+    reverseComponents_ = cinfo_.out_color_space != JCS_EXT_BGR && Components() >= 3 && !inks_;
     return true;
 }
 
@@ -57,8 +84,10 @@ bool JpegDecompressor::HasDibLayout() const {
 bool JpegDecompressor::Start() {
     if (!IsCreated())
         return false;
-    started_ = jpeg_start_decompress(&cinfo_) == TRUE;
     rowsDone_ = 0;
+    boolean started = FALSE;
+    CallJpegLibrary(Common(), [&] { started = jpeg_start_decompress(&cinfo_); });
+    started_ = started == TRUE;
     return started_;
 }
 
@@ -77,10 +106,14 @@ bool JpegDecompressor::ReadNextRow(const QVTImaging::PixelBuffer& bits) {
     const std::uint64_t stride = Stride();
     BYTE* row = bits.get() + (Height() - cinfo_.output_scanline - 1) * stride;
     JSAMPROW rows[1] = {row};
-    if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1)
+    JDIMENSION read = 0;
+    CallJpegLibrary(Common(), [&] { read = jpeg_read_scanlines(&cinfo_, rows, 1); });
+    if (read != 1)
         return false;
     if (reverseComponents_)
         ReverseFirstThree(row, Width(), Components());
+    if (inks_)
+        InksToColours(row, Width());
     const std::uint64_t rowBytes = static_cast<std::uint64_t>(Width()) * Components();
     std::memset(row + rowBytes, 0, stride - rowBytes);
     ++rowsDone_;
@@ -108,9 +141,10 @@ void JpegDecompressor::FillHeader(BITMAPINFO& info, bool densityFromFile) const 
 }
 
 void JpegDecompressor::Finish() {
-    if (IsStarted())
-        jpeg_finish_decompress(&cinfo_);
-    started_ = false;
+    if (IsStarted()) {
+        started_ = false;
+        CallJpegLibrary(Common(), [&] { jpeg_finish_decompress(&cinfo_); });
+    }
     Destroy();
 }
 

@@ -3,9 +3,10 @@
 // The whole-image decoder runs it from start to end; the step-wise decoding of the format
 // frame keeps one in its image record and reads one row per step. Output rows are blue,
 // green, red for colour files (the library writes that order directly), one byte for grey
-// files, and four bytes for CMYK files with the first three components reversed and the
-// fourth kept in byte 3. Library errors leave as JpegLibraryError; the library object is
-// then gone, and IsCreated answers false.
+// files, and for CMYK and YCCK files the colours their inverted inks mean (each of cyan,
+// magenta and yellow times black, as stored) as blue, green, red and an opaque fourth byte.
+// Library errors leave as JpegLibraryError; the library object is then gone, and IsCreated
+// answers false.
 #pragma once
 
 #include "foundation/io/QuorIOBase.h"
@@ -45,7 +46,8 @@ public:
     bool AllRowsRead() const { return rowsDone_ >= Height(); }
 
     // Reads the next scanline into its bottom-up row of bits and zeroes the row's padding.
-    // False when no row came, or when bits cannot hold the image.
+    // False when no row came (the source never suspends, so none would come later), or when
+    // bits cannot hold the image.
     bool ReadNextRow(const QVTImaging::PixelBuffer& bits);
     // Zeroes every row that no scanline has reached.
     void ZeroUnreadRows(const QVTImaging::PixelBuffer& bits) const;
@@ -61,11 +63,14 @@ public:
     bool IsStarted() const { return started_ && IsCreated(); }
 
 private:
+    j_common_ptr Common();
+
     jpeg_decompress_struct cinfo_{};
-    jpeg_error_mgr error_{};
+    JpegErrorManager error_{};
     bool created_ = false;
     bool started_ = false;
     bool reverseComponents_ = false; // the library's output order is not blue, green, red
+    bool inks_ = false;              // the library's output is inverted CMYK
     std::uint32_t rowsDone_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+#include <cstdlib>
+
 namespace QVTJPEG {
 namespace {
 
@@ -35,13 +37,31 @@ void StreamInitSource(j_decompress_ptr decompressor) {
         source->startOfFile = true;
 }
 
+// What a read of the stream brought.
+enum class ReadOutcome { Bytes, End, Thrown };
+
+// Reads up to a buffer of bytes; got 0 (End) for a failed read or the end of the stream.
+ReadOutcome ReadBuffer(StreamSource& source, std::uint32_t& got) {
+    got = 0;
+    try {
+        ReturnStatusPoolPtr status = source.stream->Read(source.buffer, kBufferSize, got);
+        if (!status.IsSuccess())
+            got = 0;
+        return got == 0 ? ReadOutcome::End : ReadOutcome::Bytes;
+    } catch (...) {
+        return ReadOutcome::Thrown;
+    }
+}
+
 boolean StreamFillInputBuffer(j_decompress_ptr decompressor) {
     StreamSource* source = SourceOf(decompressor);
     if (!source || !source->buffer || !source->stream)
         ERREXIT(decompressor, JERR_INPUT_EMPTY);
     std::uint32_t got = 0;
-    ReturnStatusPoolPtr status = source->stream->Read(source->buffer, kBufferSize, got);
-    if (!status.IsSuccess() || got == 0) {
+    const ReadOutcome outcome = ReadBuffer(*source, got);
+    if (outcome == ReadOutcome::Thrown)
+        ERREXIT(decompressor, JERR_FILE_READ);
+    if (outcome == ReadOutcome::End) {
         if (source->startOfFile)
             ERREXIT(decompressor, JERR_INPUT_EMPTY);
         WARNMS(decompressor, JWRN_JPEG_EOF);
@@ -71,14 +91,23 @@ void StreamSkipInputData(j_decompress_ptr decompressor, long count) {
 
 void StreamTermSource(j_decompress_ptr) {}
 
+// Writes count bytes of the buffer exactly; false when they did not all go out.
+bool WriteExactly(StreamDestination& destination, std::uint32_t count) {
+    try {
+        std::uint32_t written = count;
+        return destination.stream->WriteValue(destination.buffer, written).IsSuccess() &&
+               written == count;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Writes count bytes of the buffer exactly; a failure is a library error.
 void WriteBuffer(j_compress_ptr compressor, std::uint32_t count) {
     StreamDestination* destination = DestinationOf(compressor);
     if (!destination || !destination->buffer || !destination->stream)
         ERREXIT(compressor, JERR_FILE_WRITE);
-    std::uint32_t written = count;
-    if (!destination->stream->WriteValue(destination->buffer, written).IsSuccess() ||
-        written != count)
+    if (!WriteExactly(*destination, count))
         ERREXIT(compressor, JERR_FILE_WRITE);
 }
 
@@ -108,17 +137,21 @@ void StreamTermDestination(j_compress_ptr compressor) {
 
 } // namespace
 
-jpeg_error_mgr* InitJpegErrorManager(jpeg_error_mgr* manager) {
-    jpeg_std_error(manager);
-    manager->error_exit = JpegErrorExit;
-    manager->output_message = IgnoreOutputMessage;
-    return manager;
+jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager* manager) {
+    jpeg_std_error(&manager->library);
+    manager->library.error_exit = JpegErrorExit;
+    manager->library.output_message = IgnoreOutputMessage;
+    manager->armed = false;
+    return &manager->library;
 }
 
 void JpegErrorExit(j_common_ptr object) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(object->err);
     (*object->err->output_message)(object);
     jpeg_destroy(object);
-    throw JpegLibraryError{};
+    if (!manager->armed)
+        std::abort(); // a library call outside CallJpegLibrary: nowhere safe to go on
+    std::longjmp(manager->returnPoint, 1);
 }
 
 void SetStreamSource(j_decompress_ptr decompressor, QuorIO::QuorIOBase& stream) {

@@ -56,8 +56,12 @@ ReturnStatusPoolPtr DecodeRowStep(JpegDecompressor& decompressor,
             done = true;
             return Failure(ProcessingHalted);
         }
-        // A scanline that does not come ends the rows; the finish step zeroes what is missing.
-        done = !decompressor.ReadNextRow(bits) || decompressor.AllRowsRead();
+        // The source never suspends: a scanline that does not come would never come.
+        if (!decompressor.ReadNextRow(bits)) {
+            done = true;
+            return Failure(LoadFailed);
+        }
+        done = decompressor.AllRowsRead();
         return SuccessStatus();
     } catch (...) {
         return Failure(ExceptionCaught);

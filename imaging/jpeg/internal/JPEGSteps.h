@@ -21,7 +21,8 @@ ReturnStatusPoolPtr OpenDecoderStep(JpegDecompressor& decompressor, QuorIO::Quor
 // start, 23001 when the rows cannot be had (or exceed the pixel buffer cap).
 ReturnStatusPoolPtr StartDecodeStep(JpegDecompressor& decompressor, QVTImaging::PixelBuffer& bits);
 // Decodes the next scanline into its bottom-up row. done when every row is decoded, or at
-// once when halt is set, which answers 23022. 23017 before the start step.
+// once when halt is set, which answers 23022, or when no scanline comes, which answers 23010.
+// 23017 before the start step.
 ReturnStatusPoolPtr DecodeRowStep(JpegDecompressor& decompressor,
                                   const QVTImaging::PixelBuffer& bits, bool halt, bool& done);
 // A new header (pixels per metre from the file's density) and the record's rows, shared;

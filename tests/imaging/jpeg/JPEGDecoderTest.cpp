@@ -1,9 +1,13 @@
+#include "tests/imaging/jpeg/LibraryFrames.h"
+#include "tests/support/FifoFile.h"
 #include "tests/support/JpegTestImages.h"
+#include "tests/support/TempFolder.h"
 
 #include "foundation/io/QuorMemory.h"
 #include "imaging/core/ImageBitmap.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGMessages.h"
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
 
@@ -135,14 +139,36 @@ TEST(JPEGDecoder, GreyFileIsWidenedTo24Bits) {
     }
 }
 
-TEST(JPEGDecoder, CmykFileGives32BitsWithTheFourthComponentKept) {
-    RawImage image = FilledImage(8, 8, 4, JCS_CMYK, {10, 80, 160, 240});
-    Decoded decoded = Decode(EncodeJpeg(image));
-    ASSERT_TRUE(decoded.status.IsSuccess());
-    EXPECT_EQ(decoded.header->bmiHeader.biBitCount, 32);
-    EXPECT_EQ(decoded.header->bmiHeader.biSizeImage, 8u * 32);
-    ExpectPixel(decoded.bitmap, 0, 0, {160, 80, 10, 240});
-    ExpectPixel(decoded.bitmap, 7, 7, {160, 80, 10, 240});
+// The file stores inverted inks (255 is no ink); a colour is each inverted ink times the
+// inverted black. Blocks of 8 x 8 pixels, one colour each.
+TEST(JPEGDecoder, CmykFileDecodesToTheColoursItsInvertedInksMean) {
+    const struct {
+        BYTE stored[4]; // inverted cyan, magenta, yellow, black
+        int red, green, blue;
+    } colours[] = {
+        {{255, 0, 0, 255}, 255, 0, 0}, {{0, 255, 0, 255}, 0, 255, 0},
+        {{0, 0, 255, 255}, 0, 0, 255}, {{255, 255, 255, 255}, 255, 255, 255},
+        {{255, 255, 255, 0}, 0, 0, 0}, {{200, 100, 50, 160}, 125, 63, 31},
+    };
+    const int count = static_cast<int>(std::size(colours));
+    RawImage image = FilledImage(8 * count, 8, 4, JCS_CMYK, {0, 0, 0, 0});
+    for (int x = 0; x < 8 * count; ++x)
+        for (int y = 0; y < 8; ++y)
+            std::copy_n(colours[x / 8].stored, 4, image.At(x, y));
+    for (J_COLOR_SPACE fileSpace : {JCS_CMYK, JCS_YCCK}) {
+        SCOPED_TRACE(fileSpace == JCS_CMYK ? "CMYK" : "YCCK");
+        jpegtest::JpegOptions options;
+        options.fileSpace = fileSpace;
+        Decoded decoded = Decode(EncodeJpeg(image, options));
+        ASSERT_TRUE(decoded.status.IsSuccess());
+        EXPECT_EQ(decoded.header->bmiHeader.biBitCount, 32);
+        EXPECT_EQ(decoded.header->bmiHeader.biSizeImage, 8u * 32 * count);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const auto& c = colours[i];
+            ExpectPixel(decoded.bitmap, 4, 8 * i + 4, {c.blue, c.green, c.red, 255});
+        }
+    }
 }
 
 TEST(JPEGDecoder, DecodesFromTheStreamsCurrentPosition) {
@@ -186,6 +212,21 @@ TEST(JPEGDecoder, UnreadableInputFailsWithLibraryErrorUnderLoadFailure) {
         EXPECT_EQ(status.Code(), QVTJPEG::LoadFailed) << bytes.size();
         EXPECT_EQ(status->inner.Code(), QVTJPEG::ExceptionCaught);
         EXPECT_EQ(bits.get(), before); // outputs untouched
+    }
+}
+
+// A scanline that the library does not hand back fails the decode, from the first row or
+// later; a file that simply ends early still decodes (see above).
+TEST(JPEGDecoder, ScanlineThatDoesNotComeFailsTheDecode) {
+    RawImage image = Quadrants();
+    for (std::uint32_t rows : {0u, 5u}) {
+        SCOPED_TRACE(rows);
+        jpegframes::ScanlinesStopAfter stop(rows);
+        Decoded decoded = Decode(EncodeJpeg(image));
+        EXPECT_EQ(decoded.status.Code(), QVTJPEG::LoadFailed);
+        ASSERT_NE(decoded.status->inner.get(), nullptr);
+        EXPECT_EQ(decoded.status->inner.Code(), QVTJPEG::LoadFailed);
+        EXPECT_FALSE(decoded.header);
     }
 }
 
@@ -258,6 +299,34 @@ TEST(JPEGDecoder, IsFormatFileWantsACompleteHeader) {
     EXPECT_FALSE(QVTJPEG::IsFormatFile(folder.Missing()));
     EXPECT_FALSE(QVTJPEG::IsFormatFile(folder.Write("tables.jpg", jpegtest::TablesOnlyJpeg())));
     EXPECT_FALSE(QVTJPEG::IsFormatFile(folder.Write("empty.jpg", {})));
+}
+
+// A FIFO named like a JPEG file is refused at once by every path that opens a file.
+TEST(JPEGDecoder, PipeNamedLikeAFileIsRefusedWithoutBlocking) {
+    ::TempFolder folder;
+    ASSERT_TRUE(fifotest::MakeFifo(folder.Native("pipe.jpg")));
+    const std::wstring path = folder.Wide("pipe.jpg");
+    const std::string fifo = folder.Native("pipe.jpg");
+    bool isJpeg = true;
+    EXPECT_TRUE(
+        fifotest::ReturnsWithoutAWriter(fifo, [&] { isJpeg = QVTJPEG::IsFormatFile(path); }));
+    EXPECT_FALSE(isJpeg);
+
+    XYPair<unsigned int> size(7, 9);
+    int bitCount = 5;
+    bool hasInfo = true;
+    EXPECT_TRUE(fifotest::ReturnsWithoutAWriter(
+        fifo, [&] { hasInfo = QVTJPEG::GetImageInfo(path, size, bitCount); }));
+    EXPECT_FALSE(hasInfo);
+
+    std::shared_ptr<BITMAPINFO> header;
+    PixelBuffer bits;
+    ReturnStatusPoolPtr status;
+    EXPECT_TRUE(fifotest::ReturnsWithoutAWriter(
+        fifo, [&] { status = QVTJPEG::LoadFromFile(path, header, bits); }));
+    EXPECT_EQ(status.Code(), QVTJPEG::LoadFailed);
+    ASSERT_NE(status->inner.get(), nullptr);
+    EXPECT_EQ(status->inner->argument1.value, ERROR_ACCESS_DENIED);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/imaging/jpeg/LibraryFrames.h"
 #include "tests/support/FormatTestSupport.h"
 #include "tests/support/JpegTestImages.h"
 #include "tests/support/TempFolder.h"
@@ -128,6 +129,17 @@ TEST(JPEGFormatLoaderTest, RowStepsReadOneScanlineEach) {
     ExpectSameImage(WholeImage(files.Path("colour.jpg")), header, bits);
     QVTJPEG::CloseImage(handle);
     EXPECT_EQ(QVTJPEG::ValidateImageHandle(handle).Code(), QVTJPEG::InvalidHandle);
+}
+
+TEST(JPEGFormatLoaderTest, ScanlineThatDoesNotComeFailsTheRowStep) {
+    JpegFiles files;
+    QVTJPEG::ImageHandle handle = nullptr;
+    ASSERT_TRUE(QVTJPEG::OpenImageRecord(files.Path("colour.jpg"), handle).IsSuccess());
+    ASSERT_TRUE(QVTJPEG::StartDecode(handle).IsSuccess());
+    jpegframes::ScanlinesStopAfter stop(0);
+    bool done = false;
+    EXPECT_EQ(QVTJPEG::DecodeRows(handle, done).Code(), QVTJPEG::LoadFailed);
+    QVTJPEG::CloseImage(handle);
 }
 
 TEST(JPEGFormatLoaderTest, StepwiseHeaderCarriesTheFileDensity) {

@@ -1,3 +1,4 @@
+#include "tests/imaging/jpeg/LibraryFrames.h"
 #include "tests/support/JpegTestImages.h"
 
 #include "foundation/io/QuorMemory.h"
@@ -103,6 +104,17 @@ TEST_F(JPEGSteps, TheDecompressionStartsOnlyOnce) {
     EXPECT_EQ(QVTJPEG::StartDecodeStep(decompressor_, bits_).Code(), QVTJPEG::ExceptionCaught);
     EXPECT_FALSE(decompressor_.IsCreated());
     EXPECT_EQ(QVTJPEG::StartDecodeStep(decompressor_, bits_).Code(), QVTJPEG::LoadFailed);
+}
+
+TEST_F(JPEGSteps, ScanlineThatDoesNotComeFailsTheRowStep) {
+    Open(FilledImage(4, 3, 3, JCS_RGB, {1, 2, 3}));
+    ASSERT_TRUE(QVTJPEG::StartDecodeStep(decompressor_, bits_).IsSuccess());
+    jpegframes::ScanlinesStopAfter stop(1);
+    bool done = false;
+    ASSERT_TRUE(QVTJPEG::DecodeRowStep(decompressor_, bits_, false, done).IsSuccess());
+    EXPECT_EQ(QVTJPEG::DecodeRowStep(decompressor_, bits_, false, done).Code(),
+              QVTJPEG::LoadFailed);
+    EXPECT_TRUE(done);
 }
 
 TEST(JPEGStepsOpen, RefusesWhatIsNotAJpegImage) {
