@@ -200,6 +200,14 @@ std::optional<int> OpenFlags(DWORD disposition, bool read, bool write) {
     return flags;
 }
 
+// A folder is never a file. Only a regular file is read: a pipe, device or socket could keep
+// a reader waiting for ever. Devices stay writable (a full disk is tested on one).
+bool IsOpenableEntry(const struct stat& info, bool read) {
+    if (S_ISDIR(info.st_mode))
+        return false;
+    return !read || S_ISREG(info.st_mode);
+}
+
 std::shared_ptr<FileObject> LookupFile(HANDLE file) {
     auto object = LookupObjectAs<FileObject>(file);
     if (!object)
@@ -282,9 +290,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
         return INVALID_HANDLE_VALUE;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !IsOpenableEntry(info, read)) {
         ::close(fd);
-        // A folder, pipe, device or socket is not a file: reading it could wait for ever.
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }

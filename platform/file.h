@@ -4,9 +4,10 @@
 // A file is an entry of the handle table, so CloseHandle closes it. Paths accept '\' and '/'
 // as separators and reach the operating system in UTF-8; a path that does not exist as
 // written is looked up component by component without regard to case, as on Windows.
-// Only regular files open: a folder, pipe, device or socket is refused at once, without
-// waiting on it. Failures set the Win32 error codes: a missing file 2, a missing folder 3, no
-// permission or an entry that is not a regular file 5.
+// Only a regular file opens for reading: a pipe, device or socket is refused at once,
+// without waiting on it, and a folder never opens. Failures set the Win32 error codes: a
+// missing file 2, a missing folder 3, no permission, a folder or (for reading) an entry that
+// is not a regular file 5.
 #pragma once
 
 #include "platform/kernel.h"
