@@ -19,6 +19,22 @@ using LPCVOID = const void*;
 using LPCWSTR = const wchar_t*;
 using LPWSTR = wchar_t*;
 
+// Points, sizes and rectangles (right and bottom exclusive) in pixels.
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
 // A reference to a kernel object: an identifier into the stand-in's handle table.
 using HANDLE = void*;
 

@@ -1,0 +1,101 @@
+// The objects behind GDI handles: bitmaps, pens, brushes, fonts and device contexts.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/internal/KernelObject.h"
+#include "platform/kernel.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class GdiObject : public KernelObject {
+public:
+    explicit GdiObject(DWORD type) : objectType(type) {}
+    DWORD objectType;
+    bool stock = false; // never deleted
+};
+
+class GdiBitmap : public GdiObject {
+public:
+    GdiBitmap(int w, int h) : GdiObject(OBJ_BITMAP), width(w), height(h) {}
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels; // B, G, R, x in memory; top row first
+    std::atomic<bool> selected{false}; // held by a memory device context
+};
+
+// A pen: cosmetic when width <= 1 (one pixel, dashes), geometric otherwise (drawn solid
+// whatever its style, with round caps and joins).
+class GdiPen : public GdiObject {
+public:
+    GdiPen() : GdiObject(OBJ_PEN) {}
+    int style = PS_SOLID;
+    int width = 0;
+    COLORREF colour = 0;
+    bool Cosmetic() const { return width <= 1; }
+};
+
+class GdiBrush : public GdiObject {
+public:
+    GdiBrush() : GdiObject(OBJ_BRUSH) {}
+    UINT style = BS_SOLID;
+    int hatch = 0;
+    COLORREF colour = 0;
+};
+
+class GdiFont : public GdiObject {
+public:
+    explicit GdiFont(const LOGFONTW& description) : GdiObject(OBJ_FONT), font(description) {}
+    LOGFONTW font;
+};
+
+// A handle with the object it stood for when it was selected: the object stays alive while
+// selected even when its handle is deleted meanwhile.
+template <class T> struct Selected {
+    HGDIOBJ handle = nullptr;
+    std::shared_ptr<T> object;
+};
+
+class DeviceContext : public GdiObject {
+public:
+    explicit DeviceContext(DWORD type) : GdiObject(type) {}
+    bool fromGetDC = false;
+
+    Selected<GdiBitmap> bitmap;  // none on the screen's
+    HBITMAP ownBitmap = nullptr; // the 1 x 1 default of a memory device context
+    Selected<GdiPen> pen;
+    Selected<GdiBrush> brush;
+    Selected<GdiFont> font;
+
+    COLORREF backgroundColour = 0xFFFFFF;
+    COLORREF textColour = 0;
+    int backgroundMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int polyFillMode = ALTERNATE;
+    int stretchMode = 1; // BLACKONWHITE
+    POINT viewportOrigin{0, 0};
+    POINT position{0, 0};
+    int dashPhase = 0; // pixels of the dash pattern used since the last MoveToEx
+};
+
+// Colours keep their low 24 bits; the top byte of a COLORREF is ignored.
+inline COLORREF ColourOf(COLORREF colour) {
+    return colour & 0xFFFFFF;
+}
+// A COLORREF (R in the low byte) as a pixel (B in the low byte), and back.
+inline std::uint32_t PixelOf(COLORREF colour) {
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+inline COLORREF ColourOfPixel(std::uint32_t pixel) {
+    return PixelOf(pixel & 0xFFFFFF);
+}
+
+// The device context of a handle, or null with ERROR_INVALID_HANDLE set.
+std::shared_ptr<DeviceContext> FindDC(HDC dc);
+// The stock objects, made on first use.
+std::shared_ptr<GdiObject> StockObject(int which, HGDIOBJ* handle);
+
+} // namespace platform

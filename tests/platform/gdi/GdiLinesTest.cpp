@@ -1,0 +1,152 @@
+#include "GdiTestSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using gditest::Picture;
+using gditest::Surface;
+using gditest::Use;
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
+TEST(GdiLines, CosmeticLinesLeaveOutTheirLastPoint) {
+    Surface surface(8, 7);
+    Line(surface.dc(), 1, 0, 6, 0); // horizontal
+    Line(surface.dc(), 0, 1, 0, 5); // vertical
+    Line(surface.dc(), 2, 2, 6, 6); // diagonal
+    Line(surface.dc(), 7, 6, 7, 6); // zero length: nothing
+    EXPECT_EQ(surface.Picture(), (Picture{".#####..", "#.......", "#.#.....", "#..#....",
+                                          "#...#...", ".....#..", "........"}));
+}
+
+TEST(GdiLines, ReversedLinesLeaveOutTheOtherEnd) {
+    Surface surface(6, 2);
+    Line(surface.dc(), 5, 0, 0, 0);
+    Line(surface.dc(), 5, 1, 1, 1);
+    EXPECT_EQ(surface.Picture(), (Picture{".#####", "..####"}));
+}
+
+TEST(GdiLines, ShallowLinesStepOnePixelPerColumnAndRoundHalvesTowardTheStart) {
+    Surface surface(5, 3);
+    Line(surface.dc(), 0, 0, 4, 2);
+    EXPECT_EQ(surface.Picture(), (Picture{"##...", "..##.", "....."}));
+}
+
+TEST(GdiLines, EachDashStyleInOpaqueAndTransparentMode) {
+    struct Case {
+        int style;
+        std::string pattern; // r: pen, b: background colour in the gaps
+    };
+    const std::string dash = std::string(18, 'r') + std::string(6, 'b');
+    const std::string dot = "rrrbbb";
+    const std::string dashDot = std::string(9, 'r') + std::string(6, 'b') + "rrr" + "bbbbbb";
+    const std::string dashDotDot = std::string(9, 'r') + "bbbrrrbbbrrrbbb";
+    const Case cases[] = {{PS_SOLID, std::string(48, 'r')},
+                          {PS_DASH, dash + dash},
+                          {PS_DOT, dot + dot + dot + dot + dot + dot + dot + dot},
+                          {PS_DASHDOT, dashDot + dashDot},
+                          {PS_DASHDOTDOT, dashDotDot + dashDotDot}};
+    for (const Case& c : cases) {
+        for (int mode : {OPAQUE, TRANSPARENT}) {
+            Surface surface(49, 1, gditest::kGrey);
+            Use pen(surface.dc(), CreatePen(c.style, 1, gditest::kRed));
+            SetBkColor(surface.dc(), gditest::kBlue);
+            SetBkMode(surface.dc(), mode);
+            Line(surface.dc(), 0, 0, 48, 0);
+            std::string expected = c.pattern + "g";
+            if (mode == TRANSPARENT)
+                for (char& p : expected)
+                    p = p == 'b' ? 'g' : p;
+            EXPECT_EQ(surface.Picture()[0], expected) << "style " << c.style << " mode " << mode;
+        }
+    }
+}
+
+TEST(GdiLines, DashPatternRunsOnAcrossLineToAndRestartsAtMoveTo) {
+    Surface surface(12, 2, gditest::kGrey);
+    Use pen(surface.dc(), CreatePen(PS_DOT, 0, gditest::kRed));
+    SetBkMode(surface.dc(), TRANSPARENT);
+    MoveToEx(surface.dc(), 0, 0, nullptr);
+    LineTo(surface.dc(), 2, 0);
+    LineTo(surface.dc(), 12, 0);
+    MoveToEx(surface.dc(), 2, 1, nullptr);
+    LineTo(surface.dc(), 12, 1);
+    EXPECT_EQ(surface.Picture(), (Picture{"rrrgggrrrggg", "ggrrrgggrrrg"}));
+}
+
+TEST(GdiLines, ZeroLengthGeometricLineDrawsARoundDot) {
+    Surface surface(9, 9);
+    Use pen(surface.dc(), CreatePen(PS_SOLID, 5, gditest::kBlack));
+    Line(surface.dc(), 4, 4, 4, 4);
+    EXPECT_EQ(surface.Picture(),
+              (Picture{".........", ".........", "...###...", "..#####..", "..#####..", "..#####..",
+                       "...###...", ".........", "........."}));
+}
+
+TEST(GdiLines, WideLinesHaveRoundCapsAndIncludeTheirEnd) {
+    Surface surface(11, 7);
+    Use pen(surface.dc(), CreatePen(PS_SOLID, 3, gditest::kBlack));
+    Line(surface.dc(), 2, 3, 8, 3);
+    EXPECT_EQ(surface.Picture(),
+              (Picture{"...........", "...........", ".#########.", ".#########.", ".#########.",
+                       "...........", "..........."}));
+}
+
+TEST(GdiLines, WideDashedPensDrawSolid) {
+    Surface surface(40, 3);
+    Use pen(surface.dc(), CreatePen(PS_DASH, 2, gditest::kBlack));
+    Line(surface.dc(), 2, 1, 37, 1);
+    EXPECT_EQ(surface.Picture()[1], "." + std::string(38, '#') + ".");
+}
+
+TEST(GdiLines, InvertedLinesDrawnTwiceRestoreEveryPixel) {
+    Surface surface(16, 16);
+    for (int y = 0; y < 16; ++y)
+        SetPixel(surface.dc(), y, y, RGB(10 * y, 3 * y, 200));
+    const auto before = surface.Pixels();
+    SetROP2(surface.dc(), R2_NOT);
+    auto draw = [&] {
+        Line(surface.dc(), 0, 3, 15, 9);
+        Line(surface.dc(), 2, 15, 9, 0);
+        Line(surface.dc(), 14, 14, 1, 1);
+    };
+    draw();
+    EXPECT_EQ(GetPixel(surface.dc(), 0, 3), 0x000000u);
+    EXPECT_NE(surface.Pixels(), before);
+    draw();
+    EXPECT_EQ(surface.Pixels(), before);
+}
+
+TEST(GdiLines, FarCoordinatesAreClippedToTheSameStepsAsNearOnes) {
+    Surface far(20, 12), near(20, 12);
+    Line(far.dc(), -1000000000, -500000000, 1000000000, 500000000);
+    Line(near.dc(), 0, 0, 40, 20);
+    EXPECT_EQ(far.Picture(), near.Picture());
+    EXPECT_EQ(far.Count(gditest::kBlack), 20);
+
+    Surface across(6, 3);
+    Line(across.dc(), -2147483647, 1, 2147483647, 1);
+    Line(across.dc(), 3, 2147483647, 3, -2147483647);
+    EXPECT_EQ(across.Picture(), (Picture{"...#..", "######", "...#.."}));
+}
+
+TEST(GdiLines, ViewportOriginMovesLogicalCoordinates) {
+    Surface surface(5, 3);
+    POINT previous{7, 7};
+    EXPECT_EQ(SetMapMode(surface.dc(), MM_TEXT), MM_TEXT);
+    EXPECT_TRUE(SetViewportOrgEx(surface.dc(), -10, -20, &previous));
+    EXPECT_EQ(previous.x, 0);
+    EXPECT_EQ(previous.y, 0);
+    Line(surface.dc(), 11, 21, 14, 21);
+    EXPECT_EQ(GetPixel(surface.dc(), 11, 21), 0u);
+    SetViewportOrgEx(surface.dc(), 0, 0, nullptr);
+    EXPECT_EQ(surface.Picture(), (Picture{".....", ".###.", "....."}));
+}
+
+} // namespace
