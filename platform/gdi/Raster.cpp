@@ -294,34 +294,43 @@ void RoundLine(Canvas& canvas, Point a, Point b, double radius, const Ink& ink) 
 void FillPolygon(Canvas& canvas, const std::vector<Point>& points, bool winding, const Ink& ink) {
     if (points.size() < 3 || canvas.Width() == 0)
         return;
-    Coord minY = points[0].y, maxY = points[0].y;
-    for (const Point& p : points) {
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+    // The edges that cross a visible row, top first; an edge covers rows [top, bottom).
+    struct Edge {
+        Point from; // the upper end
+        Point to;
+        int direction;
+    };
+    std::vector<Edge> edges;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const Point& p = points[k];
+        const Point& q = points[(k + 1) % points.size()];
+        if (p.y == q.y || std::max(p.y, q.y) <= 0 || std::min(p.y, q.y) >= canvas.Height())
+            continue;
+        edges.push_back(p.y < q.y ? Edge{p, q, 1} : Edge{q, p, -1});
     }
-    const Coord firstRow = std::max<Coord>(minY, 0);
-    const Coord endRow = std::min<Coord>(maxY, canvas.Height());
+    if (edges.empty())
+        return;
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& l, const Edge& r) { return l.from.y < r.from.y; });
     struct Crossing {
         Wide x; // first pixel at or right of the crossing
         int direction;
     };
     std::vector<Crossing> crossings;
-    for (Coord y = firstRow; y < endRow; ++y) {
+    std::vector<const Edge*> active;
+    std::size_t next = 0;
+    for (Coord y = std::max<Coord>(edges.front().from.y, 0); y < canvas.Height(); ++y) {
+        while (next < edges.size() && edges[next].from.y <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return e->to.y <= y; });
+        if (active.empty() && next == edges.size())
+            break;
         crossings.clear();
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            const Point& p = points[k];
-            const Point& q = points[(k + 1) % points.size()];
-            if (p.y == q.y || y < std::min(p.y, q.y) || y >= std::max(p.y, q.y))
-                continue;
-            // x = p.x + (y - p.y) (q.x - p.x) / (q.y - p.y), rounded up.
-            Wide numerator =
-                static_cast<Wide>(p.x) * (q.y - p.y) + static_cast<Wide>(y - p.y) * (q.x - p.x);
-            Wide denominator = q.y - p.y;
-            if (denominator < 0) {
-                numerator = -numerator;
-                denominator = -denominator;
-            }
-            crossings.push_back({CeilDiv(numerator, denominator), q.y > p.y ? 1 : -1});
+        for (const Edge* e : active) {
+            // x = from.x + (y - from.y) (to.x - from.x) / (to.y - from.y), rounded up.
+            const Wide numerator = static_cast<Wide>(e->from.x) * (e->to.y - e->from.y) +
+                                   static_cast<Wide>(y - e->from.y) * (e->to.x - e->from.x);
+            crossings.push_back({CeilDiv(numerator, e->to.y - e->from.y), e->direction});
         }
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
