@@ -111,6 +111,22 @@ TEST(GdiBlit, StretchDIBitsAnswersItsLinesAlsoWhenAllIsClipped) {
     EXPECT_EQ(surface.Count(kWhite), 16);
 }
 
+TEST(GdiBlit, StretchDIBitsReadsNothingOutsideTheDib) {
+    const Dib dib(6, 4, 24);
+    Surface surface(4, 6);
+    // Columns 4 and 5 exist, 6 and 7 do not; rows -1 and 4 from the bottom do not.
+    EXPECT_EQ(StretchDIBits(surface.dc(), 0, 0, 4, 6, 4, -1, 4, 6, dib.bits.data(), &dib.info,
+                            DIB_RGB_COLORS, SRCCOPY),
+              6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const int row = y - 1; // from the top of the DIB
+            const bool inside = x < 2 && row >= 0 && row < 4;
+            EXPECT_EQ(GetPixel(surface.dc(), x, y), inside ? SourceColour(4 + x, row) : kWhite)
+                << x << "," << y;
+        }
+}
+
 TEST(GdiBlit, StretchDIBitsRefusesWhatItCannotRead) {
     Dib dib(6, 4, 24);
     Surface surface(4, 4);
