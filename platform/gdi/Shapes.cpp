@@ -34,10 +34,9 @@ Coord StrokePath(DeviceContext& dc, raster::Canvas& canvas, const std::vector<Po
     const raster::Ink gap = GapInk(dc);
     const raster::Ink* gapInk = dc.backgroundMode == OPAQUE ? &gap : nullptr;
     for (std::size_t k = 0; k < segments; ++k) {
-        phase += raster::CosmeticLine(canvas, points[k], points[(k + 1) % points.size()], dash,
-                                      phase, ink, gapInk);
-        if (dash.total > 0)
-            phase %= dash.total;
+        const Coord steps = raster::CosmeticLine(canvas, points[k], points[(k + 1) % points.size()],
+                                                 dash, phase, ink, gapInk);
+        phase = dash.total > 0 ? (phase + steps) % dash.total : 0;
     }
     return phase;
 }
