@@ -41,6 +41,8 @@ public:
 
     // The selected code; 0 until a selection succeeds.
     int GetCode() const { return code; }
+    // True when a selection gave the system its measuring functions.
+    bool HasFunctions() const { return functions != nullptr; }
 
     int GetLengthUnit() const;
     LengthMeasure Distance(const Location& p, const Location& q) const;

@@ -1,7 +1,9 @@
-// The letters of the viewing directions of an image: index 0 to 3 the sides from which the
-// camera looks (north, east, south, west), 4 an ortho image.
+// The one-letter names of the four view directions and of ortho images.
 #pragma once
 
-inline constexpr int DirectionLetterCount = 5;
-inline constexpr const wchar_t* DirectionLetters[DirectionLetterCount] = {L"N", L"E", L"S", L"W",
-                                                                          L"O"};
+#include <array>
+#include <string>
+
+// "N", "E", "S", "W" for direction indices 0 to 3 and "O" for ortho (index 4); built on first
+// use and shared by the whole process.
+const std::array<std::wstring, 5>& DirectionLetters();

@@ -87,7 +87,9 @@ TEST(GeoCoordSys, UnofferedOperationsAnswerNotSupported) {
 TEST(GeoCoordSys, SelectionGivesGeographicFunctionsInMetres) {
     GeoCoordSys system;
     EXPECT_EQ(system.GetCode(), 0);
+    EXPECT_FALSE(system.HasFunctions());
     EXPECT_TRUE(system.SelectCoordSystem(1).IsSuccess());
+    EXPECT_TRUE(system.HasFunctions());
     EXPECT_EQ(system.GetCode(), 1);
     EXPECT_EQ(system.GetLengthUnit(), 1);
     // A degree of latitude at the equator.
@@ -163,6 +165,7 @@ TEST(GeoCoordSys, ConstructionAndAssignmentKeepTheirSelectionFailure) {
     for (const GeoCoordSys* system : {&*selected, &*copied, &assigned}) {
         EXPECT_EQ(system->SelectionStatus().Code(), GeoCoordSys::CoordSystemNotSupported);
         EXPECT_EQ(system->GetLengthUnit(), 0);
+        EXPECT_FALSE(system->HasFunctions());
     }
     EXPECT_EQ(selected->GetCode(), 0);
     EXPECT_EQ(assigned.GetCode(), 3);

@@ -33,9 +33,9 @@ TEST(DirectionIndex, NamesTheSideFromWhichTheCameraLooks) {
         SCOPED_TRACE(c.radians);
         const int index = DirectionIndexFromAzimuth(c.radians);
         EXPECT_EQ(index, c.index);
-        EXPECT_STREQ(DirectionLetters[index], c.letter);
+        EXPECT_STREQ(DirectionLetters()[index].c_str(), c.letter);
     }
-    EXPECT_STREQ(DirectionLetters[4], L"O");
+    EXPECT_STREQ(DirectionLetters()[4].c_str(), L"O");
 }
 
 TEST(DirectionIndex, AzimuthJustBelowTheEndOfTheCircleStaysWest) {
