@@ -1,6 +1,5 @@
 #include "imagemodel/image/Image.h"
 #include "foundation/io/QuorFile.h"
-#include "foundation/io/QuorIOMessages.h"
 #include "foundation/text/PathUtils.h"
 #include "imagemodel/image/ImageFormats.h"
 #include "imagemodel/legacy/OldTrailer.h"

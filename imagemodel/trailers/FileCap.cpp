@@ -101,9 +101,9 @@ ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap) {
         return Failure(SizeUnknown, status);
     if (size < FileCapLength)
         return Failure(ResourceTooSmall);
-    status = stream.Seek(QuorIO::SeekEnd, -static_cast<std::int32_t>(FileCapLength));
+    status = SeekToPosition(stream, size - FileCapLength);
     if (!status.IsSuccess())
-        return Failure(SeekFailed, status);
+        return status;
     std::uint8_t bytes[FileCapLength] = {};
     std::uint32_t got = 0;
     status = stream.Read(bytes, FileCapLength, got);

@@ -6,11 +6,83 @@
 #include "imagemodel/trailers/TrailerMessages.h"
 #include "imaging/core/ImagingMessages.h"
 
+#include "foundation/io/QuorMemory.h"
+
 #include <algorithm>
 
 namespace TrailerQuorvantelInternalOnly {
 
 namespace {
+
+// The largest part of a stream's end that the chain walk keeps in memory; a chain reaching
+// further back is read from the stream block by block.
+constexpr std::uint32_t MaxBufferedChain = 64u << 20;
+
+// Reads the end of a stream backwards, piece by piece, each piece with one seek and one read,
+// and keeps what it read contiguous, so that a trailer reads its block (and, as from the
+// stream itself, whatever follows it up to the end) from memory. Nothing before the first
+// position asked for is read.
+class ChainReader {
+public:
+    ChainReader(QuorIO::QuorIOBase& stream, std::uint32_t end)
+        : stream(stream), end(end), start(end) {}
+
+    // A stream standing at position, over the rest of the stream from there; readFrom (at
+    // most position) tells how far back to read ahead. Failures are the stream's own.
+    ReturnStatusPoolPtr StreamAt(std::uint32_t position, std::uint32_t readFrom,
+                                 QuorIO::QuorIOBase*& out) {
+        if (end - readFrom > MaxBufferedChain)
+            direct = true;
+        if (direct) {
+            out = &stream;
+            return SeekToPosition(stream, position);
+        }
+        ReturnStatusPoolPtr status = Cover(readFrom);
+        if (!status.IsSuccess())
+            return status;
+        view = std::make_unique<QuorIO::QuorMemory>(Data() + (position - start), end - position);
+        (void)view->SetAccess(0);
+        out = view.get();
+        return SuccessStatus();
+    }
+
+private:
+    std::uint8_t* Data() { return storage.get() + (capacity - (end - start)); }
+
+    // Reads [from, start) in front of what is held, growing the store (by doubling, with the
+    // held bytes at its back) when the front has no room left.
+    ReturnStatusPoolPtr Cover(std::uint32_t from) {
+        if (from >= start)
+            return SuccessStatus();
+        const std::uint32_t held = end - start;
+        const std::uint32_t needed = end - from;
+        if (needed > capacity) {
+            const std::size_t grown = std::min<std::size_t>(
+                std::max<std::size_t>({needed, 2 * capacity, 65536}), MaxBufferedChain);
+            std::unique_ptr<std::uint8_t[]> store(new std::uint8_t[grown]);
+            std::copy(Data(), Data() + held, store.get() + grown - held);
+            storage = std::move(store);
+            capacity = grown;
+        }
+        ReturnStatusPoolPtr status = SeekToPosition(stream, from);
+        if (!status.IsSuccess())
+            return status;
+        std::uint32_t count = start - from;
+        status = stream.ReadValue(storage.get() + capacity - needed, count);
+        if (!status.IsSuccess())
+            return status;
+        start = from;
+        return SuccessStatus();
+    }
+
+    QuorIO::QuorIOBase& stream;
+    const std::uint32_t end;
+    std::uint32_t start;
+    std::unique_ptr<std::uint8_t[]> storage;
+    std::size_t capacity = 0;
+    std::unique_ptr<QuorIO::QuorMemory> view;
+    bool direct = false;
+};
 
 ReturnStatusPoolPtr ChainReadFailure(ReturnStatusPoolPtr& cause) {
     return QVTImaging::Failure(QVTImaging::ResourceReadFailed, cause);
@@ -32,41 +104,51 @@ ReturnStatusPoolPtr TrailerCollection::LoadAll(QuorIO::QuorIOBase& stream) {
 
 // Each round steps back over the previous block to its header. A block size of at least 8
 // that lies wholly after the start of the stream makes every header start before the one
-// read last, so the walk ends.
+// read last, so the walk ends; both are checked before anything is read for the block.
 ReturnStatusPoolPtr TrailerCollection::WalkChain(QuorIO::QuorIOBase& stream) {
-    std::uint32_t step = cap.extensionLength;
+    std::uint32_t end = 0;
+    ReturnStatusPoolPtr status = stream.GetSize(end);
+    if (!status.IsSuccess())
+        return QVTTrailer::Failure(QVTTrailer::SizeUnknown, status);
+    ChainReader reader(stream, end);
+    std::uint64_t position = end;
+    std::uint64_t step = cap.extensionLength;
     std::uint64_t lastHeader = UINT64_MAX;
     for (;;) {
-        ReturnStatusPoolPtr status = SeekToPreviousHeader(stream, step);
-        if (!status.IsSuccess())
-            return status;
-        status = stream.GetPosition(cap.chainStart);
-        if (!status.IsSuccess())
-            return QVTTrailer::Failure(QVTTrailer::PositionFailed, status);
-        if (cap.chainStart >= lastHeader)
+        if (step + TrailerHeaderLength > position)
             return QVTTrailer::Failure(QVTTrailer::SeekFailed);
-        lastHeader = cap.chainStart;
+        const auto headerStart = static_cast<std::uint32_t>(position - step - TrailerHeaderLength);
+        if (headerStart >= lastHeader)
+            return QVTTrailer::Failure(QVTTrailer::SeekFailed);
+        lastHeader = cap.chainStart = headerStart;
 
+        QuorIO::QuorIOBase* source = nullptr;
+        status = reader.StreamAt(headerStart, headerStart, source);
+        if (!status.IsSuccess())
+            return QVTTrailer::Failure(QVTTrailer::IdentityReadFailed, status);
         FileIdentity identity{};
         std::uint32_t size = 0;
         bool isTerminator = false;
-        status = ReadTrailerHeader(stream, identity, size, isTerminator);
+        status = ReadTrailerHeader(*source, identity, size, isTerminator);
         if (!status.IsSuccess())
             return status;
         if (isTerminator)
             return SuccessStatus();
-        const std::uint64_t headerEnd = std::uint64_t{cap.chainStart} + TrailerHeaderLength;
+        const std::uint32_t headerEnd = headerStart + TrailerHeaderLength;
         if (size < TrailerHeaderLength || size > headerEnd)
             return QVTTrailer::Failure(QVTTrailer::ResourceTooSmall);
 
         std::shared_ptr<Trailer> trailer = CreateTrailer(identity, size, cap.version);
-        status = trailer->SeekToTrailerData(stream);
-        if (!status.IsSuccess())
-            return status;
-        if (!trailer->Read(stream).IsSuccess())
+        const std::uint32_t dataStart = headerEnd - size;
+        // The header before the block is read with it: it is the next round's.
+        const std::uint32_t readFrom =
+            dataStart >= TrailerHeaderLength ? dataStart - TrailerHeaderLength : dataStart;
+        // A block that cannot be read ends the walk as a block whose own read fails.
+        if (!reader.StreamAt(dataStart, readFrom, source).IsSuccess() ||
+            !trailer->Read(*source).IsSuccess())
             return SuccessStatus();
         Add(trailer);
-        (void)SeekToPosition(stream, static_cast<std::uint32_t>(headerEnd));
+        position = headerEnd;
         step = size;
     }
 }

@@ -64,6 +64,13 @@ ReturnStatusPoolPtr SeekBackward(QuorIO::QuorIOBase& stream, std::uint64_t dista
 }
 
 ReturnStatusPoolPtr SeekToPosition(QuorIO::QuorIOBase& stream, std::uint32_t target) {
+    if (target <= LargestSeekStep) {
+        ReturnStatusPoolPtr status =
+            stream.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(target));
+        if (!status.IsSuccess())
+            return QVTTrailer::Failure(QVTTrailer::SeekFailed, status);
+        return SuccessStatus();
+    }
     std::uint32_t position = 0;
     ReturnStatusPoolPtr status = stream.GetPosition(position);
     if (!status.IsSuccess())
