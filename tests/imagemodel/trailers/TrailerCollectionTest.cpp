@@ -264,3 +264,57 @@ TEST(TrailerCollectionTest, NewCollectionHasCapLength48AndNoFormat) {
     EXPECT_EQ(trailers.GetFileCap().tileLevel, -1);
     EXPECT_EQ(trailers.GetFileCap().version, 0u);
 }
+
+namespace {
+
+// A memory stream that remembers the lowest position any read started from.
+class WatchedMemory : public QuorIO::QuorMemory {
+public:
+    WatchedMemory(Bytes& bytes)
+        : QuorMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {}
+    ReturnStatusPoolPtr Read(void* buffer, std::uint32_t count, std::uint32_t& got) override {
+        Watch();
+        return QuorMemory::Read(buffer, count, got);
+    }
+    ReturnStatusPoolPtr ReadValue(void* buffer, std::uint32_t& count) override {
+        Watch();
+        return QuorMemory::ReadValue(buffer, count);
+    }
+    std::uint32_t lowestRead = UINT32_MAX;
+
+private:
+    void Watch() {
+        std::uint32_t position = 0;
+        (void)GetPosition(position);
+        lowestRead = std::min(lowestRead, position);
+    }
+};
+
+} // namespace
+
+TEST(TrailerCollectionTest, NothingBeforeTheTerminatorIsRead) {
+    Bytes bytes = ChainWithUnknownKinds().Build();
+    WatchedMemory stream(bytes);
+    TrailerCollection trailers;
+    ASSERT_TRUE(trailers.LoadAll(stream).IsSuccess());
+    EXPECT_EQ(trailers.Count(), 5u);
+    EXPECT_EQ(stream.lowestRead, kPixels.size());
+}
+
+TEST(TrailerCollectionTest, ChainLongerThanTheReadBufferIsReadFromTheStream) {
+    const std::size_t large = (64u << 20) + 100;
+    auto loaded = Load(ImageFileBuilder()
+                           .PixelBytes(kPixels)
+                           .Add(*imagefiletest::MakeFacts(6, 2, 2))
+                           .RawBlock(12, large, 7)
+                           .RawBlock(7, 4)
+                           .ShortCap());
+    ASSERT_TRUE(loaded->status.IsSuccess());
+    ASSERT_EQ(loaded->trailers.Count(), 3u);
+    auto it = loaded->trailers.GetTrailers().begin();
+    EXPECT_EQ(std::dynamic_pointer_cast<ImageTrailer>(*it)->format, 6u);
+    auto dummy = std::dynamic_pointer_cast<DummyTrailer>(*++it);
+    ASSERT_EQ(dummy->GetDataLength(), large);
+    EXPECT_EQ(dummy->GetData()[large - 1], static_cast<std::uint8_t>(7 + large - 1));
+    EXPECT_EQ(loaded->trailers.GetFileCap().chainStart, 100u);
+}
