@@ -96,6 +96,12 @@ void FileCap::ResetToShortDefaults() {
 
 ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap) {
     std::uint32_t size = 0;
+    std::uint8_t tail[FileCapLength] = {};
+    return ReadFileCap(stream, cap, size, tail);
+}
+
+ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap, std::uint32_t& size,
+                                std::uint8_t (&bytes)[FileCapLength]) {
     ReturnStatusPoolPtr status = stream.GetSize(size);
     if (!status.IsSuccess())
         return Failure(SizeUnknown, status);
@@ -104,7 +110,6 @@ ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap) {
     status = SeekToPosition(stream, size - FileCapLength);
     if (!status.IsSuccess())
         return status;
-    std::uint8_t bytes[FileCapLength] = {};
     std::uint32_t got = 0;
     status = stream.Read(bytes, FileCapLength, got);
     if (!status.IsSuccess())

@@ -52,6 +52,9 @@ struct FileCap {
 // 20020 (below 48 bytes), 20016 (seek), 20005 (read), 20018 (fewer than 48 bytes, the count
 // in argument1), 20021 (wrong magic). The stream stands at its end afterwards.
 ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap);
+// The same, also answering the stream's size and the last 48 bytes as read.
+ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap, std::uint32_t& size,
+                                std::uint8_t (&tail)[FileCapLength]);
 // Writes the cap at the stream's position in the short (24 bytes) or long (48 bytes) form and
 // cuts the stream after it: 20012 (write), 20019 (count written in argument1), 20017
 // (position), 20023 (size).

@@ -17,6 +17,13 @@ namespace {
 // The largest part of a stream's end that the chain walk keeps in memory; a chain reaching
 // further back is read from the stream block by block.
 constexpr std::uint32_t MaxBufferedChain = 64u << 20;
+constexpr std::uint32_t InitialCapacity = 64u << 10;
+
+ReturnStatusPoolPtr ChainReadFailure(ReturnStatusPoolPtr& cause) {
+    return QVTImaging::Failure(QVTImaging::ResourceReadFailed, cause);
+}
+
+} // namespace
 
 // Reads the end of a stream backwards, piece by piece, each piece with one seek and one read,
 // and keeps what it read contiguous, so that a trailer reads its block (and, as from the
@@ -24,8 +31,13 @@ constexpr std::uint32_t MaxBufferedChain = 64u << 20;
 // position asked for is read.
 class ChainReader {
 public:
-    ChainReader(QuorIO::QuorIOBase& stream, std::uint32_t end)
-        : stream(stream), end(end), start(end) {}
+    // Starts with the last bytes of the stream, already read.
+    ChainReader(QuorIO::QuorIOBase& stream, std::uint32_t end, const std::uint8_t* tail,
+                std::uint32_t tailLength)
+        : stream(stream), end(end), start(end - tailLength),
+          storage(new std::uint8_t[InitialCapacity]), capacity(InitialCapacity) {
+        std::copy(tail, tail + tailLength, Data());
+    }
 
     // A stream standing at position, over the rest of the stream from there; readFrom (at
     // most position) tells how far back to read ahead. Failures are the stream's own.
@@ -84,19 +96,16 @@ private:
     bool direct = false;
 };
 
-ReturnStatusPoolPtr ChainReadFailure(ReturnStatusPoolPtr& cause) {
-    return QVTImaging::Failure(QVTImaging::ResourceReadFailed, cause);
-}
-
-} // namespace
-
 TrailerCollection::TrailerCollection() : cap(FileCap::NewCollectionCap()) {}
 
 ReturnStatusPoolPtr TrailerCollection::LoadAll(QuorIO::QuorIOBase& stream) {
-    ReturnStatusPoolPtr status = ReadFileCap(stream, cap);
+    std::uint32_t size = 0;
+    std::uint8_t tail[FileCapLength] = {};
+    ReturnStatusPoolPtr status = ReadFileCap(stream, cap, size, tail);
     if (!status.IsSuccess())
         return ChainReadFailure(status);
-    status = WalkChain(stream);
+    ChainReader reader(stream, size, tail, FileCapLength);
+    status = WalkChain(reader, size);
     if (!status.IsSuccess())
         return ChainReadFailure(status);
     return SuccessStatus();
@@ -105,12 +114,8 @@ ReturnStatusPoolPtr TrailerCollection::LoadAll(QuorIO::QuorIOBase& stream) {
 // Each round steps back over the previous block to its header. A block size of at least 8
 // that lies wholly after the start of the stream makes every header start before the one
 // read last, so the walk ends; both are checked before anything is read for the block.
-ReturnStatusPoolPtr TrailerCollection::WalkChain(QuorIO::QuorIOBase& stream) {
-    std::uint32_t end = 0;
-    ReturnStatusPoolPtr status = stream.GetSize(end);
-    if (!status.IsSuccess())
-        return QVTTrailer::Failure(QVTTrailer::SizeUnknown, status);
-    ChainReader reader(stream, end);
+ReturnStatusPoolPtr TrailerCollection::WalkChain(ChainReader& reader, std::uint32_t end) {
+    ReturnStatusPoolPtr status;
     std::uint64_t position = end;
     std::uint64_t step = cap.extensionLength;
     std::uint64_t lastHeader = UINT64_MAX;

@@ -21,6 +21,9 @@ namespace TrailerQuorvantelInternalOnly {
 
 using TrailerList = std::list<std::shared_ptr<Trailer>>;
 
+// Reads the end of a stream for the chain walk (TrailerCollection.cpp).
+class ChainReader;
+
 class TrailerCollection {
 public:
     TrailerCollection();
@@ -71,7 +74,7 @@ public:
     const FileCap& GetFileCap() const { return cap; }
 
 private:
-    ReturnStatusPoolPtr WalkChain(QuorIO::QuorIOBase& stream);
+    ReturnStatusPoolPtr WalkChain(ChainReader& reader, std::uint32_t end);
     ReturnStatusPoolPtr WriteChain(QuorIO::QuorIOBase& stream);
 
     TrailerList trailers;
