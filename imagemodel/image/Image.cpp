@@ -5,9 +5,9 @@
 #include "imagemodel/legacy/OldTrailer.h"
 #include "imagemodel/trailers/ThumbnailTrailer.h"
 #include "imaging/core/ImagingMessages.h"
+#include "imaging/frame/FormatImageData.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/tiled/TiledImageLoader.h"
-#include "platform/file.h"
 
 #include <cstring>
 #include <limits>
@@ -50,19 +50,10 @@ unsigned ToPixelCount(double value) {
     return static_cast<unsigned>(value);
 }
 
-// Opens a file for reading, sharing read access, as an existing file only.
+// Opens a file for reading, sharing read access, as an existing file only (the file
+// stream's disposition and attributes).
 ReturnStatusPoolPtr OpenForReading(QuorIO::QuorFile& file, const std::wstring& path) {
-    ReturnStatusPoolPtr status = file.SetPath(path);
-    if (status.IsSuccess())
-        status = file.SetAccess(GENERIC_READ);
-    if (status.IsSuccess())
-        status = file.SetShareMode(FILE_SHARE_READ);
-    if (status.IsSuccess())
-        status = file.SetCreationDisposition(OPEN_EXISTING);
-    if (status.IsSuccess())
-        status = file.SetFlagsAndAttributes(FILE_ATTRIBUTE_NORMAL);
-    if (status.IsSuccess())
-        status = file.Open();
+    ReturnStatusPoolPtr status = OpenImageFileForReading(file, path);
     if (!status.IsSuccess())
         return Failure(OpenForReadFailed, status);
     return SuccessStatus();
