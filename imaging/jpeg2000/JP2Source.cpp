@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 namespace QVTJPEG2000Internal {
 namespace {
@@ -11,6 +12,21 @@ namespace {
 struct CodestreamInfoDeleter {
     void operator()(opj_codestream_info_v2_t* info) const { opj_destroy_cstr_info(&info); }
 };
+
+// No image is wider or higher than this: a larger step widens decoded areas to the whole image.
+constexpr std::int64_t kSampleStepLimit = std::int64_t{1} << 31;
+
+// The least common multiple of the sub-sampling factors of the components on one axis.
+std::int64_t CommonSampleStep(const opj_image_t& image, bool horizontal) {
+    std::int64_t step = 1;
+    for (OPJ_UINT32 c = 0; image.comps != nullptr && c < image.numcomps && step < kSampleStepLimit;
+         ++c) {
+        const std::int64_t factor = horizontal ? image.comps[c].dx : image.comps[c].dy;
+        if (factor > 1)
+            step = std::min(kSampleStepLimit, std::lcm(step, factor));
+    }
+    return step;
+}
 
 bool FitsSignedSizes(const CodestreamFacts& facts) {
     return facts.x0 < facts.x1 && facts.y0 < facts.y1 && facts.x1 <= INT32_MAX &&
@@ -24,7 +40,7 @@ CodestreamFacts ReadFacts(CompressedSource& source) {
     KitStream stream = MakeInputStream(source);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
-    codec.Check(opj_setup_decoder(codec.get(), &parameters));
+    codec.SetupDecoder(parameters);
     opj_image_t* header = nullptr;
     const OPJ_BOOL read = opj_read_header(stream.get(), codec.get(), &header);
     KitImage image(header);
@@ -39,6 +55,8 @@ CodestreamFacts ReadFacts(CompressedSource& source) {
     facts.x1 = image->x1;
     facts.y1 = image->y1;
     facts.components = static_cast<int>(image->numcomps);
+    facts.sampleStepX = CommonSampleStep(*image, true);
+    facts.sampleStepY = CommonSampleStep(*image, false);
     facts.tileX0 = info->tx0;
     facts.tileY0 = info->ty0;
     facts.tileWidth = info->tdx;

@@ -19,6 +19,8 @@ struct CodestreamFacts {
     std::int64_t tileY0 = 0;
     std::int64_t tileWidth = 0;
     std::int64_t tileHeight = 0;
+    std::int64_t sampleStepX = 1; // the least common multiple of the components' sub-sampling
+    std::int64_t sampleStepY = 1;
     int components = 0;
     int qualityLayers = 0; // layers of the default coding style
     int maxReduction = 0;  // the most resolution levels any component can drop

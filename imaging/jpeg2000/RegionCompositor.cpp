@@ -42,12 +42,52 @@ std::int64_t ScaledExtent(std::int64_t full, std::int64_t reduced, double scale,
     return scaled < 1.0 ? 1 : static_cast<std::int64_t>(scaled);
 }
 
+// Decoded pixels one step may hold: the tiles of a region are grouped into steps up to this
+// (one tile at least), so that each step's codec and header read serve many tiles when they
+// are small at the scale.
+constexpr std::int64_t kStepPixelBudget = std::int64_t{1} << 20;
+
+// [start, end) on the reference grid widened to whole cells of the sampling step at the
+// reduction, within the image [origin, imageEnd).
+std::pair<std::int64_t, std::int64_t> AlignToSampling(std::int64_t start, std::int64_t end,
+                                                      std::int64_t origin, std::int64_t imageEnd,
+                                                      std::int64_t sampleStep, int reduction) {
+    if (sampleStep <= 1)
+        return {start, end};
+    if (reduction >= 62 || sampleStep > (INT64_MAX >> (reduction + 1)))
+        return {origin, imageEnd};
+    const std::int64_t cell = sampleStep << reduction;
+    return {std::max(origin, FloorDiv(start, cell) * cell),
+            std::min(imageEnd, CeilDiv(end, cell) * cell)};
+}
+
+} // namespace
+
 // The decoded piece of one step, in reduced coordinates.
-struct ReducedArea {
+struct RegionCompositor::ReducedArea {
     std::int64_t x0, y0, x1, y1;
 };
 
-} // namespace
+RegionCompositor::TileAxis::TileAxis(std::int64_t origin, std::int64_t end, std::int64_t tileOrigin,
+                                     std::int64_t tileSize, std::int64_t from, std::int64_t to,
+                                     int reduction)
+    : origin(origin), end(end), tileOrigin(tileOrigin), tileSize(tileSize),
+      from(std::max(origin, from << reduction)), to(std::min(end, to << reduction)),
+      reduction(reduction) {
+    first = FloorDiv(this->from - tileOrigin, tileSize);
+    last = FloorDiv(this->to - 1 - tileOrigin, tileSize);
+}
+
+std::pair<std::int64_t, std::int64_t> RegionCompositor::TileAxis::Extent(std::int64_t t0,
+                                                                         std::int64_t t1) const {
+    return {std::max({origin, tileOrigin + t0 * tileSize, from}),
+            std::min({end, tileOrigin + (t1 + 1) * tileSize, to})};
+}
+
+std::int64_t RegionCompositor::TileAxis::ReducedLength(std::int64_t t0, std::int64_t t1) const {
+    const auto [start, stop] = Extent(t0, t1);
+    return std::max<std::int64_t>(CeilDivPow2(stop, reduction) - CeilDivPow2(start, reduction), 0);
+}
 
 void RegionCompositor::Axis::OutputRange(std::int64_t i, std::int64_t& lo, std::int64_t& hi) const {
     if (reducedSize >= scaledSize) {
@@ -187,33 +227,56 @@ void RegionCompositor::PlanSteps() {
                              xAxis.reducedOrigin + sx1, yAxis.reducedOrigin + sy1};
     if (needed.x0 >= needed.x1 || needed.y0 >= needed.y1)
         return;
-    // Tiles are cut on the reference grid; a tile's reduced extent is its corners reduced.
-    auto tileSpans = [this](std::int64_t origin, std::int64_t end, std::int64_t tileOrigin,
-                            std::int64_t tileSize, std::int64_t from, std::int64_t to) {
-        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-        const std::int64_t refStart = std::max(origin, from << reduction);
-        const std::int64_t refEnd = std::min(end, to << reduction);
-        const std::int64_t first = FloorDiv(refStart - tileOrigin, tileSize);
-        const std::int64_t last = FloorDiv(refEnd - 1 - tileOrigin, tileSize);
-        for (std::int64_t t = first; t <= last; ++t) {
-            const std::int64_t t0 = std::max(origin, tileOrigin + t * tileSize);
-            const std::int64_t t1 = std::min(end, tileOrigin + (t + 1) * tileSize);
-            const std::int64_t a0 = std::max(CeilDivPow2(t0, reduction), from);
-            const std::int64_t a1 = std::min(CeilDivPow2(t1, reduction), to);
-            if (a0 < a1)
-                spans.emplace_back(std::max(t0, a0 << reduction), std::min(t1, a1 << reduction));
+    const TileAxis columns(facts.x0, facts.x1, facts.tileX0, facts.tileWidth, needed.x0, needed.x1,
+                           reduction);
+    const TileAxis rows(facts.y0, facts.y1, facts.tileY0, facts.tileHeight, needed.y0, needed.y1,
+                        reduction);
+    const std::int64_t rowWidth = columns.ReducedLength(columns.first, columns.last);
+    // Whole tile rows that fit the budget together make one step; a larger tile row is cut
+    // into runs of its tiles.
+    std::int64_t bandFirst = -1;
+    std::int64_t bandPixels = 0;
+    for (std::int64_t row = rows.first; row <= rows.last; ++row) {
+        const std::int64_t rowPixels = rowWidth * rows.ReducedLength(row, row);
+        if (rowPixels == 0)
+            continue;
+        if (bandFirst >= 0 && (rowPixels > kStepPixelBudget - bandPixels)) {
+            AddStep(columns, columns.first, columns.last, rows, bandFirst, row - 1);
+            bandFirst = -1;
         }
-        return spans;
-    };
-    const auto columns =
-        tileSpans(facts.x0, facts.x1, facts.tileX0, facts.tileWidth, needed.x0, needed.x1);
-    const auto rows =
-        tileSpans(facts.y0, facts.y1, facts.tileY0, facts.tileHeight, needed.y0, needed.y1);
-    steps.reserve(columns.size() * rows.size());
-    for (const auto& row : rows) {
-        for (const auto& column : columns)
-            steps.push_back(Step{column.first, row.first, column.second, row.second});
+        if (rowPixels <= kStepPixelBudget) {
+            bandPixels = bandFirst < 0 ? rowPixels : bandPixels + rowPixels;
+            bandFirst = bandFirst < 0 ? row : bandFirst;
+            continue;
+        }
+        PlanTileRow(columns, rows, row);
     }
+    if (bandFirst >= 0)
+        AddStep(columns, columns.first, columns.last, rows, bandFirst, rows.last);
+}
+
+void RegionCompositor::PlanTileRow(const TileAxis& columns, const TileAxis& rows,
+                                   std::int64_t row) {
+    const std::int64_t height = rows.ReducedLength(row, row);
+    std::int64_t runFirst = columns.first;
+    for (std::int64_t column = columns.first + 1; column <= columns.last; ++column) {
+        if (columns.ReducedLength(runFirst, column) * height > kStepPixelBudget) {
+            AddStep(columns, runFirst, column - 1, rows, row, row);
+            runFirst = column;
+        }
+    }
+    AddStep(columns, runFirst, columns.last, rows, row, row);
+}
+
+void RegionCompositor::AddStep(const TileAxis& columns, std::int64_t firstColumn,
+                               std::int64_t lastColumn, const TileAxis& rows, std::int64_t firstRow,
+                               std::int64_t lastRow) {
+    if (columns.ReducedLength(firstColumn, lastColumn) == 0 ||
+        rows.ReducedLength(firstRow, lastRow) == 0)
+        return;
+    const auto [x0, x1] = columns.Extent(firstColumn, lastColumn);
+    const auto [y0, y1] = rows.Extent(firstRow, lastRow);
+    steps.push_back(Step{x0, y0, x1, y1});
 }
 
 bool RegionCompositor::Process() {
@@ -238,16 +301,23 @@ void RegionCompositor::Render(const Step& step) {
     opj_set_default_decoder_parameters(&parameters);
     parameters.cp_reduce = static_cast<OPJ_UINT32>(reduction);
     parameters.cp_layer = static_cast<OPJ_UINT32>(maxLayers);
-    codec.Check(opj_setup_decoder(codec.get(), &parameters));
+    codec.SetupDecoder(parameters);
     // A code-stream that ends early is an error, not a partial image.
     codec.Check(opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE));
     opj_image_t* header = nullptr;
     const OPJ_BOOL read = opj_read_header(stream.get(), codec.get(), &header);
     KitImage image(header);
     codec.Check(read && image);
-    codec.Check(opj_set_decode_area(
-        codec.get(), image.get(), static_cast<OPJ_INT32>(step.x0), static_cast<OPJ_INT32>(step.y0),
-        static_cast<OPJ_INT32>(step.x1), static_cast<OPJ_INT32>(step.y1)));
+    // Sub-sampled components need the samples whose cells hold the step's edge pixels, as the
+    // whole image has them: the decoded area is widened to the sampling grid.
+    const CodestreamFacts& facts = source.Facts();
+    const auto [ax0, ax1] =
+        AlignToSampling(step.x0, step.x1, facts.x0, facts.x1, facts.sampleStepX, reduction);
+    const auto [ay0, ay1] =
+        AlignToSampling(step.y0, step.y1, facts.y0, facts.y1, facts.sampleStepY, reduction);
+    codec.Check(opj_set_decode_area(codec.get(), image.get(), static_cast<OPJ_INT32>(ax0),
+                                    static_cast<OPJ_INT32>(ay0), static_cast<OPJ_INT32>(ax1),
+                                    static_cast<OPJ_INT32>(ay1)));
     codec.Check(opj_decode(codec.get(), stream.get(), image.get()));
     codec.Check(opj_end_decompress(codec.get(), stream.get()));
 

@@ -9,9 +9,11 @@
 // decoded pixels that fall into it when shrinking, the nearest decoded pixel when enlarging,
 // and an exact power of two copies the decoded pixels as they are.
 //
-// Rendering goes in steps: a refresh plans one step per tile of the code-stream that the region
-// meets (one step for an untiled code-stream), and each step decodes that piece with a new
-// codec over the kept source, at the current layer limit.
+// Rendering goes in steps: a refresh groups the tiles of the code-stream that the region meets
+// into steps of about a million decoded pixels (whole tile rows together while they fit, runs
+// of one row's tiles otherwise, one tile at least; one step for an untiled code-stream), and
+// each step decodes its piece with a new codec over the kept source, at the current layer
+// limit, on the module's decoder threads.
 #pragma once
 
 #include "imaging/jpeg2000/JP2Source.h"
@@ -19,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace QVTJPEG2000Internal {
@@ -83,11 +86,29 @@ private:
     struct Step {
         std::int64_t x0, y0, x1, y1;
     };
+    struct ReducedArea;
+    // The tiles of one axis that a needed span of reduced pixels [from, to) meets.
+    struct TileAxis {
+        TileAxis(std::int64_t origin, std::int64_t end, std::int64_t tileOrigin,
+                 std::int64_t tileSize, std::int64_t from, std::int64_t to, int reduction);
+        // Tiles t0 to t1 on the reference grid, cut to the image and to what is needed.
+        std::pair<std::int64_t, std::int64_t> Extent(std::int64_t t0, std::int64_t t1) const;
+        // Their length in reduced pixels.
+        std::int64_t ReducedLength(std::int64_t t0, std::int64_t t1) const;
+
+        std::int64_t origin, end, tileOrigin, tileSize, from, to;
+        int reduction;
+        std::int64_t first = 0, last = -1; // tile indices
+    };
 
     int ReductionFor(double forScale) const;
     Axis MakeAxis(std::int64_t origin, std::int64_t end, std::int64_t start,
                   std::int64_t length) const;
     void PlanSteps();
+    // Runs of the tiles of one tile row, each within the step budget.
+    void PlanTileRow(const TileAxis& columns, const TileAxis& rows, std::int64_t row);
+    void AddStep(const TileAxis& columns, std::int64_t firstColumn, std::int64_t lastColumn,
+                 const TileAxis& rows, std::int64_t firstRow, std::int64_t lastRow);
     void ReleaseBuffer();
     void Render(const Step& step);
     // Copies decoded pixels whose first is output column first into a buffer row, as far as

@@ -225,11 +225,21 @@ inline Rgb DecodeWithOpenJpeg(const std::string& bytes, const ReferenceDecode& r
         rgb.height = static_cast<int>(image->comps[0].h);
         rgb.pixels.resize(static_cast<std::size_t>(rgb.width) * rgb.height);
         const bool grey = image->numcomps < 3;
-        for (std::size_t i = 0; i < rgb.pixels.size(); ++i) {
-            const auto r = static_cast<std::uint32_t>(image->comps[0].data[i]);
-            const auto g = grey ? r : static_cast<std::uint32_t>(image->comps[1].data[i]);
-            const auto b = grey ? r : static_cast<std::uint32_t>(image->comps[2].data[i]);
-            rgb.pixels[i] = (r << 16) | (g << 8) | b;
+        // Sub-sampled components (whole image at full resolution only): the sample whose cell
+        // holds the pixel, the nearest one past the component's last.
+        auto sample = [&](OPJ_UINT32 c, int x, int y) {
+            const opj_image_comp_t& comp = image->comps[c];
+            const OPJ_UINT32 cx = std::min<OPJ_UINT32>(x / comp.dx, comp.w - 1);
+            const OPJ_UINT32 cy = std::min<OPJ_UINT32>(y / comp.dy, comp.h - 1);
+            return static_cast<std::uint32_t>(comp.data[cy * comp.w + cx]);
+        };
+        for (int y = 0; y < rgb.height; ++y) {
+            for (int x = 0; x < rgb.width; ++x) {
+                const std::uint32_t r = sample(0, x, y);
+                const std::uint32_t g = grey ? r : sample(1, x, y);
+                const std::uint32_t b = grey ? r : sample(2, x, y);
+                rgb.pixels[static_cast<std::size_t>(y) * rgb.width + x] = (r << 16) | (g << 8) | b;
+            }
         }
     }
     if (image != nullptr)

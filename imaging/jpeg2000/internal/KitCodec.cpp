@@ -1,4 +1,5 @@
 #include "imaging/jpeg2000/internal/KitCodec.h"
+#include "imaging/jpeg2000/DecoderThreads.h"
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
 
@@ -70,6 +71,13 @@ KitCodec::KitCodec(Direction direction) {
 KitCodec::~KitCodec() {
     if (codec != nullptr)
         opj_destroy_codec(codec);
+}
+
+void KitCodec::SetupDecoder(opj_dparameters_t& parameters) {
+    Check(opj_setup_decoder(codec, &parameters));
+    const int threads = QVTJPEG2000::GetDecoderThreadCount();
+    if (threads > 1)
+        (void)opj_codec_set_threads(codec, threads);
 }
 
 void KitCodec::Check(OPJ_BOOL succeeded) {

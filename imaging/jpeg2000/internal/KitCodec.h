@@ -28,6 +28,9 @@ public:
     ~KitCodec();
 
     opj_codec_t* get() const { return codec; }
+    // Sets a decompressor up with the parameters and the module's decoder thread count
+    // (a library without thread support decodes on the calling thread).
+    void SetupDecoder(opj_dparameters_t& parameters);
     // Raises LibraryError when the call failed or the library reported an error meanwhile.
     void Check(OPJ_BOOL succeeded);
 

@@ -2,8 +2,8 @@
 #include "foundation/io/QuorMemory.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/Jpeg2000TestImages.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -206,26 +206,108 @@ TEST_F(JPEG2000Rendering, RefiningAddsQualityLayersToTheSameRegion) {
     EXPECT_EQ(std::memcmp(current.get(), bits.get(), bits.size()), 0);
 }
 
-TEST_F(JPEG2000Rendering, TiledCodestreamsRenderOneTileAStep) {
+// The ProcessRegion calls after PrepareRegion until the rendering is complete.
+int ProcessCalls(ImageHandle handle) {
+    int calls = 0;
+    bool complete = false;
+    while (!complete) {
+        EXPECT_TRUE(ProcessRegion(handle, complete).IsSuccess());
+        if (++calls > 1000)
+            break;
+    }
+    return calls;
+}
+
+TEST_F(JPEG2000Rendering, TiledCodestreamsRenderSmallTilesInOneStep) {
     j2ktest::EncodeOptions options;
     options.tileSize = 32;
     const std::string bytes = j2ktest::EncodeWithOpenJpeg(j2ktest::MakePlanes(100, 70), options);
     ImageHandle handle = Open(bytes);
-    // 3 tile columns by 2 tile rows: the first step in PrepareRegion, then two per call.
+    // 3 tile columns by 2 tile rows, all in the step that PrepareRegion makes.
     ASSERT_TRUE(PrepareRegion(handle, 20, 20, 60, 30, 0, 1.0).IsSuccess());
-    int calls = 0;
-    bool complete = false;
-    while (!complete) {
-        ASSERT_TRUE(ProcessRegion(handle, complete).IsSuccess());
-        ++calls;
-    }
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(ProcessCalls(handle), 1);
     PixelBuffer bits;
     ASSERT_TRUE(CopyRegionToDib(handle, 60, 30, header, bits).IsSuccess());
     const Rgb whole = j2ktest::DecodeWithOpenJpeg(bytes);
     ExpectSame(j2ktest::FromDib(header->bmiHeader, bits), j2ktest::Crop(whole, 20, 20, 60, 30));
     ExpectSame(Render(handle, 0, 0, 100, 70), whole);
     ExpectSame(Render(handle, 0, 0, 50, 35, 0.5), j2ktest::DecodeWithOpenJpeg(bytes, {1}));
+}
+
+TEST_F(JPEG2000Rendering, LargeTilesRenderAboutAMillionPixelsAStep) {
+    // Tiles 1024 wide: the first tile row (2100 x 1024 pixels) goes one tile a step, the
+    // second (2100 x 76) in one step: four steps, the first in PrepareRegion and two a call.
+    j2ktest::EncodeOptions options;
+    options.tileSize = 1024;
+    options.resolutions = 3;
+    const std::string bytes = j2ktest::EncodeWithOpenJpeg(
+        j2ktest::MakePlanes(2100, 1100, 3,
+                            [](int c, int x, int y) { return (x / 8 + y / 8 + c) & 255; }),
+        options);
+    ASSERT_FALSE(bytes.empty());
+    ImageHandle handle = Open(bytes);
+    ASSERT_TRUE(PrepareRegion(handle, 0, 0, 2100, 1100, 0, 1.0).IsSuccess());
+    EXPECT_EQ(ProcessCalls(handle), 2);
+    // At a quarter the whole image is 525 x 275 pixels: one step.
+    ASSERT_TRUE(PrepareRegion(handle, 0, 0, 525, 275, 0, 0.25).IsSuccess());
+    EXPECT_EQ(ProcessCalls(handle), 1);
+    PixelBuffer bits;
+    ASSERT_TRUE(CopyRegionToDib(handle, 525, 275, header, bits).IsSuccess());
+    ExpectSame(j2ktest::FromDib(header->bmiHeader, bits), j2ktest::DecodeWithOpenJpeg(bytes, {2}));
+}
+
+// Chroma sampled every second column and row, as a JPEG 2000 encoder may store it.
+j2ktest::Planes SubSampledPlanes(int width, int height) {
+    j2ktest::Planes planes;
+    planes.width = width;
+    planes.height = height;
+    planes.dx = 2;
+    planes.dy = 2;
+    planes.components.resize(3);
+    for (int c = 0; c < 3; ++c) {
+        planes.components[c].resize(std::size_t(planes.ComponentWidth(c)) *
+                                    planes.ComponentHeight(c));
+        for (int y = 0; y < planes.ComponentHeight(c); ++y)
+            for (int x = 0; x < planes.ComponentWidth(c); ++x)
+                planes.At(c, x, y) = j2ktest::PatternSample(c, x, y);
+    }
+    return planes;
+}
+
+TEST_F(JPEG2000Rendering, SubSampledRegionsShowTheWholeImagesPixels) {
+    struct Tiling {
+        int width, height, tileSize;
+        const char* what;
+    };
+    const Tiling tilings[] = {{100, 90, 0, "untiled"},
+                              {100, 90, 64, "last tile row and column partial"},
+                              {100, 90, 25, "odd tile size"},
+                              {100, 76, 25, "last tile row one pixel high"}};
+    for (const Tiling& t : tilings) {
+        SCOPED_TRACE(t.what);
+        j2ktest::EncodeOptions options;
+        options.tileSize = t.tileSize;
+        const std::string bytes =
+            j2ktest::EncodeWithOpenJpeg(SubSampledPlanes(t.width, t.height), options);
+        ASSERT_FALSE(bytes.empty());
+        const Rgb whole = j2ktest::DecodeWithOpenJpeg(bytes); // OpenJPEG reads it
+        ASSERT_EQ(whole.width, t.width);
+        ImageHandle handle = Open(bytes);
+        struct Region {
+            int x, y, width, height;
+        };
+        const Region regions[] = {{0, 0, t.width, t.height},
+                                  {33, 17, 40, 31},
+                                  {1, 1, t.width - 2, t.height - 2},
+                                  {63, 63, 5, 5},
+                                  {t.width - 1, t.height - 1, 1, 1}};
+        for (const Region& r : regions) {
+            SCOPED_TRACE(testing::Message()
+                         << r.x << "," << r.y << " " << r.width << "x" << r.height);
+            ExpectSame(Render(handle, r.x, r.y, r.width, r.height),
+                       j2ktest::Crop(whole, r.x, r.y, r.width, r.height));
+        }
+    }
 }
 
 TEST_F(JPEG2000Rendering, BitmapFormsShowTheSamePixels) {
