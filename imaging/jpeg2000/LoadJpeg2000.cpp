@@ -2,11 +2,12 @@
 #include "foundation/io/QuorFile.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
-#include "imaging/jpeg2000/JPEG2000Rendering.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
+#include "imaging/jpeg2000/JPEG2000Rendering.h"
 #include "platform/crt.h"
 #include "platform/file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -202,7 +203,7 @@ ReturnStatusPoolPtr LoadJpeg2000::LoadRegionChecked(int x, int y, unsigned width
     ReturnStatusPoolPtr status = OpenOnDemand();
     if (!status.IsSuccess())
         return Failure(OutOfMemory, status);
-    EnlargeSmallRegion(width, height);
+    EnlargeSmallRegion(scale, width, height);
     std::shared_ptr<BITMAPINFO> newHeader;
     QVTImaging::PixelBuffer newBits;
     status = RenderRegion(x, y, ToInt(width), ToInt(height), layers, newHeader, newBits);
@@ -214,13 +215,17 @@ ReturnStatusPoolPtr LoadJpeg2000::LoadRegionChecked(int x, int y, unsigned width
     return SuccessStatus();
 }
 
-void LoadJpeg2000::EnlargeSmallRegion(unsigned& width, unsigned& height) {
+void LoadJpeg2000::EnlargeSmallRegion(double& scale, unsigned& width, unsigned& height) {
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
     const auto small = [&] { return width < kMinimumOutputSide || height < kMinimumOutputSide; };
+    const auto doubled = [](unsigned side) { return side > UINT_MAX / 2 ? UINT_MAX : side * 2; };
     if (small() && scale < kSmallRegionScale) {
+        // Each pass at least doubles the smaller side, so a few passes end it.
         while (small()) {
             scale *= 2.0;
-            width *= 2;
-            height *= 2;
+            width = doubled(width);
+            height = doubled(height);
         }
     }
     if (scale < MinimumScale)

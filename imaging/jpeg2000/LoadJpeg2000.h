@@ -9,9 +9,9 @@
 // operations that open the image check that first (15013).
 #pragma once
 
-#include "foundation/sync/EventHandleManager.h"
 #include "foundation/io/QuorIOBase.h"
 #include "foundation/status/ReturnStatus.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JP2KImageData.h"
 #include "platform/gdi.h"
@@ -77,6 +77,11 @@ public:
                                               std::shared_ptr<BITMAPINFO>& header,
                                               QVTImaging::PixelBuffer& bits);
 
+    // Below scale 0.01 doubles a region smaller than 10 pixels with the scale until it is not
+    // (a side of 0 counts as 1; a side doubled past the largest unsigned stays there), then
+    // raises the scale to at least MinimumScale.
+    static void EnlargeSmallRegion(double& scale, unsigned& width, unsigned& height);
+
     double GetScale() const { return scale; }
     // Set by the owner before each region load.
     void SetScale(double value) { scale = value; }
@@ -101,8 +106,6 @@ private:
                                           QVTImaging::PixelBuffer& bits);
     ReturnStatusPoolPtr LoadChecked(int layers, std::shared_ptr<BITMAPINFO>& header,
                                     QVTImaging::PixelBuffer& bits);
-    // Applies the minimum output size and the minimum scale.
-    void EnlargeSmallRegion(unsigned& width, unsigned& height);
 
     int lastLayers = 0;
     std::wstring path;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -156,6 +157,31 @@ TEST_F(LoadJpeg2000Test, SmallRegionsAtTinyScalesAreEnlarged) {
     ASSERT_TRUE(reader.LoadRegion(3, 3, 0, 0, 0, header, bits).IsSuccess());
     EXPECT_EQ(header->bmiHeader.biWidth, 1);
     EXPECT_EQ(header->bmiHeader.biHeight, 1);
+}
+
+TEST_F(LoadJpeg2000Test, EnlargingAVeryWideRegionEnds) {
+    // A 2^29 by 1 image whole at a tiny scale: the width saturates while the height grows.
+    struct Case {
+        unsigned width, height;
+        double scale;
+        unsigned expectedWidth, expectedHeight;
+        double expectedScale;
+    } cases[] = {
+        {1u << 29, 1, 1.0 / 1024, UINT_MAX, 16, 1.0 / 64},
+        {UINT_MAX, 2, 0.001, UINT_MAX, 16, 0.008},
+        {3, UINT_MAX - 1, 0.005, 12, UINT_MAX, 0.02},
+        {0, 0, 0.001, 16, 16, 0.016},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " @" << c.scale);
+        double scale = c.scale;
+        unsigned width = c.width;
+        unsigned height = c.height;
+        LoadJpeg2000::EnlargeSmallRegion(scale, width, height);
+        EXPECT_EQ(width, c.expectedWidth);
+        EXPECT_EQ(height, c.expectedHeight);
+        EXPECT_NEAR(scale, c.expectedScale, 1e-12);
+    }
 }
 
 TEST_F(LoadJpeg2000Test, RequestOperationsWorkOnTheOpenedImage) {
