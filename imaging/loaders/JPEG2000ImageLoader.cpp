@@ -390,26 +390,43 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::LoadRegionImpl(const ImageRectangle& re
                                                         const ImageResolution& resolution,
                                                         LoadCompletedCallback completion,
                                                         void* data) {
-    try {
-        return LoadRegionChecked(rectangle, resolution, completion, data);
-    } catch (...) {
-        return Failure(InternalError);
+    bool pending = false;
+    if (completion == nullptr) {
+        try {
+            return LoadRegionChecked(rectangle, resolution, nullptr, nullptr, pending);
+        } catch (...) {
+            return Failure(InternalError);
+        }
     }
+    // The asynchronous form works under the lock, and a queued load keeps it until its
+    // completion has stored the result on the worker thread.
+    if (!TakeLock())
+        return Failure(InternalError);
+    ReturnStatusPoolPtr status;
+    try {
+        status = LoadRegionChecked(rectangle, resolution, completion, data, pending);
+    } catch (...) {
+        status = Failure(InternalError);
+    }
+    if (pending)
+        return status;
+    GiveLock();
+    // Served from the buffer: the callback comes at once.
+    if (status.IsSuccess())
+        completion(true, this, data);
+    return status;
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::LoadRegionChecked(const ImageRectangle& rectangle,
                                                            const ImageResolution& resolution,
                                                            LoadCompletedCallback completion,
-                                                           void* data) {
+                                                           void* data, bool& pending) {
     PixelBox box;
     ReturnStatusPoolPtr status = ClampToImage(rectangle, box);
     if (!status.IsSuccess())
         return status;
-    if (ServeFromBuffer(box, resolution, status)) {
-        if (status.IsSuccess() && completion != nullptr)
-            completion(true, this, data);
+    if (ServeFromBuffer(box, resolution, status))
         return status;
-    }
     // The placeholder has the size the result will have.
     const PixelBox placeholderArea = IsOnDemand() ? ScaledArea(box, resolution.GetScale()) : box;
     ImageBitmap placeholder;
@@ -420,7 +437,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::LoadRegionChecked(const ImageRectangle&
     currentRectangle = MakeRectangle(box);
     currentBitmap.Assign(placeholder);
     if (completion != nullptr)
-        return StartRegionLoad(box, resolution, completion, data);
+        return StartRegionLoad(box, resolution, completion, data, pending);
     if (IsOnDemand())
         return DecodeOnDemand(box, resolution);
     status = DecodeMissingBlocks(box, resolution.GetLevel());
@@ -588,7 +605,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::DecodeOnDemand(const PixelBox& box,
 ReturnStatusPoolPtr JPEG2000ImageLoader::StartRegionLoad(const PixelBox& box,
                                                          const ImageResolution& resolution,
                                                          LoadCompletedCallback completion,
-                                                         void* data) {
+                                                         void* data, bool& pending) {
     callback = completion;
     userData = data;
     if (!reader.AddHandler(OwnHandler())) {
@@ -613,18 +630,21 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::StartRegionLoad(const PixelBox& box,
         pendingDecoded = decoded;
         pendingResolution.CopyFrom(resolution);
         pendingWholeImage = false;
+        lockHeldAcrossLoad = true;
         std::shared_ptr<BITMAPINFO> header;
         PixelBuffer bits;
         status = reader.LoadRegion(ToInt(area.minX), ToInt(area.minY), ToUnsigned(area.Width()),
                                    ToUnsigned(area.Height()), resolution.GetLevel(), header, bits);
-        if (!status.IsSuccess())
-            status = Failure(ImageLoadFailed, status);
+        if (status.IsSuccess()) {
+            pending = true;
+            return status; // the completion may have run already: nothing is touched here
+        }
+        status = Failure(ImageLoadFailed, status);
     }
-    if (!status.IsSuccess()) {
-        reader.RemoveHandler(OwnHandler());
-        callback = nullptr;
-        userData = nullptr;
-    }
+    reader.RemoveHandler(OwnHandler());
+    lockHeldAcrossLoad = false;
+    callback = nullptr;
+    userData = nullptr;
     return status;
 }
 
@@ -717,12 +737,15 @@ void JPEG2000ImageLoader::OnLoadCompleted(ReturnStatusPoolPtr status,
         currentResolution = MakeResolution(1.0, -1);
         currentRectangle = ImageRectangle();
     }
+    // Taken before the lock goes back: the next request may store its own at once.
+    const LoadCompletedCallback completion = callback;
+    void* const data = userData;
     if (lockHeldAcrossLoad) {
         lockHeldAcrossLoad = false;
         GiveLock();
     }
-    if (callback != nullptr)
-        callback(success, this, userData);
+    if (completion != nullptr)
+        completion(success, this, data);
 }
 
 ReturnStatusPoolPtr
@@ -802,7 +825,9 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::GetBitmap(ImageBitmap& bitmap, ImageRec
 ReturnStatusPoolPtr JPEG2000ImageLoader::CopyFrom(JPEG2000ImageLoader& other) {
     if (&other == this)
         return Failure(AlreadyInitialized);
-    return RunLocked(lock, [&] { return CopyFromLocked(other); });
+    // The other loader's lock too: its asynchronous loads write its state on a worker thread.
+    return RunLocked(lock,
+                     [&] { return RunLocked(other.lock, [&] { return CopyFromLocked(other); }); });
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::CopyFromLocked(JPEG2000ImageLoader& other) {

@@ -13,20 +13,20 @@
 //
 // The loader's lock is an auto-reset event taken for at most 1000 ms (22010 when it cannot be
 // had) by the opening operations, the whole-image loads, SetOnDemand, GetBitmap and CopyFrom.
-// Region loads take no lock of their own: the owner serialises them. An asynchronous
-// whole-image load with a callback keeps the lock until its completion, which runs on a worker
-// thread of the JPEG 2000 module.
+// Synchronous region loads take no lock of their own: the owner serialises them. The
+// asynchronous loads work under the lock, and one that is queued keeps it until its completion,
+// which runs on a worker thread of the JPEG 2000 module. CopyFrom holds both loaders' locks.
 #pragma once
 
-#include "foundation/sync/EventHandleManager.h"
 #include "foundation/io/QuorIOBase.h"
 #include "foundation/status/ReturnStatus.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/core/ImageBitmap.h"
-#include "imaging/loaders/ImageLoader.h"
-#include "imaging/loaders/LoadedBlockMap.h"
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/JPEG2000HandlerArgs.h"
 #include "imaging/jpeg2000/LoadJpeg2000Async.h"
+#include "imaging/loaders/ImageLoader.h"
+#include "imaging/loaders/LoadedBlockMap.h"
 #include "platform/gdi.h"
 
 #include <memory>
@@ -103,9 +103,11 @@ private:
     ReturnStatusPoolPtr LoadRegionImpl(const ImageRectangle& rectangle,
                                        const ImageResolution& resolution,
                                        LoadCompletedCallback callback, void* userData);
+    // pending: a load was queued, whose completion gives the lock back.
     ReturnStatusPoolPtr LoadRegionChecked(const ImageRectangle& rectangle,
                                           const ImageResolution& resolution,
-                                          LoadCompletedCallback callback, void* userData);
+                                          LoadCompletedCallback callback, void* userData,
+                                          bool& pending);
     // The rectangle in whole pixels cut to the image; 22003 when it is reversed or a single
     // pixel, 22005 when the image size cannot be had.
     ReturnStatusPoolPtr ClampToImage(const ImageRectangle& rectangle, PixelBox& box);
@@ -115,7 +117,8 @@ private:
     ReturnStatusPoolPtr DecodeMissingBlocks(const PixelBox& box, int layers);
     ReturnStatusPoolPtr DecodeOnDemand(const PixelBox& box, const ImageResolution& resolution);
     ReturnStatusPoolPtr StartRegionLoad(const PixelBox& box, const ImageResolution& resolution,
-                                        LoadCompletedCallback callback, void* userData);
+                                        LoadCompletedCallback callback, void* userData,
+                                        bool& pending);
     // The reader initialised with the file name (a reader initialised before counts).
     ReturnStatusPoolPtr InitializeReader();
     // The area of the image at the scale that the box covers, in output pixels.

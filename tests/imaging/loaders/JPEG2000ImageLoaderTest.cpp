@@ -1,9 +1,9 @@
 #include "imaging/loaders/JPEG2000ImageLoader.h"
 #include "foundation/io/QuorMemory.h"
-#include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/core/ImagingMessages.h"
-#include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
+#include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
 #include "tests/support/J2KModuleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +269,50 @@ TEST_F(JPEG2000ImageLoaderTest, AsynchronousLoadsCallBackOnceWithTheResult) {
     EXPECT_EQ(DifferingPixels(handed.pixels, full), 0);
     ASSERT_TRUE(whole.LoadImageAsync(&Callbacks::Record, &callbacks).IsSuccess());
     EXPECT_EQ(callbacks.results.size(), 4u);
+}
+
+TEST_F(JPEG2000ImageLoaderTest, GetBitmapDuringAnAsynchronousRegionLoadWaitsForItsResult) {
+    JPEG2000ImageLoader loader;
+    ASSERT_TRUE(loader.SetFileName(MakeImage(256, 192, 64)).IsSuccess());
+    Callbacks callbacks;
+    ASSERT_TRUE(loader
+                    .LoadRegionAsync(Rect(70, 20, 229, 179), Resolution(1.0, -1),
+                                     &Callbacks::Record, &callbacks)
+                    .IsSuccess());
+    // No wait for the callback: the completion on the worker and this read meet at the lock.
+    Handed handed = Take(loader);
+    ASSERT_TRUE(callbacks.WaitFor(1));
+    EXPECT_TRUE(callbacks.results[0]);
+    ExpectRegion(handed, 70, 20, 160, 160);
+}
+
+TEST_F(JPEG2000ImageLoaderTest, CopyFromDuringAnAsynchronousRegionLoadCopiesItsResult) {
+    JPEG2000ImageLoader original;
+    ASSERT_TRUE(original.SetFileName(MakeImage(256, 192, 64)).IsSuccess());
+    Callbacks callbacks;
+    ASSERT_TRUE(original
+                    .LoadRegionAsync(Rect(10, 10, 89, 59), Resolution(1.0, -1), &Callbacks::Record,
+                                     &callbacks)
+                    .IsSuccess());
+    JPEG2000ImageLoader copy;
+    ASSERT_TRUE(copy.CopyFrom(original).IsSuccess());
+    ASSERT_TRUE(callbacks.WaitFor(1));
+    ExpectRegion(Take(copy), 10, 10, 80, 50);
+}
+
+TEST_F(JPEG2000ImageLoaderTest, AsynchronousRegionLoadsOneAfterAnotherEachCallBack) {
+    JPEG2000ImageLoader loader;
+    ASSERT_TRUE(loader.SetFileName(MakeImage(256, 192, 64)).IsSuccess());
+    Callbacks callbacks;
+    const ImageRectangle regions[] = {Rect(0, 0, 63, 63), Rect(128, 64, 191, 127),
+                                      Rect(192, 128, 255, 191)};
+    for (const ImageRectangle& region : regions)
+        ASSERT_TRUE(
+            loader.LoadRegionAsync(region, Resolution(1.0, -1), &Callbacks::Record, &callbacks)
+                .IsSuccess());
+    ASSERT_TRUE(callbacks.WaitFor(3));
+    EXPECT_EQ(callbacks.results, std::vector<bool>(3, true));
+    ExpectRegion(Take(loader), 192, 128, 64, 64);
 }
 
 TEST_F(JPEG2000ImageLoaderTest, DamagedAndMissingFilesFailWith22005) {
