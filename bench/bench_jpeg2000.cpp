@@ -1,11 +1,18 @@
-// JPEG 2000 region rendering through the module's reader, side by side with OpenJPEG called
-// directly for the same region in the same run, on an 8192 by 8192 JP2 made once by OpenJPEG
-// (tiled 1024 by 1024, and untiled): a 1920 by 1080 region at full resolution, and the whole
-// image at 1/8. Each iteration renders through the reader (the timed figure) and decodes the
-// same area with OpenJPEG alone; the counters give OpenJPEG's time and the ratio, whose target
-// is 1.2 at most. OpenJPEG runs with the thread count the module gives its codecs.
+// JPEG 2000 decoding through the module, side by side with OpenJPEG called directly for the
+// same work, on an 8192 by 8192 JP2 made once by OpenJPEG (tiled 1024 by 1024, and untiled),
+// on one thread and on all the machine's cores (the module's decoder thread count, OpenJPEG's
+// opj_codec_set_threads):
+//  - the reader: a 1920 by 1080 region at full resolution, and the whole image at 1/8;
+//  - the loader (tiled file): its first region in the default mode (the one-layer rendering
+//    of the whole image, then the region's blocks with all layers), and the whole image at
+//    1/8 in on-demand mode.
+// Both sides open the file and read its header inside their timing, and the side that goes
+// first alternates every iteration. The timed figure is the module's; the counters give
+// OpenJPEG's time and the ratio module / OpenJPEG, whose target is 1.2 at most.
 #include "imaging/core/PixelBuffer.h"
+#include "imaging/jpeg2000/DecoderThreads.h"
 #include "imaging/jpeg2000/LoadJpeg2000.h"
+#include "imaging/loaders/JPEG2000ImageLoader.h"
 #include "platform/gdi.h"
 #include "tests/support/TempFolder.h"
 
@@ -15,8 +22,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -27,10 +36,14 @@ constexpr int kRegionY = 3000;
 constexpr int kRegionWidth = 1920;
 constexpr int kRegionHeight = 1080;
 constexpr int kEighthReduction = 3;
-// The module does not set a thread count on its codecs: OpenJPEG's default, one thread.
-constexpr int kModuleThreads = 0;
+constexpr int kBlockSide = 64; // the loader decodes whole 64 by 64 blocks of its buffer
 
 void Quiet(const char*, void*) {}
+
+int AllCores() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
 
 // Smooth shapes with fine grain, a stand-in for an aerial photograph.
 int Sample(int component, int x, int y, std::uint32_t& noise) {
@@ -118,10 +131,11 @@ private:
 struct Area {
     int reduction;
     int x0, y0, x1, y1; // full-resolution pixels
+    int layers;         // 0: all
 };
 
 // OpenJPEG alone: open, read the header, decode the area at the reduction.
-bool DecodeWithOpenJpeg(const std::string& path, const Area& area) {
+bool DecodeWithOpenJpeg(const std::string& path, const Area& area, int threads) {
     opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
     if (stream == nullptr)
         return false;
@@ -131,9 +145,10 @@ bool DecodeWithOpenJpeg(const std::string& path, const Area& area) {
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     parameters.cp_reduce = area.reduction;
+    parameters.cp_layer = area.layers;
     opj_image_t* image = nullptr;
     bool done = opj_setup_decoder(codec, &parameters) &&
-                opj_codec_set_threads(codec, kModuleThreads) &&
+                (threads <= 1 || opj_codec_set_threads(codec, threads)) &&
                 opj_read_header(stream, codec, &image);
     done = done && opj_set_decode_area(codec, image, area.x0, area.y0, area.x1, area.y1) &&
            opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
@@ -148,72 +163,174 @@ double Seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-// One reader per benchmark, opened before timing starts, as the loader keeps its reader.
-void RunSideBySide(benchmark::State& state, bool tiled, double scale, int x, int y, unsigned width,
-                   unsigned height, const Area& area) {
-    Files& files = Files::Get();
-    if (!files.Ready()) {
+std::wstring Wide(const std::string& path) {
+    return std::wstring(path.begin(), path.end());
+}
+
+// Times both sides on the thread count of the benchmark's last argument (0: all cores),
+// alternating which goes first.
+void RunSideBySide(benchmark::State& state, const std::function<bool()>& module,
+                   const std::function<bool()>& openJpeg) {
+    if (!Files::Get().Ready()) {
         state.SkipWithError("the JP2 files could not be made");
         return;
     }
-    const std::string& path = files.Path(tiled);
-    QVTJPEG2000::LoadJpeg2000 reader;
-    unsigned imageWidth = 0, imageHeight = 0;
-    if (!reader.Initialize(std::wstring(path.begin(), path.end())).IsSuccess()) {
-        state.SkipWithError("Initialize failed");
-        return;
-    }
-    reader.GetImageSize(imageWidth, imageHeight);
+    const int threads = state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
+    QVTJPEG2000::SetDecoderThreadCount(threads);
     double moduleTotal = 0;
     double openJpegTotal = 0;
+    bool moduleFirst = true;
     for (auto _ : state) {
-        std::shared_ptr<BITMAPINFO> header;
-        QVTImaging::PixelBuffer bits;
-        reader.SetScale(scale);
-        const auto start = std::chrono::steady_clock::now();
-        const bool rendered = reader.LoadRegion(x, y, width, height, 0, header, bits).IsSuccess();
-        const auto middle = std::chrono::steady_clock::now();
-        const bool decoded = DecodeWithOpenJpeg(path, area);
-        const auto end = std::chrono::steady_clock::now();
-        if (!rendered || !decoded) {
-            state.SkipWithError(rendered ? "OpenJPEG decode failed" : "LoadRegion failed");
-            return;
+        double moduleSeconds = 0;
+        double openJpegSeconds = 0;
+        bool done = true;
+        const auto timed = [&done](const std::function<bool()>& work, double& seconds) {
+            const auto start = std::chrono::steady_clock::now();
+            done = work() && done;
+            seconds = Seconds(std::chrono::steady_clock::now() - start);
+        };
+        if (moduleFirst) {
+            timed(module, moduleSeconds);
+            timed(openJpeg, openJpegSeconds);
+        } else {
+            timed(openJpeg, openJpegSeconds);
+            timed(module, moduleSeconds);
         }
-        benchmark::DoNotOptimize(bits.get());
-        state.SetIterationTime(Seconds(middle - start));
-        moduleTotal += Seconds(middle - start);
-        openJpegTotal += Seconds(end - middle);
+        moduleFirst = !moduleFirst;
+        if (!done) {
+            state.SkipWithError("a decode failed");
+            break;
+        }
+        state.SetIterationTime(moduleSeconds);
+        moduleTotal += moduleSeconds;
+        openJpegTotal += openJpegSeconds;
     }
+    QVTJPEG2000::SetDecoderThreadCount(0);
     const double iterations = static_cast<double>(state.iterations());
     state.counters["module_ms"] = 1000 * moduleTotal / iterations;
     state.counters["openjpeg_ms"] = 1000 * openJpegTotal / iterations;
     state.counters["ratio"] = openJpegTotal > 0 ? moduleTotal / openJpegTotal : 0;
-    state.counters["threads"] = kModuleThreads == 0 ? 1 : kModuleThreads;
+    state.counters["threads"] = threads;
 }
 
-void BM_Region1080FullResolution(benchmark::State& state) {
-    const Area area{0, kRegionX, kRegionY, kRegionX + kRegionWidth, kRegionY + kRegionHeight};
-    RunSideBySide(state, state.range(0) != 0, 1.0, kRegionX, kRegionY, kRegionWidth, kRegionHeight,
-                  area);
+// The reader, opened inside the timing, renders a region at a scale.
+bool RenderWithReader(const std::string& path, double scale, int x, int y, unsigned width,
+                      unsigned height) {
+    QVTJPEG2000::LoadJpeg2000 reader;
+    if (!reader.Initialize(Wide(path)).IsSuccess())
+        return false;
+    reader.SetScale(scale);
+    std::shared_ptr<BITMAPINFO> header;
+    QVTImaging::PixelBuffer bits;
+    const bool rendered = reader.LoadRegion(x, y, width, height, 0, header, bits).IsSuccess();
+    benchmark::DoNotOptimize(bits.get());
+    return rendered;
 }
 
-void BM_WholeImageEighth(benchmark::State& state) {
-    const Area area{kEighthReduction, 0, 0, kSide, kSide};
-    RunSideBySide(state, state.range(0) != 0, 1.0 / 8, 0, 0, kSide / 8, kSide / 8, area);
+QVTImaging::ImageRectangle Rectangle(double minX, double minY, double maxX, double maxY) {
+    return QVTImaging::ImageRectangle(
+        XYBox<XYPair<double>>(XYPair<double>(minX, minY), XYPair<double>(maxX, maxY)));
+}
+
+QVTImaging::ImageResolution Resolution(double scale, int level) {
+    QVTImaging::ImageResolution resolution;
+    resolution.SetScale(scale);
+    resolution.SetLevel(level);
+    return resolution;
+}
+
+int AlignDown(int value) {
+    return value / kBlockSide * kBlockSide;
+}
+
+int AlignUp(int value) {
+    return std::min(kSide, (value + kBlockSide - 1) / kBlockSide * kBlockSide);
+}
+
+void BM_ReaderRegion1080(benchmark::State& state) {
+    const std::string& path = Files::Get().Path(state.range(0) != 0);
+    const Area area{0, kRegionX, kRegionY, kRegionX + kRegionWidth, kRegionY + kRegionHeight, 0};
+    RunSideBySide(
+        state,
+        [&] {
+            return RenderWithReader(path, 1.0, kRegionX, kRegionY, kRegionWidth, kRegionHeight);
+        },
+        [&] { return DecodeWithOpenJpeg(path, area, QVTJPEG2000::GetDecoderThreadCount()); });
+}
+
+void BM_ReaderWholeEighth(benchmark::State& state) {
+    const std::string& path = Files::Get().Path(state.range(0) != 0);
+    const Area area{kEighthReduction, 0, 0, kSide, kSide, 0};
+    RunSideBySide(
+        state, [&] { return RenderWithReader(path, 1.0 / 8, 0, 0, kSide / 8, kSide / 8); },
+        [&] { return DecodeWithOpenJpeg(path, area, QVTJPEG2000::GetDecoderThreadCount()); });
+}
+
+// The loader's first region in its default mode: the whole image with one layer, then the
+// region's blocks with all layers. OpenJPEG alone decodes the same two areas.
+void BM_LoaderFirstRegion(benchmark::State& state) {
+    const std::string& path = Files::Get().Path(true);
+    const Area quick{0, 0, 0, kSide, kSide, QVTImaging::JPEG2000ImageLoader::QuickRenderingLayers};
+    const Area blocks{0,
+                      AlignDown(kRegionX),
+                      AlignDown(kRegionY),
+                      AlignUp(kRegionX + kRegionWidth),
+                      AlignUp(kRegionY + kRegionHeight),
+                      0};
+    RunSideBySide(
+        state,
+        [&] {
+            QVTImaging::JPEG2000ImageLoader loader;
+            return loader.SetFileName(Wide(path)).IsSuccess() &&
+                   loader
+                       .LoadRegion(Rectangle(kRegionX, kRegionY, kRegionX + kRegionWidth - 1,
+                                             kRegionY + kRegionHeight - 1),
+                                   Resolution(1.0, -1))
+                       .IsSuccess();
+        },
+        [&] {
+            const int threads = QVTJPEG2000::GetDecoderThreadCount();
+            return DecodeWithOpenJpeg(path, quick, threads) &&
+                   DecodeWithOpenJpeg(path, blocks, threads);
+        });
+}
+
+// The loader in on-demand mode, the whole image at 1/8.
+void BM_LoaderWholeEighth(benchmark::State& state) {
+    const std::string& path = Files::Get().Path(true);
+    const Area area{kEighthReduction, 0, 0, kSide, kSide, 0};
+    RunSideBySide(
+        state,
+        [&] {
+            QVTImaging::JPEG2000ImageLoader loader;
+            loader.SetOnDemand(true);
+            return loader.SetFileName(Wide(path)).IsSuccess() &&
+                   loader.LoadRegion(Rectangle(0, 0, kSide - 1, kSide - 1), Resolution(0.125, -1))
+                       .IsSuccess();
+        },
+        [&] { return DecodeWithOpenJpeg(path, area, QVTJPEG2000::GetDecoderThreadCount()); });
 }
 
 } // namespace
 
-// Argument 1: tiled 1024 by 1024; 0: untiled.
-BENCHMARK(BM_Region1080FullResolution)
-    ->Arg(1)
-    ->Arg(0)
+// Arguments: 1 tiled 1024 by 1024, 0 untiled; then the thread count, 0 for all cores.
+BENCHMARK(BM_ReaderRegion1080)
+    ->ArgsProduct({{1, 0}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_WholeImageEighth)
-    ->Arg(1)
-    ->Arg(0)
+    ->Iterations(4);
+BENCHMARK(BM_ReaderWholeEighth)
+    ->ArgsProduct({{1, 0}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(4);
+BENCHMARK(BM_LoaderFirstRegion)
+    ->ArgsProduct({{1}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_LoaderWholeEighth)
+    ->ArgsProduct({{1}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);

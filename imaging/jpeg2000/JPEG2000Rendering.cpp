@@ -335,11 +335,12 @@ ReturnStatusPoolPtr CopyBgraToBgrBottomUp(int rows, unsigned columns, const BYTE
         // The first row in memory is the bottom of the image.
         const BYTE* in = source + (count - 1 - r) * sourceRowBytes;
         BYTE* out = destination + r * stride;
-        for (unsigned c = 0; c < columns; ++c) {
-            out[3 * c] = in[4 * c];
-            out[3 * c + 1] = in[4 * c + 1];
-            out[3 * c + 2] = in[4 * c + 2];
-        }
+        // Four bytes a pixel, the fourth overwritten by the next pixel; the last takes three.
+        for (unsigned c = 0; c + 1 < columns; ++c)
+            std::memcpy(out + 3 * std::uint64_t{c}, in + 4 * std::uint64_t{c}, 4);
+        if (columns > 0)
+            std::memcpy(out + 3 * std::uint64_t{columns - 1}, in + 4 * std::uint64_t{columns - 1},
+                        3);
         std::memset(out + 3 * std::uint64_t{columns}, 0, stride - 3 * std::uint64_t{columns});
     }
     return SuccessStatus();
