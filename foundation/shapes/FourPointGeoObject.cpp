@@ -85,6 +85,8 @@ bool FourPointGeoObject::EdgeCrossesBox(const BoundingBox& box) const {
 }
 
 bool FourPointGeoObject::OverlapsBox(const BoundingBox& box, const GeoCoordSys& system) const {
+    if (box.IsEmpty())
+        return false;
     for (int i = 0; i < kFourPoints; ++i)
         if (box.ContainsPoint(GetVertexRef(i)))
             return true;
@@ -93,6 +95,9 @@ bool FourPointGeoObject::OverlapsBox(const BoundingBox& box, const GeoCoordSys& 
 
 bool FourPointGeoObject::OverlapsBoxCorners(const BoundingBox& box,
                                             const GeoCoordSys& system) const {
+    // An empty box holds no point, though its corners may lie inside this object.
+    if (box.IsEmpty())
+        return false;
     if (BoxCornerInside(box, system) || EdgeCrossesBox(box))
         return true;
     FourPointGeoObject inner;

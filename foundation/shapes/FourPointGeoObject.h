@@ -32,7 +32,7 @@ public:
     const std::wstring& GetTypeName() const override { return FourPointPolygonTypeName(); }
 
     // True when a vertex lies in the box, a box corner lies in the ring, or an edge of the ring
-    // crosses the box.
+    // crosses the box; an empty box overlaps nothing.
     virtual bool OverlapsBox(const BoundingBox& box, const GeoCoordSys& system) const;
     // The same without the vertex test.
     virtual bool OverlapsBoxCorners(const BoundingBox& box, const GeoCoordSys& system) const;

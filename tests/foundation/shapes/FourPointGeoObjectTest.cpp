@@ -120,6 +120,16 @@ TEST(FourPointGeoObjectTest, OverlapsBox) {
     }
 }
 
+TEST(FourPointGeoObjectTest, EmptyBoxOverlapsNothing) {
+    // The square holds both corners of the canonical empty box (1, 1)-(0, 0).
+    const FourPointGeoObject square = Quad({{{-1, -1}, {2, -1}, {2, 2}, {-1, 2}}});
+    const GeoCoordSys system;
+    for (const BoundingBox& empty : {BoundingBox(), Box(1, 0, 0, 1), Box(0, 1, 1, 0)}) {
+        EXPECT_FALSE(square.OverlapsBox(empty, system));
+        EXPECT_FALSE(square.OverlapsBoxCorners(empty, system));
+    }
+}
+
 TEST(FourPointGeoObjectTest, SegmentMeetsBox) {
     const BoundingBox box = Box(0, 0, 10, 10);
     EXPECT_TRUE(GeometryObjects::SegmentMeetsBox(Location(-5, 5), Location(15, 5), box));
