@@ -1,6 +1,7 @@
 #include "foundation/geodesy/GeoFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 
 GeoFunctions::~GeoFunctions() = default;
 
@@ -15,6 +16,29 @@ double LimitToRange(double value, double end1, double end2) {
 }
 
 } // namespace
+
+Location GeoFunctions::FootOfPerpendicular(const Location& p, const Location& a, const Location& b,
+                                           double xScale) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    if (dx == 0.0)
+        return Location(a.x, p.y);
+    if (dy == 0.0)
+        return Location(p.x, a.y);
+    // t = (p - a) . (b - a) / |b - a|^2, x distances weighted.
+    const double sx = dx * xScale;
+    const double squaredLength = sx * sx + dy * dy;
+    if (squaredLength == 0.0)
+        return a;
+    const double t = ((p.x - a.x) * xScale * sx + (p.y - a.y) * dy) / squaredLength;
+    return Location(a.x + t * dx, a.y + t * dy);
+}
+
+Location GeoFunctions::FiniteOrNoLocation(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return NoLocation;
+    return Location(x, y);
+}
 
 Location GeoFunctions::ClampToSegment(Location foot, const Location& a, const Location& b) {
     const double dx = b.x - a.x;

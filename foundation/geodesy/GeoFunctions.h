@@ -31,7 +31,8 @@ public:
                                               const AngleMeasure& bearing) const = 0;
     virtual void GetOffsets(const Location& p, const Location& q, LengthMeasure& xOffset,
                             LengthMeasure& yOffset, bool absolute) const = 0;
-    // p + (q - p) * t on both coordinates.
+    // p + (q - p) * t on both coordinates (the geographic form takes the short way in
+    // longitude).
     virtual Location Interpolate(const Location& p, const Location& q, double t) const;
     // The foot of the perpendicular from p on the line through a and b, optionally clamped to
     // the segment.
@@ -39,6 +40,14 @@ public:
                                            bool clamp) const = 0;
 
 protected:
+    // The foot of the perpendicular from p on the line through a and b, with x distances
+    // weighted by xScale: the projection of p's offset from a on the segment, over the
+    // segment's squared length (well conditioned at any slope). A vertical line keeps p's y, a
+    // horizontal one p's x.
+    static Location FootOfPerpendicular(const Location& p, const Location& a, const Location& b,
+                                        double xScale);
     // Brings an unclamped foot of the perpendicular onto the segment a-b.
     static Location ClampToSegment(Location foot, const Location& a, const Location& b);
+    // The location, or NoLocation when either coordinate is not a finite number.
+    static Location FiniteOrNoLocation(double x, double y);
 };

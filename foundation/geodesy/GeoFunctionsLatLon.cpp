@@ -15,6 +15,10 @@ constexpr Real TwoPi = 2 * Pi;
 // Circumference of the sphere of radius 6378 km used by the spherical estimate.
 constexpr double SphereCircumference = 40074155.89;
 
+// A move whose east component is at most this fraction of its length runs along a meridian
+// (an azimuth within 1e-9 rad of north or south).
+constexpr double MeridianSlant = 1e-9;
+
 // The series' quantities at one latitude.
 struct LatitudeTerms {
     Real sinPhi;
@@ -49,6 +53,43 @@ Real ReduceLongitudeDifference(Real difference) {
     else if (difference > Pi)
         difference -= TwoPi;
     return difference;
+}
+
+// x shifted by whole turns to within half a turn of the reference; unchanged when it is.
+Real NearestTurn(Real x, Real reference) {
+    const Real difference = x - reference;
+    const Real reduced = ReduceLongitudeDifference(difference);
+    return reduced == difference ? x : reference + reduced;
+}
+
+bool AlongMeridian(double north, double east) {
+    return std::fabs(east) <= MeridianSlant * std::hypot(north, east);
+}
+
+bool IsFinite(const Location& location) {
+    return std::isfinite(location.x) && std::isfinite(location.y);
+}
+
+// The place a move reached, its latitude within the poles and its longitude in (-pi, pi].
+// A latitude past a pole is folded back over it, the longitude turning by pi, when the move
+// ran along a meridian; a slanting line over a pole has no place here (NoLocation).
+Location PlaceReached(Real lambda, Real phi, bool alongMeridian) {
+    if (!std::isfinite(lambda) || !std::isfinite(phi))
+        return NoLocation;
+    if (std::fabs(phi) > Pi / 2) {
+        if (!alongMeridian)
+            return NoLocation;
+        phi = ReduceLongitudeDifference(phi); // whole turns over both poles
+        if (phi > Pi / 2) {
+            phi = Pi - phi;
+            lambda += Pi;
+        } else if (phi < -Pi / 2) {
+            phi = -Pi - phi;
+            lambda += Pi;
+        }
+    }
+    return Location(static_cast<double>(ReduceLongitudeDifference(lambda)),
+                    static_cast<double>(phi));
 }
 
 } // namespace
@@ -95,7 +136,7 @@ GeoFunctionsLatLon::InverseSolution GeoFunctionsLatLon::SolveInverse(const Locat
 }
 
 bool GeoFunctionsLatLon::SolveDirect(const Location& origin, double distance, double azimuth,
-                                     bool fixedAzimuth, Location& result) const {
+                                     bool fixedAzimuth, bool mayPassPole, Location& result) const {
     const Real a = semiMajorAxis;
     const Real ep2 = secondEccentricitySquared;
     const Real s = distance;
@@ -155,9 +196,10 @@ bool GeoFunctionsLatLon::SolveDirect(const Location& origin, double distance, do
                 if (std::isnan(finalDPhi))
                     finalDPhi = 0;
             }
-            result = Location(static_cast<double>(lambda1 + finalDLambda),
-                              static_cast<double>(phi1 + finalDPhi));
-            return true;
+            // Past a pole the series follows only a meridian.
+            result = PlaceReached(lambda1 + finalDLambda, phi1 + finalDPhi,
+                                  mayPassPole && AlongMeridian(cosAlpha1, sinAlpha1));
+            return IsFinite(result);
         }
     }
 }
@@ -167,7 +209,7 @@ Location GeoFunctionsLatLon::MoveOnSphere(const Location& origin, double north, 
     const double dPhi = north * 2.0 * std::numbers::pi / SphereCircumference;
     const double divisor = cosPhi0 == 0.0 ? SphereCircumference : cosPhi0 * SphereCircumference;
     const double dLambda = east * 2.0 * std::numbers::pi / divisor;
-    return Location(origin.x + dLambda, origin.y + dPhi);
+    return PlaceReached(origin.x + dLambda, origin.y + dPhi, AlongMeridian(north, east));
 }
 
 LengthMeasure GeoFunctionsLatLon::Distance(const Location& p, const Location& q) const {
@@ -202,11 +244,16 @@ Location GeoFunctionsLatLon::MoveByRotatedOffsets(const Location& origin, const 
     const double along = first.Get(LengthMetre);
     const double across = second.Get(LengthMetre);
     const double azimuth = angle.Get(AngleRadian, false);
+    if (!IsFinite(origin) || !std::isfinite(along) || !std::isfinite(across) ||
+        !std::isfinite(azimuth))
+        return NoLocation;
+    // Over a pole the line turns back, so the second offset may follow the first only when it
+    // is 0.
     Location intermediate;
     Location result;
-    if (SolveDirect(origin, along, azimuth, false, intermediate) &&
+    if (SolveDirect(origin, along, azimuth, false, across == 0.0, intermediate) &&
         SolveDirect(intermediate, across, angle.Perpendicular().Get(AngleRadian, false), false,
-                    result))
+                    true, result))
         return result;
     const double theta = std::atan2(across, along) + azimuth;
     const double r = std::sqrt(along * along + across * across);
@@ -217,11 +264,11 @@ Location GeoFunctionsLatLon::MoveByOffsets(const Location& origin, const LengthM
                                            const LengthMeasure& yOffset) const {
     const double east = xOffset.Get(LengthMetre);
     const double north = yOffset.Get(LengthMetre);
-    double d = std::sqrt(east * east + north * north);
-    if (std::isnan(d))
-        d = 0.0;
+    if (!IsFinite(origin) || !std::isfinite(east) || !std::isfinite(north))
+        return NoLocation;
+    const double d = std::sqrt(east * east + north * north);
     Location result;
-    if (SolveDirect(origin, d, std::atan2(east, north), true, result))
+    if (SolveDirect(origin, d, std::atan2(east, north), true, true, result))
         return result;
     return MoveOnSphere(origin, north, east);
 }
@@ -231,8 +278,10 @@ Location GeoFunctionsLatLon::MoveByDistanceAndBearing(const Location& origin,
                                                       const AngleMeasure& bearing) const {
     const double s = distance.Get(LengthMetre);
     const double azimuth = bearing.Get(AngleRadian, false);
+    if (!IsFinite(origin) || !std::isfinite(s) || !std::isfinite(azimuth))
+        return NoLocation;
     Location result;
-    if (SolveDirect(origin, s, azimuth, false, result))
+    if (SolveDirect(origin, s, azimuth, false, true, result))
         return result;
     return MoveOnSphere(origin, s * std::cos(azimuth), s * std::sin(azimuth));
 }
@@ -248,25 +297,24 @@ void GeoFunctionsLatLon::GetOffsets(const Location& p, const Location& q, Length
     yOffset.Set(LengthMetre, std::fabs(yOffset.Get(LengthMetre)));
 }
 
+Location GeoFunctionsLatLon::Interpolate(const Location& p, const Location& q, double t) const {
+    const Real dLambda = ReduceLongitudeDifference(Real(q.x) - Real(p.x));
+    return Location(static_cast<double>(ReduceLongitudeDifference(p.x + dLambda * t)),
+                    p.y + (q.y - p.y) * t);
+}
+
 Location GeoFunctionsLatLon::ClosestPointOnSegment(const Location& p, const Location& a,
                                                    const Location& b, bool clamp) const {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    Location foot;
-    if (dx == 0.0) {
-        foot = Location(a.x, p.y);
-    } else if (dy == 0.0) {
-        foot = Location(p.x, a.y);
-    } else {
-        // Longitudes scaled by the cosine of p's latitude make the plane roughly conformal.
-        double k = std::cos(p.y);
-        if (k == 0.0)
-            k = 1.0;
-        const double o = dy / (dx * k);
-        const double n = -1.0 / o;
-        const double x = (p.y - a.y + a.x * k * o - p.x * k * n) / (o - n);
-        foot.y = p.y + (x - p.x * k) * n;
-        foot.x = x / k;
-    }
-    return clamp ? ClampToSegment(foot, a, b) : foot;
+    // b and p on a's side of the 180th meridian, so that the segment is the short way.
+    const Location nearB(static_cast<double>(NearestTurn(b.x, a.x)), b.y);
+    const Location nearP(static_cast<double>(NearestTurn(p.x, a.x)), p.y);
+    // Longitudes scaled by the cosine of p's latitude make the plane roughly conformal.
+    double k = std::cos(p.y);
+    if (k == 0.0)
+        k = 1.0;
+    Location foot = FootOfPerpendicular(nearP, a, nearB, k);
+    if (clamp)
+        foot = ClampToSegment(foot, a, nearB);
+    foot.x = static_cast<double>(ReduceLongitudeDifference(foot.x));
+    return foot;
 }

@@ -6,6 +6,11 @@
 // fixed-point iteration on the same series, at most 40 passes to a latitude tolerance of
 // 1e-14 rad, with a spherical estimate when it does not converge.
 //
+// Every move answers a latitude within the poles and a longitude in (-pi, pi], or NoLocation:
+// for inputs that are not finite numbers, and for a slanting line over a pole, which neither
+// the series nor the spherical estimate can follow (a line along a meridian is folded back
+// over the pole, its longitude turned by pi).
+//
 // Accuracy against exact geodesics on GRS80, lines up to 100 km at latitudes up to 70 degrees:
 // distances within 0.2 mm, azimuths within 0.0002 arc-second, direct end points within 0.6 mm
 // (3 mm at 300 km). The error grows with the cube of the length: the series are meant for
@@ -43,6 +48,10 @@ public:
     // The east and north components of the line p-q in metres.
     void GetOffsets(const Location& p, const Location& q, LengthMeasure& xOffset,
                     LengthMeasure& yOffset, bool absolute) const override;
+    // Along the short way in longitude; the longitude answered lies in (-pi, pi].
+    Location Interpolate(const Location& p, const Location& q, double t) const override;
+    // The foot in the plane of longitudes scaled by the cosine of p's latitude, along the
+    // short way in longitude; the longitude answered lies in (-pi, pi].
     Location ClosestPointOnSegment(const Location& p, const Location& a, const Location& b,
                                    bool clamp) const override;
 
@@ -62,10 +71,13 @@ private:
     InverseSolution SolveInverse(const Location& p, const Location& q) const;
     // From the origin along a geodesic of the given length: with a fixed azimuth the distance
     // is taken as components along it (the inverse's east and north); otherwise the azimuth is
-    // the one at the origin. False when the passes do not converge.
+    // the one at the origin. A line along a meridian that passes a pole (when allowed) comes
+    // down its other side. False when the passes do not converge or the line passes a pole
+    // that it may not.
     bool SolveDirect(const Location& origin, double distance, double azimuth, bool fixedAzimuth,
-                     Location& result) const;
-    // The estimate on a sphere used when a direct solution fails.
+                     bool mayPassPole, Location& result) const;
+    // The estimate on a sphere used when a direct solution fails; folded over a pole along a
+    // meridian, NoLocation for a slanting line over a pole.
     static Location MoveOnSphere(const Location& origin, double north, double east);
 
     double semiMajorAxis;

@@ -74,7 +74,7 @@ Location GeoFunctionsRectilinear::MoveByRotatedOffsets(const Location& origin,
 Location GeoFunctionsRectilinear::MoveByOffsets(const Location& origin,
                                                 const LengthMeasure& xOffset,
                                                 const LengthMeasure& yOffset) const {
-    return Location(origin.x + ToCoordinates(xOffset), origin.y + ToCoordinates(yOffset));
+    return FiniteOrNoLocation(origin.x + ToCoordinates(xOffset), origin.y + ToCoordinates(yOffset));
 }
 
 Location GeoFunctionsRectilinear::MoveByDistanceAndBearing(const Location& origin,
@@ -82,7 +82,7 @@ Location GeoFunctionsRectilinear::MoveByDistanceAndBearing(const Location& origi
                                                            const AngleMeasure& bearing) const {
     const double r = ToCoordinates(distance);
     const double theta = bearing.Get(AngleRadian, false);
-    return Location(origin.x + r * std::cos(theta), origin.y + r * std::sin(theta));
+    return FiniteOrNoLocation(origin.x + r * std::cos(theta), origin.y + r * std::sin(theta));
 }
 
 void GeoFunctionsRectilinear::GetOffsets(const Location& p, const Location& q,
@@ -100,19 +100,6 @@ void GeoFunctionsRectilinear::GetOffsets(const Location& p, const Location& q,
 
 Location GeoFunctionsRectilinear::ClosestPointOnSegment(const Location& p, const Location& a,
                                                         const Location& b, bool clamp) const {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    Location foot;
-    if (dx == 0.0) {
-        foot = Location(a.x, p.y);
-    } else if (dy == 0.0) {
-        foot = Location(p.x, a.y);
-    } else {
-        // Intersect the line through a (slope m) with the perpendicular through p (slope n).
-        const double m = dy / dx;
-        const double n = -1.0 / m;
-        foot.x = (m * a.x - n * p.x + p.y - a.y) / (m - n);
-        foot.y = p.y + n * (foot.x - p.x);
-    }
+    const Location foot = FootOfPerpendicular(p, a, b, 1.0);
     return clamp ? ClampToSegment(foot, a, b) : foot;
 }

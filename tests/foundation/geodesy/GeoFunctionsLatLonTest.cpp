@@ -2,9 +2,11 @@
 #include "foundation/geodesy/GeoFunctionsLatLon.h"
 
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -33,6 +35,50 @@ protected:
         double lat2 = 0.0, lon2 = 0.0;
         reference.Direct(p.y / Degree, p.x / Degree, azimuthDegrees, length, lat2, lon2);
         return Degrees(lon2, lat2);
+    }
+
+    // The exact distance from p to the geodesic segment a-b: the nearest point of the segment
+    // found by a golden-section search along the geodesic.
+    double ReferenceDistanceToSegment(const Location& p, const Location& a,
+                                      const Location& b) const {
+        const GeographicLib::GeodesicLine line =
+            reference.InverseLine(a.y / Degree, a.x / Degree, b.y / Degree, b.x / Degree);
+        auto distanceAt = [&](double s) {
+            double lat = 0.0, lon = 0.0;
+            line.Position(s, lat, lon);
+            return ReferenceDistance(p, Degrees(lon, lat));
+        };
+        const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+        double low = 0.0, high = line.Distance();
+        for (int i = 0; i < 100; ++i) {
+            const double left = high - ratio * (high - low);
+            const double right = low + ratio * (high - low);
+            if (distanceAt(left) < distanceAt(right))
+                high = right;
+            else
+                low = left;
+        }
+        return distanceAt((low + high) / 2.0);
+    }
+
+    // A point at the given distance to the left of the geodesic a-b, level with the given
+    // fraction of its length.
+    Location BesideSegment(const Location& a, const Location& b, double fraction,
+                           double offset) const {
+        const GeographicLib::GeodesicLine line =
+            reference.InverseLine(a.y / Degree, a.x / Degree, b.y / Degree, b.x / Degree);
+        double lat = 0.0, lon = 0.0, azimuth = 0.0;
+        line.Position(fraction * line.Distance(), lat, lon, azimuth);
+        return ReferenceEnd(Degrees(lon, lat), azimuth - 90.0, offset);
+    }
+
+    static bool IsNoLocation(const Location& location) {
+        return std::isnan(location.x) && std::isnan(location.y);
+    }
+
+    // A latitude within the poles and a longitude in (-pi, pi].
+    static bool IsOnTheGlobe(const Location& location) {
+        return std::fabs(location.y) <= Pi / 2 && location.x > -Pi && location.x <= Pi;
     }
 
     const GeoFunctionsLatLon functions{GeoFunctionsLatLon::Grs80SemiMajorAxis,
@@ -274,6 +320,179 @@ TEST_F(GeoFunctionsLatLonTest, ClosestPointScalesLongitudesByTheLatitude) {
     EXPECT_EQ(functions.ClosestPointOnSegment(Degrees(3.0, 10.5), south, north, true),
               Degrees(1.0, 10.5));
     EXPECT_EQ(functions.ClosestPointOnSegment(Degrees(3.0, 12.0), south, north, true), north);
+}
+
+// Nearly east-west edges: the latitude changes by less than the rounding of a slope would
+// carry. The foot must lie on the segment, at the exact distance from GeographicLib (within the
+// 2 cm by which a straight edge in longitude and latitude leaves the geodesic over 300 m).
+TEST_F(GeoFunctionsLatLonTest, ClosestPointOnNearlyEastWestSegmentsLiesOnTheSegment) {
+    struct Case {
+        double latitude; // degrees, at a
+        double span;     // degrees of longitude from a to b
+        double rise;     // radians of latitude from a to b
+        double fraction; // where p stands along the segment
+        double offset;   // metres to the left of the segment (negative: right)
+    };
+    const Case cases[] = {
+        {45.0, 0.004, 1e-9, 0.5, 0.83},    {45.0, 0.004, 1e-10, 0.37, -0.83},
+        {45.0, 0.004, -3e-10, 0.81, 2.5},  {45.0, -0.004, 2e-9, 0.25, 12.0},
+        {40.1, 0.005, 1e-10, 0.4, 0.83},   {0.0, 0.003, 1e-10, 0.6, 1.0},
+        {-33.9, 0.004, 5e-10, 0.15, -4.0}, {-60.0, -0.006, -1e-10, 0.55, 0.3},
+        {70.0, 0.01, 7e-10, 0.9, 25.0},    {80.0, 0.008, -2e-9, 0.33, 0.83},
+        {12.5, 0.002, 1e-12, 0.5, 0.05},   {51.5, 0.005, 4e-8, 0.45, 3.0},
+    };
+    for (const Case& c : cases) {
+        const Location a = Degrees(143.25, c.latitude);
+        const Location b(a.x + c.span * Degree, a.y + c.rise);
+        const Location p = BesideSegment(a, b, c.fraction, c.offset);
+        const double expected = ReferenceDistanceToSegment(p, a, b);
+        for (bool clamp : {true, false}) {
+            const Location foot = functions.ClosestPointOnSegment(p, a, b, clamp);
+            EXPECT_NEAR(functions.Distance(p, foot).Get(1), expected, 0.02)
+                << "at " << c.latitude << " deg, rise " << c.rise << ", fraction " << c.fraction
+                << ", clamp " << clamp;
+        }
+    }
+}
+
+TEST_F(GeoFunctionsLatLonTest, InterpolationAcrossTheAntimeridianTakesTheShortWay) {
+    const Location west = Degrees(179.99, 40.0);
+    const Location east = Degrees(-179.99, 40.0);
+    const double length = ReferenceDistance(west, east);
+    const Location mid = functions.Interpolate(west, east, 0.5);
+    EXPECT_TRUE(IsOnTheGlobe(mid));
+    EXPECT_NEAR(ReferenceDistance(west, mid), length / 2, Millimetre);
+    EXPECT_NEAR(ReferenceDistance(mid, east), length / 2, Millimetre);
+
+    const Location quarter = functions.Interpolate(east, west, 0.25);
+    EXPECT_NEAR(quarter.x, -179.995 * Degree, 1e-12);
+    EXPECT_NEAR(quarter.y, 40.0 * Degree, 1e-15);
+    // Beyond the end the answer is still a longitude in (-pi, pi].
+    const Location beyond = functions.Interpolate(east, west, 2.0);
+    EXPECT_NEAR(beyond.x, 179.97 * Degree, 1e-12);
+    EXPECT_TRUE(IsOnTheGlobe(beyond));
+}
+
+TEST_F(GeoFunctionsLatLonTest, ClosestPointAcrossTheAntimeridianTakesTheShortWay) {
+    const Location a = Degrees(179.998, -35.0);
+    const Location b(-179.998 * Degree, a.y + 1e-8);
+    for (double fraction : {0.1, 0.3, 0.5, 0.9}) {
+        const Location p = BesideSegment(a, b, fraction, 5.0);
+        const Location foot = functions.ClosestPointOnSegment(p, a, b, true);
+        EXPECT_TRUE(IsOnTheGlobe(foot)) << fraction;
+        EXPECT_NEAR(functions.Distance(p, foot).Get(1), ReferenceDistanceToSegment(p, a, b), 0.02)
+            << fraction;
+    }
+    // Beyond the eastern end the clamped foot is that end.
+    const Location foot = functions.ClosestPointOnSegment(Degrees(-179.99, -35.0), a, b, true);
+    EXPECT_LT(ReferenceDistance(foot, b), Millimetre);
+    EXPECT_TRUE(IsOnTheGlobe(foot));
+}
+
+// Along a meridian a line that passes a pole comes down on the other side, its longitude
+// turned by 180 degrees: within a millimetre of GeographicLib's end up to 50 km, within 1 km
+// over 20,000 km.
+TEST_F(GeoFunctionsLatLonTest, MovesAlongAMeridianOverAPoleComeDownTheOtherSide) {
+    struct Case {
+        double latitude, longitude, azimuth, length, tolerance;
+    };
+    const Case cases[] = {
+        {89.99, 10.0, 0.0, 10000.0, Millimetre},
+        {-89.99, 10.0, 180.0, 10000.0, Millimetre},
+        {89.9, -175.0, 0.0, 50000.0, Millimetre},
+        {45.0, 10.0, 0.0, 20000000.0, 1000.0},
+    };
+    for (const Case& c : cases) {
+        const Location origin = Degrees(c.longitude, c.latitude);
+        const Location expected = ReferenceEnd(origin, c.azimuth, c.length);
+        const Location moved = functions.MoveByDistanceAndBearing(
+            origin, LengthMeasure(1, c.length), AngleMeasure(c.azimuth * Degree));
+        EXPECT_TRUE(IsOnTheGlobe(moved)) << c.latitude << " deg, " << c.length << " m";
+        EXPECT_LT(ReferenceDistance(moved, expected), c.tolerance)
+            << c.latitude << " deg, " << c.length << " m";
+        const double north = c.azimuth == 0.0 ? c.length : -c.length;
+        const Location byOffsets =
+            functions.MoveByOffsets(origin, LengthMeasure(1, 0.0), LengthMeasure(1, north));
+        EXPECT_TRUE(IsOnTheGlobe(byOffsets)) << c.latitude << " deg, " << c.length << " m";
+        EXPECT_LT(ReferenceDistance(byOffsets, expected), c.tolerance)
+            << c.latitude << " deg, " << c.length << " m";
+    }
+}
+
+// Neither the series nor the sphere's estimate can follow a slanting line over a pole.
+TEST_F(GeoFunctionsLatLonTest, SlantingMovesOverAPoleAnswerNoLocation) {
+    const Location origin = Degrees(10.0, 89.99);
+    for (double azimuth : {-60.0, -15.0, 30.0, 75.0}) {
+        const Location moved = functions.MoveByDistanceAndBearing(origin, LengthMeasure(1, 10000.0),
+                                                                  AngleMeasure(azimuth * Degree));
+        EXPECT_TRUE(IsNoLocation(moved)) << azimuth;
+    }
+    const Location byOffsets =
+        functions.MoveByOffsets(origin, LengthMeasure(1, 5000.0), LengthMeasure(1, 20000.0));
+    EXPECT_TRUE(IsNoLocation(byOffsets));
+    const Location rotated =
+        functions.MoveByRotatedOffsets(Degrees(10.0, 45.0), AngleMeasure(10.0 * Degree),
+                                       LengthMeasure(1, 12000000.0), LengthMeasure(1, 3000000.0));
+    EXPECT_TRUE(IsNoLocation(rotated));
+}
+
+// Lines of 1 m to 20,000 km from latitudes up to 89.99 degrees, starting just west of the
+// 180th meridian: every move answers a latitude within the poles and a longitude in
+// (-pi, pi], or no location at all.
+TEST_F(GeoFunctionsLatLonTest, EveryMoveAnswersAPlaceOnTheGlobeOrNoLocation) {
+    for (double length : {1.0, 100.0, 10000.0, 100000.0, 1000000.0, 5000000.0, 20000000.0})
+        for (double latitude : {-89.99, -60.0, 0.0, 45.0, 80.0, 89.0, 89.99})
+            for (double azimuth = -180.0; azimuth < 180.0; azimuth += 15.0) {
+                const Location origin = Degrees(179.9, latitude);
+                const AngleMeasure bearing(azimuth * Degree);
+                const double east = length * std::sin(azimuth * Degree);
+                const double north = length * std::cos(azimuth * Degree);
+                const Location moves[] = {
+                    functions.MoveByDistanceAndBearing(origin, LengthMeasure(1, length), bearing),
+                    functions.MoveByOffsets(origin, LengthMeasure(1, east),
+                                            LengthMeasure(1, north)),
+                    functions.MoveByRotatedOffsets(origin, bearing, LengthMeasure(1, 0.8 * length),
+                                                   LengthMeasure(1, 0.6 * length)),
+                };
+                for (const Location& moved : moves)
+                    EXPECT_TRUE(IsNoLocation(moved) || IsOnTheGlobe(moved))
+                        << length << " m from " << latitude << " deg at " << azimuth << ": ("
+                        << moved.x << ", " << moved.y << ")";
+            }
+}
+
+TEST_F(GeoFunctionsLatLonTest, MoveAcrossTheAntimeridianAnswersANormalLongitude) {
+    const Location origin = Degrees(179.999, -20.0);
+    const Location moved = functions.MoveByDistanceAndBearing(origin, LengthMeasure(1, 1000.0),
+                                                              AngleMeasure(80.0 * Degree));
+    EXPECT_TRUE(IsOnTheGlobe(moved));
+    EXPECT_LT(moved.x, 0.0);
+    EXPECT_LT(ReferenceDistance(moved, ReferenceEnd(origin, 80.0, 1000.0)), Millimetre);
+}
+
+TEST_F(GeoFunctionsLatLonTest, UnknownOrInfiniteInputsAnswerNoLocation) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Location good = Degrees(10.0, 45.0);
+    const LengthMeasure metres(1, 100.0);
+    const AngleMeasure bearing(0.5);
+    for (const Location& origin :
+         {Location(nan, 0.5), Location(0.1, nan), Location(inf, 0.5), Location(0.1, -inf)}) {
+        EXPECT_TRUE(IsNoLocation(functions.MoveByDistanceAndBearing(origin, metres, bearing)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByOffsets(origin, metres, metres)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByRotatedOffsets(origin, bearing, metres, metres)));
+    }
+    for (double bad : {nan, inf, -inf}) {
+        const LengthMeasure length(1, bad);
+        const AngleMeasure angle(bad);
+        EXPECT_TRUE(IsNoLocation(functions.MoveByDistanceAndBearing(good, length, bearing)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByDistanceAndBearing(good, metres, angle)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByOffsets(good, length, metres)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByOffsets(good, metres, length)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByRotatedOffsets(good, angle, metres, metres)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByRotatedOffsets(good, bearing, length, metres)));
+        EXPECT_TRUE(IsNoLocation(functions.MoveByRotatedOffsets(good, bearing, metres, length)));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -119,6 +120,59 @@ TEST(GeoFunctionsRectilinear, ClosestPointOnSegment) {
     const Location left(1, 2), right(5, 2);
     EXPECT_EQ(plane.ClosestPointOnSegment(Location(-4, 0), left, right, true), Location(1, 2));
     EXPECT_EQ(plane.ClosestPointOnSegment(Location(3, 0), left, right, true), Location(3, 2));
+}
+
+// Nearly horizontal segments in projected coordinates: the rise is far below what rounding a
+// slope carries. The distance to the clamped foot must be the exact distance from p to the
+// segment, |cross product| / length in long double.
+TEST(GeoFunctionsRectilinear, ClosestPointOnNearlyHorizontalSegmentsLiesOnTheSegment) {
+    const GeoFunctionsRectilinear plane(1, 0.0);
+    struct Case {
+        double run, rise, fraction, offset;
+    };
+    const Case cases[] = {
+        {300.0, 1e-7, 0.5, 0.83},  {300.0, -1e-7, 0.37, -0.83}, {-300.0, 4e-6, 0.81, 2.5},
+        {1000.0, 1e-9, 0.2, 12.0}, {50.0, 3e-8, 0.66, 0.05},    {5000.0, 1e-5, 0.45, -3.0},
+    };
+    const Location a(500123.25, 4000456.5);
+    for (const Case& c : cases) {
+        const Location b(a.x + c.run, a.y + c.rise);
+        const long double length = std::hypot((long double)c.run, (long double)c.rise);
+        // The point at the fraction along the segment, moved along its left normal.
+        const Location p(a.x + c.run * c.fraction - c.rise / length * c.offset,
+                         a.y + c.rise * c.fraction + c.run / length * c.offset);
+        const long double cross = (long double)c.run * ((long double)p.y - a.y) -
+                                  (long double)c.rise * ((long double)p.x - a.x);
+        const double expected = static_cast<double>(std::fabs(cross) / length);
+        for (bool clamp : {true, false}) {
+            const Location foot = plane.ClosestPointOnSegment(p, a, b, clamp);
+            EXPECT_NEAR(plane.Distance(p, foot).Get(1), expected, 1e-6)
+                << c.run << " by " << c.rise << " at " << c.fraction << ", clamp " << clamp;
+        }
+    }
+}
+
+TEST(GeoFunctionsRectilinear, UnknownOrInfiniteInputsAnswerNoLocation) {
+    const GeoFunctionsRectilinear plane(0, 0.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto isNoLocation = [](const Location& l) { return std::isnan(l.x) && std::isnan(l.y); };
+    const LengthMeasure one(0, 1.0);
+    const AngleMeasure angle(0.5);
+    for (const Location& origin : {Location(nan, 1.0), Location(1.0, inf)}) {
+        EXPECT_TRUE(isNoLocation(plane.MoveByOffsets(origin, one, one)));
+        EXPECT_TRUE(isNoLocation(plane.MoveByDistanceAndBearing(origin, one, angle)));
+        EXPECT_TRUE(isNoLocation(plane.MoveByRotatedOffsets(origin, angle, one, one)));
+    }
+    for (double bad : {nan, inf}) {
+        const Location origin(1.0, 2.0);
+        EXPECT_TRUE(isNoLocation(plane.MoveByOffsets(origin, LengthMeasure(0, bad), one)));
+        EXPECT_TRUE(isNoLocation(plane.MoveByOffsets(origin, one, LengthMeasure(0, bad))));
+        EXPECT_TRUE(
+            isNoLocation(plane.MoveByDistanceAndBearing(origin, LengthMeasure(0, bad), angle)));
+        EXPECT_TRUE(isNoLocation(plane.MoveByDistanceAndBearing(origin, one, AngleMeasure(bad))));
+        EXPECT_TRUE(isNoLocation(plane.MoveByRotatedOffsets(origin, AngleMeasure(bad), one, one)));
+    }
 }
 
 } // namespace

@@ -217,6 +217,23 @@ TEST_F(FootprintDistanceTest, PointOutsideIsMeasuredToTheNearestBoundaryPoint) {
     EXPECT_LT(metres, 0.3 * ReferenceDistance(south, corners[0]));
 }
 
+// A nearly east-west edge: its latitude changes by 1e-10 rad over 4.9 km. A point 0.83 m south
+// of a point of the edge (placed with GeographicLib) is 0.83 m from the footprint.
+TEST_F(FootprintDistanceTest, PointBesideANearlyEastWestEdgeIsMeasuredToTheEdge) {
+    const std::array<Location, 4> tilted = {
+        {{2.5, 0.7}, {2.501, 0.7 + 1e-10}, {2.501, 0.7017}, {2.5, 0.7017}}};
+    const ImagePolygonGeoObject edged = Footprint(tilted);
+    const GeographicLib::Geodesic grs80(6378137.0, 1.0 / 298.257222101);
+    for (double fraction : {0.1, 0.25, 0.37, 0.5, 0.63, 0.8, 0.95}) {
+        const Location onEdge(2.5 + 0.001 * fraction, 0.7 + 1e-10 * fraction);
+        double lat = 0.0, lon = 0.0;
+        grs80.Direct(onEdge.y / kDegree, onEdge.x / kDegree, 180.0, 0.83, lat, lon);
+        const Location south(lon * kDegree, lat * kDegree);
+        ASSERT_NEAR(ReferenceDistance(south, onEdge), 0.83, 1e-9);
+        EXPECT_NEAR(edged.MinDistanceToPoint(south, system).Get(1), 0.83, 0.001) << fraction;
+    }
+}
+
 TEST_F(FootprintDistanceTest, EmptyObjectAnswersTheLargestDistance) {
     const PolygonGeoObject empty;
     const LengthMeasure distance = empty.MinDistanceToPoint(Location(0.2, 0.7), system);
