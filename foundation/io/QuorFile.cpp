@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 
+#include <cstring>
 #include <new>
 
 namespace QuorIO {
@@ -72,6 +73,7 @@ ReturnStatusPoolPtr QuorFile::OpenWithAccess(std::uint32_t desiredAccess) {
 }
 
 ReturnStatusPoolPtr QuorFile::Close() {
+    ForgetReadAhead();
     if (handle == INVALID_HANDLE_VALUE)
         return SuccessStatus();
     return Guarded([&] {
@@ -85,6 +87,7 @@ ReturnStatusPoolPtr QuorFile::Close() {
 }
 
 void QuorFile::ReleaseHandle() {
+    ForgetReadAhead();
     if (handle == INVALID_HANDLE_VALUE)
         return;
     CloseHandle(handle);
@@ -99,13 +102,77 @@ ReturnStatusPoolPtr QuorFile::Read(void* buffer, std::uint32_t count, std::uint3
     got = 0;
     if (handle == INVALID_HANDLE_VALUE)
         return MakeIOStatus(NotOpened);
+    const std::uint32_t unread = readAheadEnd - readAheadNext;
+    if (unread > 0 && count <= unread) {
+        std::memcpy(buffer, readAhead.get() + readAheadNext, count);
+        readAheadNext += count;
+        got = count;
+        return SuccessStatus();
+    }
     return Guarded([&] {
+        ReturnStatusPoolPtr dropped = DropReadAhead();
+        if (!dropped.IsSuccess())
+            return dropped;
         DWORD read = 0;
         if (!ReadFile(handle, buffer, count, &read, nullptr))
             return LastErrorStatus();
         got = read;
         return SuccessStatus();
     });
+}
+
+ReturnStatusPoolPtr QuorFile::ReadLineCharacter(void* buffer, std::uint32_t& count) {
+    if (handle == INVALID_HANDLE_VALUE)
+        return MakeIOStatus(NotOpened);
+    if (!readAhead) {
+        readAhead.reset(new (std::nothrow) std::uint8_t[ReadAheadSize]);
+        if (!readAhead)
+            return ReadValue(buffer, count); // unbuffered, a character per call
+    }
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t got = 0;
+    while (got < count) {
+        if (readAheadNext == readAheadEnd) {
+            ReturnStatusPoolPtr status = FillReadAhead();
+            if (!status.IsSuccess())
+                return status;
+            if (readAheadEnd == 0)
+                break; // the end of the file
+        }
+        bytes[got++] = readAhead[readAheadNext++];
+    }
+    if (got < count) {
+        count = got;
+        return MakeIOStatus(ShortRead, got);
+    }
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr QuorFile::FillReadAhead() {
+    return Guarded([&] {
+        ForgetReadAhead();
+        DWORD read = 0;
+        if (!ReadFile(handle, readAhead.get(), ReadAheadSize, &read, nullptr))
+            return LastErrorStatus();
+        readAheadEnd = read;
+        return SuccessStatus();
+    });
+}
+
+ReturnStatusPoolPtr QuorFile::DropReadAhead() const {
+    const std::uint32_t unread = readAheadEnd - readAheadNext;
+    ForgetReadAhead();
+    if (unread == 0 || handle == INVALID_HANDLE_VALUE)
+        return SuccessStatus();
+    DWORD low = SetFilePointer(handle, -static_cast<LONG>(unread), nullptr, FILE_CURRENT);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS)
+        return LastErrorStatus();
+    return SuccessStatus();
+}
+
+void QuorFile::ForgetReadAhead() const {
+    readAheadNext = 0;
+    readAheadEnd = 0;
 }
 
 ReturnStatusPoolPtr QuorFile::ReadValue(void* buffer, std::uint32_t& count) {
@@ -138,7 +205,7 @@ ReturnStatusPoolPtr QuorFile::GetPosition(std::uint32_t& position) {
         return LastErrorStatus();
     if (high != 0)
         return MakeIOStatus(RequestFailed, ERROR_FILE_TOO_LARGE);
-    position = low;
+    position = low - (readAheadEnd - readAheadNext); // the file stands past the unread bytes
     return SuccessStatus();
 }
 
@@ -148,6 +215,9 @@ ReturnStatusPoolPtr QuorFile::Seek(SeekOrigin origin, std::int32_t offset) {
     if (handle == INVALID_HANDLE_VALUE)
         return MakeIOStatus(NotOpened);
     static_assert(FILE_BEGIN == SeekBegin && FILE_CURRENT == SeekCurrent && FILE_END == SeekEnd);
+    ReturnStatusPoolPtr dropped = DropReadAhead();
+    if (!dropped.IsSuccess())
+        return dropped;
     // Without a high half a target outside 0 to 4 GiB - 1 fails and the position stays.
     DWORD low = SetFilePointer(handle, offset, nullptr, static_cast<DWORD>(origin));
     if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS)
@@ -176,7 +246,7 @@ ReturnStatusPoolPtr QuorFile::GetHandle(HANDLE& out) const {
     out = handle;
     if (handle == INVALID_HANDLE_VALUE)
         return MakeIOStatus(NotOpened);
-    return SuccessStatus();
+    return DropReadAhead(); // whoever uses the handle finds it at the stream's position
 }
 
 ReturnStatusPoolPtr QuorFile::SetCreationDisposition(std::uint32_t value) {

@@ -1,4 +1,9 @@
 // A file stream over a Win32 file handle, opened for reading.
+//
+// Line reads take their characters from a read-ahead buffer filled a block at a time; block
+// reads are answered from it while it holds enough. Every other operation first gives the
+// unread part back to the file (a seek or write drops the buffer), so positions, sizes and the
+// handle's position are those of unbuffered reading.
 #pragma once
 
 #include "foundation/io/QuorIOBase.h"
@@ -44,11 +49,28 @@ public:
 protected:
     // Opens with the given access mask; the read-only file strips the write rights first.
     ReturnStatusPoolPtr OpenWithAccess(std::uint32_t desiredAccess);
+    ReturnStatusPoolPtr ReadLineCharacter(void* buffer, std::uint32_t& count) override;
+    // Moves the file back over the buffered bytes not yet read and empties the buffer. The
+    // stream's position does not change.
+    ReturnStatusPoolPtr DropReadAhead() const;
 
     HANDLE handle;
     std::uint32_t shareMode = 0;
     std::uint32_t creationDisposition;
     std::uint32_t flagsAndAttributes;
+
+private:
+    static constexpr std::uint32_t ReadAheadSize = 4096;
+
+    // Refills the empty buffer from the file; an empty buffer afterwards is the end of it.
+    ReturnStatusPoolPtr FillReadAhead();
+    void ForgetReadAhead() const;
+
+    // Allocated on the first line read. The unread bytes run from readAheadNext to
+    // readAheadEnd; the file stands at readAheadEnd.
+    std::unique_ptr<std::uint8_t[]> readAhead;
+    mutable std::uint32_t readAheadNext = 0;
+    mutable std::uint32_t readAheadEnd = 0;
 };
 
 } // namespace QuorIO

@@ -31,6 +31,9 @@ ReturnStatusPoolPtr QuorFileRW::Write(const void* buffer, std::uint32_t count, s
     if (handle == INVALID_HANDLE_VALUE)
         return MakeIOStatus(NotOpened);
     try {
+        ReturnStatusPoolPtr dropped = DropReadAhead();
+        if (!dropped.IsSuccess())
+            return dropped;
         DWORD written = 0;
         BOOL done = WriteFile(handle, buffer, count, &written, nullptr);
         put = written;
@@ -57,8 +60,11 @@ ReturnStatusPoolPtr QuorFileRW::WriteValue(const void* buffer, std::uint32_t& co
 ReturnStatusPoolPtr QuorFileRW::SetSize(std::uint32_t size) {
     if (handle == INVALID_HANDLE_VALUE)
         return MakeIOStatus(NotOpened);
+    ReturnStatusPoolPtr status = DropReadAhead();
+    if (!status.IsSuccess())
+        return status;
     std::uint32_t remembered = 0;
-    ReturnStatusPoolPtr status = GetPosition(remembered);
+    status = GetPosition(remembered);
     if (!status.IsSuccess())
         return status;
     if (!MoveTo(handle, size) || !SetEndOfFile(handle))

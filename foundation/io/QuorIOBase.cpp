@@ -42,13 +42,17 @@ std::uint32_t QuorIOBase::GetAccess() const {
     return access;
 }
 
+ReturnStatusPoolPtr QuorIOBase::ReadLineCharacter(void* buffer, std::uint32_t& count) {
+    return ReadValue(buffer, count);
+}
+
 ReturnStatusPoolPtr QuorIOBase::ReadLine(std::wstring& line) {
     line.clear();
     Utf16Joiner joiner;
     for (;;) {
         std::uint8_t bytes[2];
         std::uint32_t count = sizeof(bytes);
-        ReturnStatusPoolPtr status = ReadValue(bytes, count);
+        ReturnStatusPoolPtr status = ReadLineCharacter(bytes, count);
         if (!status.IsSuccess()) {
             joiner.Flush(line);
             return EndOfLine(status);
@@ -68,7 +72,7 @@ ReturnStatusPoolPtr QuorIOBase::ReadLine(std::string& line) {
     for (;;) {
         char character = 0;
         std::uint32_t count = 1;
-        ReturnStatusPoolPtr status = ReadValue(&character, count);
+        ReturnStatusPoolPtr status = ReadLineCharacter(&character, count);
         if (!status.IsSuccess())
             return EndOfLine(status);
         if (character == '\n')

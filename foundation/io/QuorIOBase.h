@@ -69,6 +69,10 @@ public:
     virtual ReturnStatusPoolPtr GetHandle(HANDLE& out) const = 0;
 
 protected:
+    // Reads exactly count bytes of a line being read, as ReadValue does; file streams answer
+    // from a read-ahead buffer.
+    virtual ReturnStatusPoolPtr ReadLineCharacter(void* buffer, std::uint32_t& count);
+
     std::int32_t reserved = 0;
     std::wstring path;
     std::uint32_t access = 0;

@@ -1,7 +1,8 @@
 #include "foundation/io/QuorFileRW.h"
 #include "platform/file.h"
-#include "tests/support/TempFolder.h"
+#include "tests/foundation/io/LineReadScript.h"
 #include "tests/foundation/io/StreamTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,25 @@ TEST_F(QuorFileRWTest, WideTextIsStoredAsUtf16LittleEndian) {
     ASSERT_TRUE(file.WriteText(std::string("b\n")).IsSuccess());
     EXPECT_TRUE(file.Close().IsSuccess());
     EXPECT_EQ(folder.ReadFile("wide.txt"), std::string("A\0\xE9\0\x3D\xD8\x00\xDE\n\0b\n", 12));
+}
+
+TEST_F(QuorFileRWTest, LineReadsMixedWithWritesAndResizingAnswerAsUnbufferedReading) {
+    const std::string text = MakeLineText(11, 300);
+    folder.WriteFile("buffered.txt", text);
+    folder.WriteFile("unbuffered.txt", text);
+    CharacterAtATime<QuorFileRW> unbuffered;
+    for (QuorFileRW* stream : {static_cast<QuorFileRW*>(&unbuffered), &file}) {
+        const bool isFile = stream == &file;
+        ASSERT_TRUE(
+            stream->SetPath(folder.Wide(isFile ? "buffered.txt" : "unbuffered.txt")).IsSuccess());
+        ASSERT_TRUE(stream->SetAccess(GENERIC_READ | GENERIC_WRITE).IsSuccess());
+        ASSERT_TRUE(stream->Open().IsSuccess());
+    }
+    for (std::uint32_t seed : {4u, 5u, 6u})
+        ExpectAnswersOf(unbuffered, file, seed, 1500);
+    ASSERT_TRUE(file.Close().IsSuccess());
+    ASSERT_TRUE(unbuffered.Close().IsSuccess());
+    EXPECT_EQ(folder.ReadFile("buffered.txt"), folder.ReadFile("unbuffered.txt"));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "foundation/io/QuorFile.h"
 #include "platform/file.h"
-#include "tests/support/TempFolder.h"
+#include "tests/foundation/io/LineReadScript.h"
 #include "tests/foundation/io/StreamTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -191,6 +193,59 @@ TEST_F(QuorFileTest, CopiesSettingsAndMakesReadOnlyFiles) {
     EXPECT_EQ(made->GetAccess(), GENERIC_READ);
     EXPECT_FALSE(made->IsOpen());
     EXPECT_FALSE(made->CanWrite());
+}
+
+// The read system calls the process has made, from /proc/self/io; -1 where it is not kept.
+long long ReadCallsSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return -1;
+}
+
+TEST_F(QuorFileTest, LineReadsReadTheFileABlockAtATime) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i) + " of the index\r\n";
+    folder.WriteFile("index.txt", text);
+    OpenFile("index.txt");
+    const long long before = ReadCallsSoFar();
+    if (before < 0)
+        GTEST_SKIP() << "no read counts in /proc/self/io here";
+    std::string line;
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(file.ReadLine(line).IsSuccess());
+        ASSERT_EQ(line, "line " + std::to_string(i) + " of the index");
+    }
+    const long long calls = ReadCallsSoFar() - before;
+    EXPECT_LT(calls, 100) << "for " << text.size() << " bytes";
+    EXPECT_EQ(Position(), text.size());
+}
+
+TEST_F(QuorFileTest, LineReadsMixedWithBlockReadsAndSeeksAnswerAsUnbufferedReading) {
+    folder.WriteFile("mixed.txt", MakeLineText(7, 300));
+    OpenFile("mixed.txt");
+    CharacterAtATime<QuorFile> unbuffered;
+    ASSERT_TRUE(unbuffered.SetPath(folder.Wide("mixed.txt")).IsSuccess());
+    ASSERT_TRUE(unbuffered.Open().IsSuccess());
+    for (std::uint32_t seed : {1u, 2u, 3u})
+        ExpectAnswersOf(unbuffered, file, seed, 1500);
+}
+
+TEST_F(QuorFileTest, HandleTakenAfterLineReadsStandsAtTheStreamsPosition) {
+    folder.WriteFile("two.txt", "first\nsecond\n");
+    OpenFile("two.txt");
+    std::string line;
+    ASSERT_TRUE(file.ReadLine(line).IsSuccess());
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ASSERT_TRUE(file.GetHandle(handle).IsSuccess());
+    char rest[7] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(handle, rest, 7, &read, nullptr));
+    EXPECT_EQ(std::string(rest, read), "second\n");
 }
 
 } // namespace
