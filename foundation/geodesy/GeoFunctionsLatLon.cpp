@@ -15,8 +15,8 @@ constexpr Real TwoPi = 2 * Pi;
 // Circumference of the sphere of radius 6378 km used by the spherical estimate.
 constexpr double SphereCircumference = 40074155.89;
 
-// A move whose east component is at most this fraction of its length runs along a meridian
-// (an azimuth within 1e-9 rad of north or south).
+// A move whose east component is at most this fraction of the sum of its components' sizes
+// runs along a meridian (an azimuth within about 1e-9 rad of north or south).
 constexpr double MeridianSlant = 1e-9;
 
 // The series' quantities at one latitude.
@@ -62,22 +62,23 @@ Real NearestTurn(Real x, Real reference) {
     return reduced == difference ? x : reference + reduced;
 }
 
-bool AlongMeridian(double north, double east) {
-    return std::fabs(east) <= MeridianSlant * std::hypot(north, east);
+bool AlongMeridian(Real north, Real east) {
+    return std::fabs(east) <= MeridianSlant * (std::fabs(north) + std::fabs(east));
 }
 
 bool IsFinite(const Location& location) {
     return std::isfinite(location.x) && std::isfinite(location.y);
 }
 
-// The place a move reached, its latitude within the poles and its longitude in (-pi, pi].
-// A latitude past a pole is folded back over it, the longitude turning by pi, when the move
-// ran along a meridian; a slanting line over a pole has no place here (NoLocation).
-Location PlaceReached(Real lambda, Real phi, bool alongMeridian) {
+// The place reached by a move with the given north and east components (or any multiple of
+// them), its latitude within the poles and its longitude in (-pi, pi]. A latitude past a pole
+// is folded back over it, the longitude turning by pi, when the move ran along a meridian; a
+// slanting line over a pole has no place here (NoLocation).
+Location PlaceReached(Real lambda, Real phi, Real north, Real east) {
     if (!std::isfinite(lambda) || !std::isfinite(phi))
         return NoLocation;
     if (std::fabs(phi) > Pi / 2) {
-        if (!alongMeridian)
+        if (!AlongMeridian(north, east))
             return NoLocation;
         phi = ReduceLongitudeDifference(phi); // whole turns over both poles
         if (phi > Pi / 2) {
@@ -136,7 +137,7 @@ GeoFunctionsLatLon::InverseSolution GeoFunctionsLatLon::SolveInverse(const Locat
 }
 
 bool GeoFunctionsLatLon::SolveDirect(const Location& origin, double distance, double azimuth,
-                                     bool fixedAzimuth, bool mayPassPole, Location& result) const {
+                                     bool fixedAzimuth, Location& result) const {
     const Real a = semiMajorAxis;
     const Real ep2 = secondEccentricitySquared;
     const Real s = distance;
@@ -196,12 +197,25 @@ bool GeoFunctionsLatLon::SolveDirect(const Location& origin, double distance, do
                 if (std::isnan(finalDPhi))
                     finalDPhi = 0;
             }
-            // Past a pole the series follows only a meridian.
-            result = PlaceReached(lambda1 + finalDLambda, phi1 + finalDPhi,
-                                  mayPassPole && AlongMeridian(cosAlpha1, sinAlpha1));
-            return IsFinite(result);
+            result = Location(static_cast<double>(lambda1 + finalDLambda),
+                              static_cast<double>(phi1 + finalDPhi));
+            return true;
         }
     }
+}
+
+bool GeoFunctionsLatLon::MoveDirect(const Location& origin, double distance, double azimuth,
+                                    bool fixedAzimuth, bool mayPassPole, Location& result) const {
+    if (!SolveDirect(origin, distance, azimuth, fixedAzimuth, result))
+        return false;
+    // Most lines end within the poles and the longitude range (NaN fails these tests too).
+    if (std::fabs(result.y) <= Pi / 2 && result.x > -Pi && result.x <= Pi)
+        return true;
+    // Past a pole the series follows only a meridian.
+    if (!mayPassPole && !(std::fabs(result.y) <= Pi / 2))
+        return false;
+    result = PlaceReached(result.x, result.y, std::cos(azimuth), std::sin(azimuth));
+    return IsFinite(result);
 }
 
 Location GeoFunctionsLatLon::MoveOnSphere(const Location& origin, double north, double east) {
@@ -209,7 +223,7 @@ Location GeoFunctionsLatLon::MoveOnSphere(const Location& origin, double north, 
     const double dPhi = north * 2.0 * std::numbers::pi / SphereCircumference;
     const double divisor = cosPhi0 == 0.0 ? SphereCircumference : cosPhi0 * SphereCircumference;
     const double dLambda = east * 2.0 * std::numbers::pi / divisor;
-    return PlaceReached(origin.x + dLambda, origin.y + dPhi, AlongMeridian(north, east));
+    return PlaceReached(origin.x + dLambda, origin.y + dPhi, north, east);
 }
 
 LengthMeasure GeoFunctionsLatLon::Distance(const Location& p, const Location& q) const {
@@ -251,9 +265,9 @@ Location GeoFunctionsLatLon::MoveByRotatedOffsets(const Location& origin, const 
     // is 0.
     Location intermediate;
     Location result;
-    if (SolveDirect(origin, along, azimuth, false, across == 0.0, intermediate) &&
-        SolveDirect(intermediate, across, angle.Perpendicular().Get(AngleRadian, false), false,
-                    true, result))
+    if (MoveDirect(origin, along, azimuth, false, across == 0.0, intermediate) &&
+        MoveDirect(intermediate, across, angle.Perpendicular().Get(AngleRadian, false), false, true,
+                   result))
         return result;
     const double theta = std::atan2(across, along) + azimuth;
     const double r = std::sqrt(along * along + across * across);
@@ -268,7 +282,7 @@ Location GeoFunctionsLatLon::MoveByOffsets(const Location& origin, const LengthM
         return NoLocation;
     const double d = std::sqrt(east * east + north * north);
     Location result;
-    if (SolveDirect(origin, d, std::atan2(east, north), true, true, result))
+    if (MoveDirect(origin, d, std::atan2(east, north), true, true, result))
         return result;
     return MoveOnSphere(origin, north, east);
 }
@@ -281,7 +295,7 @@ Location GeoFunctionsLatLon::MoveByDistanceAndBearing(const Location& origin,
     if (!IsFinite(origin) || !std::isfinite(s) || !std::isfinite(azimuth))
         return NoLocation;
     Location result;
-    if (SolveDirect(origin, s, azimuth, false, true, result))
+    if (MoveDirect(origin, s, azimuth, false, true, result))
         return result;
     return MoveOnSphere(origin, s * std::cos(azimuth), s * std::sin(azimuth));
 }
