@@ -93,6 +93,16 @@ Location PlaceReached(Real lambda, Real phi, Real north, Real east) {
                     static_cast<double>(phi));
 }
 
+// A direct solution's end outside the poles or the longitude range, placed on the globe: past
+// a pole the series follows only a meridian (and only a line that may pass one). An input that
+// is not a finite number ends here, or in the spherical estimate, as NoLocation.
+bool PlaceOnGlobe(Location& result, bool mayPassPole, Real north, Real east) {
+    if (!mayPassPole && !(std::fabs(result.y) <= Pi / 2))
+        return false;
+    result = PlaceReached(result.x, result.y, north, east);
+    return IsFinite(result);
+}
+
 } // namespace
 
 GeoFunctionsLatLon::GeoFunctionsLatLon(double semiMajorAxis, double flattening)
@@ -137,7 +147,7 @@ GeoFunctionsLatLon::InverseSolution GeoFunctionsLatLon::SolveInverse(const Locat
 }
 
 bool GeoFunctionsLatLon::SolveDirect(const Location& origin, double distance, double azimuth,
-                                     bool fixedAzimuth, Location& result) const {
+                                     bool fixedAzimuth, bool mayPassPole, Location& result) const {
     const Real a = semiMajorAxis;
     const Real ep2 = secondEccentricitySquared;
     const Real s = distance;
@@ -199,23 +209,12 @@ bool GeoFunctionsLatLon::SolveDirect(const Location& origin, double distance, do
             }
             result = Location(static_cast<double>(lambda1 + finalDLambda),
                               static_cast<double>(phi1 + finalDPhi));
-            return true;
+            // Most lines end within the poles and the longitude range (NaN fails these too).
+            if (std::fabs(result.y) <= Pi / 2 && result.x > -Pi && result.x <= Pi)
+                return true;
+            return PlaceOnGlobe(result, mayPassPole, cosAlpha1, sinAlpha1);
         }
     }
-}
-
-bool GeoFunctionsLatLon::MoveDirect(const Location& origin, double distance, double azimuth,
-                                    bool fixedAzimuth, bool mayPassPole, Location& result) const {
-    if (!SolveDirect(origin, distance, azimuth, fixedAzimuth, result))
-        return false;
-    // Most lines end within the poles and the longitude range (NaN fails these tests too).
-    if (std::fabs(result.y) <= Pi / 2 && result.x > -Pi && result.x <= Pi)
-        return true;
-    // Past a pole the series follows only a meridian.
-    if (!mayPassPole && !(std::fabs(result.y) <= Pi / 2))
-        return false;
-    result = PlaceReached(result.x, result.y, std::cos(azimuth), std::sin(azimuth));
-    return IsFinite(result);
 }
 
 Location GeoFunctionsLatLon::MoveOnSphere(const Location& origin, double north, double east) {
@@ -258,16 +257,13 @@ Location GeoFunctionsLatLon::MoveByRotatedOffsets(const Location& origin, const 
     const double along = first.Get(LengthMetre);
     const double across = second.Get(LengthMetre);
     const double azimuth = angle.Get(AngleRadian, false);
-    if (!IsFinite(origin) || !std::isfinite(along) || !std::isfinite(across) ||
-        !std::isfinite(azimuth))
-        return NoLocation;
     // Over a pole the line turns back, so the second offset may follow the first only when it
     // is 0.
     Location intermediate;
     Location result;
-    if (MoveDirect(origin, along, azimuth, false, across == 0.0, intermediate) &&
-        MoveDirect(intermediate, across, angle.Perpendicular().Get(AngleRadian, false), false, true,
-                   result))
+    if (SolveDirect(origin, along, azimuth, false, across == 0.0, intermediate) &&
+        SolveDirect(intermediate, across, angle.Perpendicular().Get(AngleRadian, false), false,
+                    true, result))
         return result;
     const double theta = std::atan2(across, along) + azimuth;
     const double r = std::sqrt(along * along + across * across);
@@ -278,11 +274,9 @@ Location GeoFunctionsLatLon::MoveByOffsets(const Location& origin, const LengthM
                                            const LengthMeasure& yOffset) const {
     const double east = xOffset.Get(LengthMetre);
     const double north = yOffset.Get(LengthMetre);
-    if (!IsFinite(origin) || !std::isfinite(east) || !std::isfinite(north))
-        return NoLocation;
     const double d = std::sqrt(east * east + north * north);
     Location result;
-    if (MoveDirect(origin, d, std::atan2(east, north), true, true, result))
+    if (SolveDirect(origin, d, std::atan2(east, north), true, true, result))
         return result;
     return MoveOnSphere(origin, north, east);
 }
@@ -292,10 +286,8 @@ Location GeoFunctionsLatLon::MoveByDistanceAndBearing(const Location& origin,
                                                       const AngleMeasure& bearing) const {
     const double s = distance.Get(LengthMetre);
     const double azimuth = bearing.Get(AngleRadian, false);
-    if (!IsFinite(origin) || !std::isfinite(s) || !std::isfinite(azimuth))
-        return NoLocation;
     Location result;
-    if (MoveDirect(origin, s, azimuth, false, true, result))
+    if (SolveDirect(origin, s, azimuth, false, true, result))
         return result;
     return MoveOnSphere(origin, s * std::cos(azimuth), s * std::sin(azimuth));
 }

@@ -71,14 +71,11 @@ private:
     InverseSolution SolveInverse(const Location& p, const Location& q) const;
     // From the origin along a geodesic of the given length: with a fixed azimuth the distance
     // is taken as components along it (the inverse's east and north); otherwise the azimuth is
-    // the one at the origin. False when the passes do not converge.
+    // the one at the origin. A line along a meridian that passes a pole (when it may) comes
+    // down its other side. False when the passes do not converge, or when the line passes a
+    // pole that it may not or cannot follow.
     bool SolveDirect(const Location& origin, double distance, double azimuth, bool fixedAzimuth,
-                     Location& result) const;
-    // The direct solution placed on the globe: a line along a meridian that passes a pole
-    // (when it may) comes down its other side. False when the solution fails or the line
-    // passes a pole that it may not or cannot follow.
-    bool MoveDirect(const Location& origin, double distance, double azimuth, bool fixedAzimuth,
-                    bool mayPassPole, Location& result) const;
+                     bool mayPassPole, Location& result) const;
     // The estimate on a sphere used when a direct solution fails; folded over a pole along a
     // meridian, NoLocation for a slanting line over a pole.
     static Location MoveOnSphere(const Location& origin, double north, double east);
