@@ -168,7 +168,7 @@ TEST(TrailerCollectionTest, ForgedSizesFailWith22014) {
 
 TEST(TrailerCollectionTest, ChainWithoutTerminatorFailsAtTheStartOfTheStream) {
     auto loaded =
-        Load(ImageFileBuilder().WithoutTerminator().RawBlock(7, 10).RawBlock(8, 2).ShortCap());
+        Load(ImageFileBuilder().WithoutTerminator().RawBlock(7, 10).RawBlock(12, 2).ShortCap());
     EXPECT_EQ(loaded->status.Code(), 22014);
     EXPECT_EQ(InnerCode(loaded->status), 20016);
     EXPECT_EQ(loaded->trailers.Count(), 2u);

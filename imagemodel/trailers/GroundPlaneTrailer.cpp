@@ -1,0 +1,196 @@
+#include "imagemodel/trailers/GroundPlaneTrailer.h"
+#include "imagemodel/terrain/TypesFailure.h"
+#include "imagemodel/trailers/TrailerFactory.h"
+#include "imagemodel/trailers/TrailerIO.h"
+#include "imagemodel/trailers/TrailerMessages.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace TrailerQuorvantelInternalOnly {
+
+using namespace QVTTrailer;
+using QuorvantelInternalUseOnlyTypes::GroundPlane;
+
+namespace {
+
+const TrailerFactoryEntry groundPlaneEntry(QVTTrailer::Types::GroundPlaneTrailerIdentity,
+                                           &MakeGroundPlaneTrailer);
+
+constexpr const wchar_t* RowsName = L"Number of Rows";
+constexpr const wchar_t* ReadColumnsName = L"Number of Columns";
+// The name writes report, spelt as the writer always has.
+constexpr const wchar_t* WriteColumnsName = L"Number of columns";
+constexpr const wchar_t* RatioName = L"Image to Ground Ratio";
+constexpr const wchar_t* DataName = L"Ground Plane Data";
+
+// The counts and the ratio before the depths.
+constexpr std::uint64_t HeadLength = 16;
+// Bytes of depths a block may hold: its size is a 32-bit count.
+constexpr std::uint64_t MaxDepthBytes = 0xFFFFFFFFull - TrailerHeaderLength - HeadLength;
+
+// Doubles are stored little-endian.
+void SwapToHostOrder(double* values, std::uint64_t count) {
+    if constexpr (std::endian::native == std::endian::little)
+        return;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(values + i);
+        for (int j = 0; j < 4; ++j)
+            std::swap(bytes[j], bytes[7 - j]);
+    }
+}
+
+ReturnStatusPoolPtr ReadDoubles(QuorIO::QuorIOBase& stream, double* values, std::uint64_t count) {
+    std::uint32_t bytes = static_cast<std::uint32_t>(count * sizeof(double));
+    ReturnStatusPoolPtr status = stream.ReadValue(values, bytes);
+    if (status.IsSuccess())
+        SwapToHostOrder(values, count);
+    return status;
+}
+
+ReturnStatusPoolPtr WriteDoubles(QuorIO::QuorIOBase& stream, const double* values,
+                                 std::uint64_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t bytes = static_cast<std::uint32_t>(count * sizeof(double));
+        return stream.WriteValue(values, bytes);
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        double value = values[i];
+        SwapToHostOrder(&value, 1);
+        std::uint32_t bytes = sizeof(double);
+        ReturnStatusPoolPtr status = stream.WriteValue(&value, bytes);
+        if (!status.IsSuccess())
+            return status;
+    }
+    return SuccessStatus();
+}
+
+} // namespace
+
+GroundPlaneTrailer::GroundPlaneTrailer() : Trailer(QVTTrailer::Types::GroundPlaneTrailerIdentity) {}
+
+std::uint64_t GroundPlaneTrailer::CellCount() const {
+    if (numberOfRows <= 0 || numberOfColumns <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(numberOfRows) * static_cast<std::uint64_t>(numberOfColumns);
+}
+
+std::uint64_t GroundPlaneTrailer::DepthBytesAvailable(QuorIO::QuorIOBase& stream) const {
+    if (size >= TrailerHeaderLength + HeadLength)
+        return size - TrailerHeaderLength - HeadLength;
+    std::uint32_t position = 0;
+    std::uint32_t length = 0;
+    if (!stream.GetPosition(position).IsSuccess() || !stream.GetSize(length).IsSuccess() ||
+        length < position)
+        return 0;
+    return length - position;
+}
+
+ReturnStatusPoolPtr GroundPlaneTrailer::Read(QuorIO::QuorIOBase& stream) {
+    std::uint32_t rows = 0;
+    std::uint32_t columns = 0;
+    double ratio = 0.0;
+    ReturnStatusPoolPtr status = ReadUInt32(stream, rows);
+    if (!status.IsSuccess())
+        return Failure(ReadFailed, RowsName, status);
+    status = ReadUInt32(stream, columns);
+    if (!status.IsSuccess())
+        return Failure(ReadFailed, ReadColumnsName, status);
+    status = ReadDoubles(stream, &ratio, 1);
+    if (!status.IsSuccess())
+        return Failure(ReadFailed, RatioName, status);
+    numberOfRows = static_cast<std::int32_t>(rows);
+    numberOfColumns = static_cast<std::int32_t>(columns);
+    imageToGroundRatio = ratio;
+    groundPlaneData.reset();
+    const std::uint64_t count = CellCount();
+    if (count == 0)
+        return Failure(GroundPlaneDimensionsInvalid);
+    const std::uint64_t bytes = count * sizeof(double);
+    if (bytes > MaxDepthBytes || bytes > DepthBytesAvailable(stream))
+        return Failure(GroundPlaneDimensionsInvalid);
+    std::shared_ptr<double[]> depths(new (std::nothrow) double[count]);
+    if (!depths)
+        return Failure(OutOfMemory);
+    status = ReadDoubles(stream, depths.get(), count);
+    if (!status.IsSuccess())
+        return Failure(ReadFailed, DataName, status);
+    groundPlaneData = std::move(depths);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr GroundPlaneTrailer::Write(QuorIO::QuorIOBase& stream) {
+    ReturnStatusPoolPtr status = WriteUInt32(stream, static_cast<std::uint32_t>(numberOfRows));
+    if (!status.IsSuccess())
+        return Failure(WriteFailed, RowsName, status);
+    status = WriteUInt32(stream, static_cast<std::uint32_t>(numberOfColumns));
+    if (!status.IsSuccess())
+        return Failure(WriteFailed, WriteColumnsName, status);
+    status = WriteDoubles(stream, &imageToGroundRatio, 1);
+    if (!status.IsSuccess())
+        return Failure(WriteFailed, RatioName, status);
+    const std::uint64_t count = CellCount();
+    if (!groundPlaneData || count == 0 || count * sizeof(double) > MaxDepthBytes)
+        return SuccessStatus();
+    status = WriteDoubles(stream, groundPlaneData.get(), count);
+    if (!status.IsSuccess())
+        return Failure(WriteFailed, DataName, status);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr GroundPlaneTrailer::ApplyToGroundPlane(GroundPlane& groundPlane) const {
+    const auto rows = static_cast<std::uint32_t>(numberOfRows);
+    const auto columns = static_cast<std::uint32_t>(numberOfColumns);
+    ReturnStatusPoolPtr status = groundPlane.Initialize(rows, columns, imageToGroundRatio);
+    if (!status.IsSuccess())
+        return Failure(GroundPlaneInitFailed, status);
+    // A trailer without depths cannot fill even the first cell.
+    if (!groundPlaneData) {
+        ReturnStatusPoolPtr missing =
+            QuorvantelInternalUseOnlyTypes::TypesFailure(QVTTypes::NotInitialized);
+        return Failure(CopyFailed, 0, 0, missing);
+    }
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < columns; ++c) {
+            status = groundPlane.SetHeight(r, c, groundPlaneData[std::uint64_t{r} * columns + c]);
+            if (!status.IsSuccess())
+                return Failure(CopyFailed, r, c, status);
+        }
+    }
+    groundPlane.SetFlags(groundPlane.GetFlags() | GroundPlane::DepthsLoadedFlag);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr GroundPlaneTrailer::SetFromGroundPlane(const GroundPlane& groundPlane) {
+    const std::uint32_t rows = groundPlane.GetRows();
+    const std::uint32_t columns = groundPlane.GetCols();
+    const std::uint64_t count = std::uint64_t{rows} * columns;
+    std::shared_ptr<double[]> depths(new (std::nothrow) double[count > 0 ? count : 1]);
+    if (!depths)
+        return Failure(OutOfMemory);
+    numberOfRows = static_cast<std::int32_t>(rows);
+    numberOfColumns = static_cast<std::int32_t>(columns);
+    imageToGroundRatio = groundPlane.GetRatio();
+    groundPlaneData = depths;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < columns; ++c) {
+            ReturnStatusPoolPtr status =
+                groundPlane.GetHeight(r, c, depths[std::uint64_t{r} * columns + c]);
+            if (!status.IsSuccess())
+                return Failure(CopyFailed, r, c, status);
+        }
+    }
+    return SuccessStatus();
+}
+
+std::shared_ptr<Trailer> MakeGroundPlaneTrailer(unsigned) {
+    return std::make_shared<GroundPlaneTrailer>();
+}
+
+void RegisterGroundPlaneTrailer() {
+    ForceTrailerRegistration(QVTTrailer::Types::GroundPlaneTrailerIdentity,
+                             &MakeGroundPlaneTrailer);
+}
+
+} // namespace TrailerQuorvantelInternalOnly
