@@ -383,18 +383,22 @@ XYPair<double> QuorvImageData::ProjectOffsets(const Triplet& offsets,
 
 XYPair<double> QuorvImageData::FullGroundToNormalized(const Location& point, double groundElevation,
                                                       bool givenElevation, bool* notVisible) const {
-    Triplet offsets = OffsetsFromCamera(point);
-    if (!givenElevation && IsGroundPlaneUsable()) {
-        // First estimate on flat ground, then the mesh depth below the point.
-        const XYPair<double> estimate = FullGroundToNormalized(point, elevation, true, notVisible);
-        if (notVisible != nullptr && *notVisible)
-            return estimate;
-        if (!groundPlane.DepthAtOffset(estimate, offsets).IsSuccess())
-            return estimate;
-        return ProjectOffsets(offsets, estimate, notVisible);
+    const Triplet offsets = OffsetsFromCamera(point);
+    const XYPair<double> origin(0.0, 0.0);
+    if (givenElevation || !IsGroundPlaneUsable()) {
+        const double depth = HeightAboveGroundAt(givenElevation ? groundElevation : elevation);
+        return ProjectOffsets(Triplet(offsets.x, offsets.y, depth), origin, notVisible);
     }
-    offsets.z = HeightAboveGroundAt(givenElevation ? groundElevation : elevation);
-    return ProjectOffsets(offsets, XYPair<double>(0.0, 0.0), notVisible);
+    // First estimate on flat ground at the stored elevation, then the mesh depth below the
+    // point.
+    const XYPair<double> estimate = ProjectOffsets(
+        Triplet(offsets.x, offsets.y, HeightAboveGroundAt(elevation)), origin, notVisible);
+    if (notVisible != nullptr && *notVisible)
+        return estimate;
+    Triplet onMesh = offsets;
+    if (!groundPlane.DepthAtOffset(estimate, onMesh).IsSuccess())
+        return estimate;
+    return ProjectOffsets(onMesh, estimate, notVisible);
 }
 
 Location QuorvImageData::NormalizedToGroundFull(const XYPair<double>& normalized,

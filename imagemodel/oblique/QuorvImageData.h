@@ -18,12 +18,14 @@
 // through its centre.
 //
 // Accuracy: the full model's two directions are exact inverses of each other up to the lens
-// inversion (a fixed-point iteration to 1e-5 focal-plane units, about a thousandth of a pixel)
-// and the geodesy of the offset moves; a pixel-to-ground-to-pixel round trip closes within
-// a thousandth of a pixel on flat ground and over a mesh. For kinds 1 and 2 the forward
-// conversion moves along then across while the inverse measures distance and bearing from the
-// foot of the axis, so a round trip is exact on the axis and can be off by about half a pixel
-// at the corners of a far-looking camera: that is the model.
+// inversion (a fixed-point iteration to 1e-5 focal-plane units, about a thousandth of a pixel
+// for a 100-pixel-per-millimetre focal plane) and the geodesy of the offset moves; a
+// pixel-to-ground-to-pixel round trip closes within a thousandth of a pixel on flat ground
+// and over a mesh. Kinds 1 and 2 move along the bearing and then across forward, but measure
+// distance and azimuth backward, kind 1 from the foot of the axis, where the meridians have
+// turned: a round trip is exact for a nadir camera's axis and for a single-tilt camera looking
+// along its meridian, and otherwise off by up to about half a pixel (a pixel or more at the
+// top corners of a camera looking 20 degrees down). That is the model.
 //
 // Limits: conversions never fail. Degenerate input gives a stated fallback: the camera
 // location for a ray that never meets the ground in the closed formulas, (0, 0) normalised for
