@@ -77,8 +77,9 @@ std::uint64_t GroundPlaneTrailer::CellCount() const {
 }
 
 std::uint64_t GroundPlaneTrailer::DepthBytesAvailable(QuorIO::QuorIOBase& stream) const {
-    if (size >= TrailerHeaderLength + HeadLength)
-        return size - TrailerHeaderLength - HeadLength;
+    if (size >= TrailerHeaderLength)
+        return size >= TrailerHeaderLength + HeadLength ? size - TrailerHeaderLength - HeadLength
+                                                        : 0;
     std::uint32_t position = 0;
     std::uint32_t length = 0;
     if (!stream.GetPosition(position).IsSuccess() || !stream.GetSize(length).IsSuccess() ||

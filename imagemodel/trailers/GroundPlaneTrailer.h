@@ -45,7 +45,7 @@ private:
     // The number of depths the counts give, or 0 when they are not both positive.
     std::uint64_t CellCount() const;
     // The most data bytes the block can hold after its 16-byte head: from the block size when
-    // it is known, else from what is left of the stream.
+    // it is known (0 for a block too small for the head), else from what is left of the stream.
     std::uint64_t DepthBytesAvailable(QuorIO::QuorIOBase& stream) const;
 };
 

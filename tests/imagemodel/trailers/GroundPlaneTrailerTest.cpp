@@ -140,6 +140,14 @@ TEST(GroundPlaneTrailerTest, DepthsBeyondWhatIsLeftOfTheStreamFailWith20026WhenT
     EXPECT_EQ(trailer.Read(*stream).Code(), 20026);
 }
 
+TEST(GroundPlaneTrailerTest, BlockTooSmallForItsHeadHoldsNoDepths) {
+    Bytes bytes = BlockData(1, 2, 1.0, {5, 6});
+    auto stream = imagefiletest::ReadStreamOver(bytes);
+    GroundPlaneTrailer trailer;
+    trailer.SetSize(TrailerHeaderLength + 12);
+    EXPECT_EQ(trailer.Read(*stream).Code(), 20026);
+}
+
 TEST(GroundPlaneTrailerTest, ShortReadsNameTheirField) {
     struct Case {
         std::size_t length;
