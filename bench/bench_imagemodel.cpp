@@ -1,6 +1,6 @@
 // Opening an aerial image file from a path for its trailers only: a generated 24-megapixel
-// JPEG image file with a full trailer chain (image facts, thumbnail, and raw blocks of the
-// sizes of a camera model and a 64 x 64 ground-plane mesh), opened with trailers only set so
+// JPEG image file with a full trailer chain (image facts, thumbnail, a raw block of the size of
+// a camera model and a 64 x 64 ground-plane mesh), opened with trailers only set so
 // that no loader is attached and nothing of the pixel data is read, and its facts and
 // thumbnail read. Beside it, in the same run, a bare file read of the same trailer bytes (from
 // the terminator to the end of the file) into memory. Target: opening and reading the
@@ -10,6 +10,7 @@
 // two sides alternate.
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/image/Image.h"
+#include "imagemodel/trailers/GroundPlaneTrailer.h"
 #include "tests/support/ImageFileBuilder.h"
 #include "tests/support/TempFolder.h"
 
@@ -26,8 +27,19 @@ namespace {
 constexpr std::uint32_t kWidth = 6000;
 constexpr std::uint32_t kHeight = 4000;
 constexpr std::uint32_t kCameraModelBytes = 140;
-constexpr std::uint32_t kMeshSide = 64;
-constexpr std::uint32_t kMeshBytes = 16 + kMeshSide * kMeshSide * 8;
+constexpr std::int32_t kMeshSide = 64;
+
+// A 64 x 64 mesh of depths rising gently from the top row to the bottom.
+std::shared_ptr<GroundPlaneTrailer> MakeMesh() {
+    auto mesh = std::make_shared<GroundPlaneTrailer>();
+    mesh->numberOfRows = kMeshSide;
+    mesh->numberOfColumns = kMeshSide;
+    mesh->imageToGroundRatio = 1.0;
+    mesh->groundPlaneData = std::make_shared<double[]>(kMeshSide * kMeshSide);
+    for (std::int32_t i = 0; i < kMeshSide * kMeshSide; ++i)
+        mesh->groundPlaneData[i] = 1000.0 + i / kMeshSide;
+    return mesh;
+}
 
 // The generated file, written once into a folder of its own and removed at exit.
 class AerialImageFile {
@@ -40,7 +52,7 @@ public:
             .Add(*imagefiletest::MakeFacts(3, kWidth, kHeight))
             .Add(*imagefiletest::MakeThumbnailTrailer(128, 85))
             .RawBlock(4, kCameraModelBytes, 1)
-            .RawBlock(8, kMeshBytes, 2)
+            .Add(*MakeMesh())
             .ShortCap(0, 191, 101);
         builder.WriteTo(folder.Native("photo.kvq"));
         path = folder.Wide("photo.kvq");
