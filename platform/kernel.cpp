@@ -1,10 +1,12 @@
 #include "platform/kernel.h"
 #include "platform/internal/KernelObject.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <unordered_map>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -18,11 +20,6 @@ struct HandleTable {
 HandleTable& Table() {
     static auto* table = new HandleTable; // outlives every static destructor that closes handles
     return *table;
-}
-
-std::condition_variable& WaitSignal() {
-    static auto* signal = new std::condition_variable;
-    return *signal;
 }
 
 class Event : public KernelObject {
@@ -54,6 +51,109 @@ std::chrono::steady_clock::time_point DeadlineAfter(DWORD milliseconds) {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
+// Scan's answer while no object of the wait lets it end.
+constexpr DWORD NotYet = WAIT_TIMEOUT;
+
+unsigned blockedWaits = 0; // under the wait lock
+std::atomic<unsigned long long> wakeUps{0};
+
+} // namespace
+
+// One wait of one thread, on its stack: the waiting thread sleeps on its own condition, and
+// whoever ends the wait (a signal, a close) sets the answer under the wait lock and wakes it.
+struct WaitBlock {
+    WaitBlock(WaitLink* links, DWORD count, bool waitAll)
+        : links(links), count(count), waitAll(waitAll) {}
+
+    WaitLink* links; // one per object, in the caller's order
+    DWORD count;
+    bool waitAll;
+    bool ended = false;
+    DWORD answer = NotYet;
+    std::condition_variable wake;
+};
+
+// Enters one wait block in the waiter list of one of its objects.
+struct WaitLink {
+    WaitBlock* block = nullptr;
+    KernelObject* object = nullptr;
+    WaitLink* previous = nullptr;
+    WaitLink* next = nullptr;
+};
+
+namespace {
+
+void Link(WaitLink& link) {
+    KernelObject& object = *link.object;
+    link.previous = object.lastWaiter;
+    link.next = nullptr;
+    (object.lastWaiter ? object.lastWaiter->next : object.firstWaiter) = &link;
+    object.lastWaiter = &link;
+}
+
+void Unlink(WaitLink& link) {
+    KernelObject& object = *link.object;
+    (link.previous ? link.previous->next : object.firstWaiter) = link.next;
+    (link.next ? link.next->previous : object.lastWaiter) = link.previous;
+    link.previous = link.next = nullptr;
+}
+
+// Takes what the wait needs when its objects allow it now, in the caller's order: a closed
+// object fails the wait, the first signalled one ends a wait for any, all of them signalled end
+// a wait for all. Answers NotYet, taking nothing, otherwise. Wait lock held.
+DWORD Scan(WaitBlock& block) {
+    bool allSignalled = true;
+    for (DWORD i = 0; i < block.count; ++i) {
+        KernelObject& object = *block.links[i].object;
+        if (object.closed)
+            return WAIT_FAILED;
+        if (!object.IsSignalled()) {
+            allSignalled = false;
+        } else if (!block.waitAll) {
+            object.Acquire();
+            return WAIT_OBJECT_0 + i;
+        }
+    }
+    if (!block.waitAll || !allSignalled)
+        return NotYet;
+    for (DWORD i = 0; i < block.count; ++i)
+        block.links[i].object->Acquire();
+    return WAIT_OBJECT_0;
+}
+
+// Ends a blocked wait with its answer and wakes its thread. Wait lock held.
+void EndWait(WaitBlock& block, DWORD answer) {
+    for (DWORD i = 0; i < block.count; ++i)
+        Unlink(block.links[i]);
+    block.answer = answer;
+    block.ended = true;
+    block.wake.notify_one();
+}
+
+// Sleeps until the wait is ended for it or the time-out passes. Wait lock held.
+DWORD Block(WaitBlock& block, std::unique_lock<std::mutex>& lock, DWORD milliseconds) {
+    if (milliseconds == 0)
+        return WAIT_TIMEOUT;
+    const bool infinite = milliseconds == INFINITE;
+    const auto deadline =
+        infinite ? std::chrono::steady_clock::time_point{} : DeadlineAfter(milliseconds);
+    for (DWORD i = 0; i < block.count; ++i)
+        Link(block.links[i]);
+    ++blockedWaits;
+    while (!block.ended) {
+        bool timedOut = false;
+        if (infinite)
+            block.wake.wait(lock);
+        else
+            timedOut = block.wake.wait_until(lock, deadline) == std::cv_status::timeout;
+        ++wakeUps;
+        if (timedOut && !block.ended)
+            EndWait(block, WAIT_TIMEOUT);
+    }
+    --blockedWaits;
+    return block.answer;
+}
+
 } // namespace
 
 HANDLE RegisterObject(std::shared_ptr<KernelObject> object) {
@@ -83,11 +183,9 @@ bool UnregisterObject(HANDLE handle) {
         object = std::move(found->second);
         table.objects.erase(found);
     }
-    {
-        std::lock_guard guard(WaitLock());
-        object->closed = true;
-    }
-    NotifyWaiters(); // waiters on a closed object fail
+    std::lock_guard guard(WaitLock());
+    object->closed = true;
+    SignalWaiters(*object);
     return true;
 }
 
@@ -96,16 +194,26 @@ std::mutex& WaitLock() {
     return *lock;
 }
 
-void NotifyWaiters() { WaitSignal().notify_all(); }
-
-bool WaitForNotification(std::unique_lock<std::mutex>& lock,
-                         std::chrono::steady_clock::time_point deadline, bool infinite) {
-    if (infinite) {
-        WaitSignal().wait(lock);
-        return true;
+void SignalWaiters(KernelObject& object) {
+    WaitLink* link = object.firstWaiter;
+    while (link != nullptr && (object.closed || object.IsSignalled())) {
+        DWORD answer = Scan(*link->block);
+        if (answer == NotYet) {
+            link = link->next; // a wait for all whose other objects are not signalled yet
+            continue;
+        }
+        EndWait(*link->block, answer);
+        link = object.firstWaiter; // the ended wait left every list it was on
     }
-    return WaitSignal().wait_until(lock, deadline) == std::cv_status::no_timeout ||
-           std::chrono::steady_clock::now() < deadline;
+}
+
+unsigned BlockedWaitCount() {
+    std::lock_guard guard(WaitLock());
+    return blockedWaits;
+}
+
+unsigned long long WaitWakeUpCount() {
+    return wakeUps;
 }
 
 } // namespace platform
@@ -122,17 +230,19 @@ static BOOL SetEventState(HANDLE event, bool state) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    {
-        std::lock_guard guard(WaitLock());
-        object->signalled = state;
-    }
+    std::lock_guard guard(WaitLock());
+    object->signalled = state;
     if (state)
-        NotifyWaiters();
+        SignalWaiters(*object);
     return TRUE;
 }
 
-BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
-BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+BOOL SetEvent(HANDLE event) {
+    return SetEventState(event, true);
+}
+BOOL ResetEvent(HANDLE event) {
+    return SetEventState(event, false);
+}
 
 HANDLE CreateSemaphoreW(SECURITY_ATTRIBUTES*, LONG initialCount, LONG maximumCount, LPCWSTR) {
     if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
@@ -152,65 +262,60 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount) 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    {
-        std::lock_guard guard(WaitLock());
-        if (releaseCount > object->maximum - object->count) {
-            SetLastError(ERROR_TOO_MANY_POSTS);
-            return FALSE;
-        }
-        if (previousCount)
-            *previousCount = object->count;
-        object->count += releaseCount;
+    std::lock_guard guard(WaitLock());
+    if (releaseCount > object->maximum - object->count) {
+        SetLastError(ERROR_TOO_MANY_POSTS);
+        return FALSE;
     }
-    NotifyWaiters();
+    if (previousCount)
+        *previousCount = object->count;
+    object->count += releaseCount;
+    SignalWaiters(*object);
     return TRUE;
 }
 
-DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
-    return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+// Waits on count objects with room for them given by the caller, so that a wait allocates
+// nothing. The objects are held until the wait has ended and let go after the wait lock: a
+// thread object's last reference may join its thread.
+static DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
+                            std::shared_ptr<KernelObject>* objects, WaitLink* links) {
+    WaitBlock block{links, count, waitAll};
+    for (DWORD i = 0; i < count; ++i) {
+        objects[i] = LookupObject(handles[i]);
+        if (!objects[i] || !objects[i]->IsWaitable()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        links[i].block = &block;
+        links[i].object = objects[i].get();
+    }
+    DWORD answer = NotYet;
+    {
+        std::unique_lock lock(WaitLock());
+        answer = Scan(block);
+        if (answer == NotYet)
+            answer = Block(block, lock, milliseconds);
+    }
+    if (answer == WAIT_FAILED)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return answer;
 }
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
-                             DWORD milliseconds) {
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
+    std::shared_ptr<KernelObject> held;
+    WaitLink link;
+    return WaitForObjects(1, &object, false, milliseconds, &held, &link);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || handles == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<KernelObject>> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = LookupObject(handles[i]);
-        if (!object || !object->IsWaitable()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(object));
-    }
-    const bool infinite = milliseconds == INFINITE;
-    const auto deadline = infinite ? std::chrono::steady_clock::time_point{}
-                                   : DeadlineAfter(milliseconds);
-    std::unique_lock lock(WaitLock());
-    for (;;) {
-        bool allSignalled = true;
-        for (DWORD i = 0; i < count; ++i) {
-            if (objects[i]->closed) {
-                SetLastError(ERROR_INVALID_HANDLE);
-                return WAIT_FAILED;
-            }
-            if (!objects[i]->IsSignalled()) {
-                allSignalled = false;
-            } else if (!waitAll) {
-                objects[i]->Acquire();
-                return WAIT_OBJECT_0 + i;
-            }
-        }
-        if (waitAll && allSignalled) {
-            for (auto& object : objects)
-                object->Acquire();
-            return WAIT_OBJECT_0;
-        }
-        if (!WaitForNotification(lock, deadline, infinite))
-            return WAIT_TIMEOUT;
-    }
+    std::array<std::shared_ptr<KernelObject>, MAXIMUM_WAIT_OBJECTS> held;
+    std::array<WaitLink, MAXIMUM_WAIT_OBJECTS> links;
+    return WaitForObjects(count, handles, waitAll != FALSE, milliseconds, held.data(),
+                          links.data());
 }
 
 BOOL CloseHandle(HANDLE object) {
@@ -226,8 +331,12 @@ DWORD GetCurrentThreadId() {
     return id;
 }
 
-DWORD GetLastError() { return lastError; }
-void SetLastError(DWORD error) { lastError = error; }
+DWORD GetLastError() {
+    return lastError;
+}
+void SetLastError(DWORD error) {
+    lastError = error;
+}
 
 static bool IsBadRange(const void* pointer, UINT_PTR size) {
     if (pointer == nullptr)
@@ -236,8 +345,12 @@ static bool IsBadRange(const void* pointer, UINT_PTR size) {
     return size > std::numeric_limits<std::uintptr_t>::max() - start;
 }
 
-BOOL IsBadReadPtr(const void* pointer, UINT_PTR size) { return IsBadRange(pointer, size); }
-BOOL IsBadWritePtr(void* pointer, UINT_PTR size) { return IsBadRange(pointer, size); }
+BOOL IsBadReadPtr(const void* pointer, UINT_PTR size) {
+    return IsBadRange(pointer, size);
+}
+BOOL IsBadWritePtr(void* pointer, UINT_PTR size) {
+    return IsBadRange(pointer, size);
+}
 
 int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0)
@@ -247,7 +360,8 @@ int MulDiv(int number, int numerator, int denominator) {
     // Round half away from zero.
     bool negative = (product < 0) != (denominator < 0);
     std::int64_t magnitude = (product < 0 ? -product : product) + half;
-    std::int64_t quotient = magnitude / (denominator < 0 ? -std::int64_t{denominator} : denominator);
+    std::int64_t quotient =
+        magnitude / (denominator < 0 ? -std::int64_t{denominator} : denominator);
     quotient = negative ? -quotient : quotient;
     if (quotient > std::numeric_limits<int>::max() || quotient < std::numeric_limits<int>::min())
         return -1;

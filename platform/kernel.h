@@ -33,8 +33,7 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount);
 // loses one unit) or the time-out passes.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 // waitAll false: answers WAIT_OBJECT_0 + index of the first signalled object.
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
-                             DWORD milliseconds);
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds);
 
 BOOL CloseHandle(HANDLE object);
 
@@ -45,6 +44,15 @@ void SetLastError(DWORD error);
 // No portable test tells whether memory is readable: null and wrapping ranges are bad.
 BOOL IsBadReadPtr(const void* pointer, UINT_PTR size);
 BOOL IsBadWritePtr(void* pointer, UINT_PTR size);
+
+namespace platform {
+
+// Test hooks: the number of waits blocked now, and how often blocked waits have woken so far,
+// over the whole process.
+unsigned BlockedWaitCount();
+unsigned long long WaitWakeUpCount();
+
+} // namespace platform
 
 // number * numerator / denominator with a 64-bit intermediate, rounded; -1 when dividing by 0.
 int MulDiv(int number, int numerator, int denominator);

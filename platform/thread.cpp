@@ -42,11 +42,9 @@ void RunThread(const std::shared_ptr<Thread>& self, LPTHREAD_START_ROUTINE start
                std::promise<DWORD>& idPromise) {
     idPromise.set_value(GetCurrentThreadId());
     start(parameter);
-    {
-        std::lock_guard guard(WaitLock());
-        self->ended = true;
-    }
-    NotifyWaiters();
+    std::lock_guard guard(WaitLock());
+    self->ended = true;
+    SignalWaiters(*self);
 }
 
 } // namespace

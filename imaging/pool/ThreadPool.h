@@ -60,7 +60,7 @@ public:
     ThreadPoolResult SetThreadCount(std::size_t count, bool start);
     // Creates threads for records that have none, as far as the queued work needs them.
     ThreadPoolResult StartThreads();
-    // Signals up to count workers that have a thread and are idle.
+    // Signals up to count workers that have a thread and are idle, clearing their idle flags.
     void WakeThreads(int count);
     ThreadPoolResult Queue(T job);
     // Makes job the priority job; a priority job already waiting moves to the back of the queue.
@@ -94,6 +94,7 @@ private:
     static void JoinWorker(Record& record);
     bool TakeNextJob(T& job, bool& fromSlot);
     bool TakeLeftoverJob(T& job);
+    bool HasWaitingWork();
     ThreadPoolResult GiveBack(T job, JobStep outcome, bool fromSlot);
     void FailJob(T job, ThreadPoolResult reason);
 
@@ -168,7 +169,8 @@ template <class T> void ThreadPool<T>::WakeThreads(int count) {
         for (const auto& record : workers) {
             if (count <= 0)
                 break;
-            if (record->thread == nullptr || !record->idle)
+            // Clearing the flag claims the worker, so the next wake-up goes to another one.
+            if (record->thread == nullptr || !record->idle.exchange(false))
                 continue;
             --count;
             try {
@@ -282,12 +284,17 @@ DWORD ThreadPool<T>::RunWorker(ThreadRunInfo<T>& record, Step step) {
                 record.done.Set();
                 return 0;
             }
+            // Idle before looking, so that work queued after the look wakes this worker.
+            record.idle = true;
             if (!TakeNextJob(job, fromSlot)) {
                 // A wake-up that came since the queue was looked at is kept by the event.
-                record.idle = true;
                 record.wake.Wait(INFINITE);
                 continue;
             }
+            // A wake-up that claimed this worker while it took its job itself was meant for
+            // other work: pass it on.
+            if (!record.idle.exchange(false) && HasWaitingWork())
+                WakeThreads(1);
         }
         JobStep outcome = JobStep::Ended;
         try {
@@ -452,6 +459,11 @@ template <class T> bool ThreadPool<T>::TakeNextJob(T& job, bool& fromSlot) {
     }
     fromSlot = false;
     return PopJob(job);
+}
+
+template <class T> bool ThreadPool<T>::HasWaitingWork() {
+    EventLock lock(queueLock, INFINITE);
+    return priorityJob != T{} || !queue.empty();
 }
 
 template <class T> bool ThreadPool<T>::TakeLeftoverJob(T& job) {

@@ -33,6 +33,8 @@ public:
     }
 
     int tag = ThreadRunInfoTag; // first member: read through ObjectTag
+    // Set by the worker before it looks for work; cleared when it takes a job or when
+    // WakeThreads signals it.
     std::atomic<bool> idle{true};
     std::atomic<bool> stop{false};
     EventHandleManager wake{false, false}; // auto-reset, unsignalled: wakes a waiting worker

@@ -3,12 +3,12 @@
 
 #include "platform/types.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
 namespace platform {
+
+struct WaitLink;
 
 // A kernel object. Waitable objects answer their state under the wait lock.
 class KernelObject {
@@ -21,6 +21,9 @@ public:
     virtual void Acquire() {}
 
     bool closed = false; // set under the wait lock when its handle is closed
+    // The waits blocked on this object, oldest first; under the wait lock.
+    WaitLink* firstWaiter = nullptr;
+    WaitLink* lastWaiter = nullptr;
 };
 
 // Adds an object to the table and answers its new handle (never reused).
@@ -30,16 +33,16 @@ std::shared_ptr<KernelObject> LookupObject(HANDLE handle);
 template <class T> std::shared_ptr<T> LookupObjectAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(LookupObject(handle));
 }
-// Removes a handle from the table; false when it was unknown.
+// Removes a handle from the table and fails the waits blocked on its object; false when the
+// handle was unknown.
 bool UnregisterObject(HANDLE handle);
 
-// One lock and one signal serve every wait, so that a wait may span several objects.
+// One lock guards the state of every waitable object and its waiters, so that a wait may span
+// several objects.
 std::mutex& WaitLock();
-// Wakes every waiter to look at its objects again; call after signalling with the lock held
-// or just released.
-void NotifyWaiters();
-// Waits for a notification until the deadline; answers false when the deadline passed.
-bool WaitForNotification(std::unique_lock<std::mutex>& lock,
-                         std::chrono::steady_clock::time_point deadline, bool infinite);
+// Hands the object's signal to the waits blocked on it, oldest first, for as long as it stays
+// signalled, and wakes only the waits it ends; a closed object fails them. Call with the wait
+// lock held, after the object became signalled or closed.
+void SignalWaiters(KernelObject& object);
 
 } // namespace platform

@@ -45,7 +45,8 @@ struct TestJob {
     int stepsLeft = 1;
     bool promote = false;
     bool throwOnStep = false;
-    HANDLE gate = nullptr; // each step waits for it first when set
+    HANDLE started = nullptr; // signalled as each step is entered, when set
+    HANDLE gate = nullptr;    // each step waits for it first when set
     HarnessDelegate handlers;
 };
 
@@ -102,6 +103,8 @@ JobStep StepTestJob(TestJob* job) {
     if (job->tag != TestJobTag)
         return JobStep::Ended;
     harness->Note([&] { harness->entered.push_back(job->id); });
+    if (job->started != nullptr)
+        SetEvent(job->started);
     if (job->gate != nullptr)
         WaitForSingleObject(job->gate, INFINITE);
     if (job->throwOnStep)
@@ -210,6 +213,41 @@ TEST_F(ThreadPoolTest, OneJobStartsOneThreadAndAJobGivenBackBesideAnotherStartsT
     ASSERT_TRUE(WaitForEnded(2));
     EXPECT_TRUE(state.WaitUntil([&] { return state.workersStarted == 2; }));
     EXPECT_EQ(state.Read([&] { return state.failed.size(); }), 0u);
+}
+
+// True once count waits are blocked in the process (the pool's workers waiting for work).
+bool WaitUntilBlocked(unsigned count) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platform::BlockedWaitCount() != count) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_F(ThreadPoolTest, TwoJobsRunAtOnceOnWorkersThatHaveWaitedForWork) {
+    MakePool(2, true);
+    ASSERT_TRUE(WaitUntilBlocked(2));
+    // Each job's step waits until the other's has started: only two workers at once end them.
+    HANDLE started[] = {CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                        CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    TestJob* first = MakeJob(1, 1, started[1]);
+    TestJob* second = MakeJob(2, 1, started[0]);
+    first->started = started[0];
+    second->started = started[1];
+    ASSERT_EQ(pool->Queue(first), ThreadPoolSuccess);
+    ASSERT_EQ(pool->Queue(second), ThreadPoolSuccess);
+    const bool overlapped =
+        state.WaitUntil([&] { return state.entered.size() == 2; }, std::chrono::seconds(10));
+    for (HANDLE event : started)
+        SetEvent(event); // frees a step left waiting
+    ASSERT_TRUE(WaitForEnded(2));
+    EXPECT_TRUE(overlapped);
+    EXPECT_EQ(state.Read([&] { return state.completed.size(); }), 2u);
+    pool.reset();
+    for (HANDLE event : started)
+        CloseHandle(event);
 }
 
 TEST_F(ThreadPoolTest, PriorityJobWithAnEmptyQueueStartsAThread) {
