@@ -30,10 +30,12 @@ HANDLE CreateSemaphoreW(SECURITY_ATTRIBUTES* attributes, LONG initialCount, LONG
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount);
 
 // Waits until the object is signalled (taking it: an auto-reset event resets, a semaphore
-// loses one unit) or the time-out passes.
+// loses one unit) or the time-out passes. A signal wakes only the waits blocked on its object,
+// oldest first; a wait allocates nothing.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 // waitAll false: answers WAIT_OBJECT_0 + index of the first signalled object.
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds);
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
+                             DWORD milliseconds);
 
 BOOL CloseHandle(HANDLE object);
 

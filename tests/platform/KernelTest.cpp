@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "tests/support/BlockedWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@
 #include <vector>
 
 namespace {
-
-// True once count waits are blocked, process-wide; false after ten seconds.
-bool WaitUntilBlocked(unsigned count) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (platform::BlockedWaitCount() != count) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Threads that each make one wait on the given objects and keep its answer and last error.
 class Waiters {
@@ -97,7 +87,7 @@ TEST(Kernel, WaitForAnyAnswersTheFirstSignalledObject) {
 TEST(Kernel, SignalsWakeOnlyTheWaitersOfTheirObject) {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Waiters idle(8, {release});
-    ASSERT_TRUE(WaitUntilBlocked(8));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(8));
     HANDLE lock = CreateEventW(nullptr, FALSE, TRUE, nullptr);
     HANDLE units = CreateSemaphoreW(nullptr, 1, 1, nullptr);
     const auto wakeUpsBefore = platform::WaitWakeUpCount();
@@ -118,11 +108,11 @@ TEST(Kernel, SignalsWakeOnlyTheWaitersOfTheirObject) {
 TEST(Kernel, AutoResetEventAdmitsOneBlockedWaiterPerSignal) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     Waiters waiters(4, {event});
-    ASSERT_TRUE(WaitUntilBlocked(4));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(4));
     for (int signals = 1; signals <= 4; ++signals) {
         EXPECT_TRUE(SetEvent(event));
         ASSERT_TRUE(waiters.WaitUntilEnded(signals));
-        ASSERT_TRUE(WaitUntilBlocked(static_cast<unsigned>(4 - signals)));
+        ASSERT_TRUE(waittest::WaitUntilBlocked(static_cast<unsigned>(4 - signals)));
         EXPECT_EQ(waiters.ended.load(), signals);
     }
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT); // every signal was taken
@@ -132,12 +122,12 @@ TEST(Kernel, AutoResetEventAdmitsOneBlockedWaiterPerSignal) {
 TEST(Kernel, SemaphoreReleaseAdmitsAsManyBlockedWaitersAsUnits) {
     HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 10, nullptr);
     Waiters waiters(4, {semaphore});
-    ASSERT_TRUE(WaitUntilBlocked(4));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(4));
     LONG previous = -1;
     EXPECT_TRUE(ReleaseSemaphore(semaphore, 3, &previous));
     EXPECT_EQ(previous, 0);
     ASSERT_TRUE(waiters.WaitUntilEnded(3));
-    ASSERT_TRUE(WaitUntilBlocked(1));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(1));
     EXPECT_EQ(waiters.ended.load(), 3);
     EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, &previous));
     EXPECT_EQ(previous, 0); // the three units went to the waiters
@@ -151,7 +141,7 @@ TEST(Kernel, BlockedWaitForAnyAnswersTheObjectSignalled) {
     HANDLE events[] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
                        CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     Waiters waiter(1, {events[0], events[1]});
-    ASSERT_TRUE(WaitUntilBlocked(1));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(1));
     SetEvent(events[1]);
     waiter.Join();
     EXPECT_EQ(waiter.answers[0], WAIT_OBJECT_0 + 1);
@@ -164,9 +154,9 @@ TEST(Kernel, BlockedWaitForAllEndsOnlyWhenEveryObjectIsSignalled) {
     HANDLE autoEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE manualEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Waiters waiter(1, {autoEvent, manualEvent}, TRUE);
-    ASSERT_TRUE(WaitUntilBlocked(1));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(1));
     SetEvent(autoEvent);
-    ASSERT_TRUE(WaitUntilBlocked(1)); // one of two is not enough
+    ASSERT_TRUE(waittest::WaitUntilBlocked(1)); // one of two is not enough
     EXPECT_EQ(waiter.ended.load(), 0);
     SetEvent(manualEvent);
     waiter.Join();
@@ -181,7 +171,7 @@ TEST(Kernel, ClosingAnObjectFailsTheWaitsBlockedOnIt) {
     HANDLE closed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE other = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     Waiters waiters(2, {other, closed});
-    ASSERT_TRUE(WaitUntilBlocked(2));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(2));
     EXPECT_TRUE(CloseHandle(closed));
     waiters.Join();
     EXPECT_EQ(waiters.answers, std::vector<DWORD>(2, WAIT_FAILED));

@@ -500,8 +500,7 @@ TEST(FixedImageLoader, TruncatedBmpFailsItsAsyncDecodeThroughTheCallback) {
 // that completes a blocker sits in its callback. Jobs are stepped in turn, one scanline a step,
 // so the blockers' tiny images complete before a larger image queued after them, whichever
 // worker runs them; once one blocker has called back, no worker gets to that image until the
-// release. (A worker that has gone idle once may never be woken again, so one worker can end up
-// running every job.)
+// release.
 class JpegPoolBlocker {
 public:
     explicit JpegPoolBlocker(const TempFolder& folder) {

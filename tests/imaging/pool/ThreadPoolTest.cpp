@@ -1,5 +1,6 @@
 #include "imaging/pool/ThreadPool.h"
 #include "imaging/pool/DelegateWithHandlerArgs.h"
+#include "tests/support/BlockedWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -215,20 +216,9 @@ TEST_F(ThreadPoolTest, OneJobStartsOneThreadAndAJobGivenBackBesideAnotherStartsT
     EXPECT_EQ(state.Read([&] { return state.failed.size(); }), 0u);
 }
 
-// True once count waits are blocked in the process (the pool's workers waiting for work).
-bool WaitUntilBlocked(unsigned count) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (platform::BlockedWaitCount() != count) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 TEST_F(ThreadPoolTest, TwoJobsRunAtOnceOnWorkersThatHaveWaitedForWork) {
     MakePool(2, true);
-    ASSERT_TRUE(WaitUntilBlocked(2));
+    ASSERT_TRUE(waittest::WaitUntilBlocked(2));
     // Each job's step waits until the other's has started: only two workers at once end them.
     HANDLE started[] = {CreateEventW(nullptr, TRUE, FALSE, nullptr),
                         CreateEventW(nullptr, TRUE, FALSE, nullptr)};
