@@ -246,6 +246,98 @@ std::optional<std::int64_t> MoveTarget(const FileObject& object, std::int64_t di
 
 } // namespace
 
+// What access(F_OK) answers: an entry that exists, a link only when what it names does.
+static bool Reachable(const std::string& native) {
+    return ::access(native.c_str(), F_OK) == 0;
+}
+
+// A folder of a PathLookup: its entries by exact and by folded name, and the entries already
+// visited below it.
+struct PathLookup::Folder {
+    explicit Folder(std::string path) : native(std::move(path)) {}
+
+    // Reads the listing once; false when the folder cannot be listed.
+    bool List() {
+        if (listed)
+            return readable;
+        listed = true;
+        DIR* listing = ::opendir(native.empty() ? "." : native.c_str());
+        if (listing == nullptr)
+            return readable = false;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            names.emplace(name, entry->d_type);
+            const std::wstring folded = FoldedName(name);
+            auto known = byFoldedName.find(folded);
+            if (known == byFoldedName.end() || name < known->second)
+                byFoldedName[folded] = name;
+        }
+        ::closedir(listing);
+        return readable = true;
+    }
+
+    std::string native;
+    bool listed = false;
+    bool readable = false;
+    std::map<std::string, unsigned char> names; // entry name -> d_type
+    std::map<std::wstring, std::string> byFoldedName;
+    std::map<std::string, std::unique_ptr<Folder>> children;
+};
+
+PathLookup::PathLookup()
+    : root(std::make_unique<Folder>("/")), relative(std::make_unique<Folder>("")) {}
+
+PathLookup::~PathLookup() = default;
+
+// The entry of the folder named like name without regard to case, or null when none exists.
+PathLookup::Folder* PathLookup::Child(Folder& folder, const std::string& name) {
+    if (name == "." || name == "..") {
+        auto& child = folder.children[name];
+        if (!child)
+            child = std::make_unique<Folder>(JoinPath(folder.native, name));
+        return Reachable(child->native) ? child.get() : nullptr;
+    }
+    std::string actual;
+    if (!folder.List()) {
+        // A folder that may be passed but not listed: only the exact name is known.
+        if (!Reachable(JoinPath(folder.native, name)))
+            return nullptr;
+        actual = name;
+    } else {
+        auto exact = folder.names.find(name);
+        if (exact != folder.names.end()) {
+            actual = name;
+        } else {
+            auto folded = folder.byFoldedName.find(FoldedName(name));
+            if (folded == folder.byFoldedName.end())
+                return nullptr;
+            actual = folded->second;
+        }
+        // A link exists only when what it names does.
+        const unsigned char type = folder.names[actual];
+        if ((type == DT_LNK || type == DT_UNKNOWN) && !Reachable(JoinPath(folder.native, actual)))
+            return nullptr;
+    }
+    auto& child = folder.children[actual];
+    if (!child)
+        child = std::make_unique<Folder>(JoinPath(folder.native, actual));
+    return child.get();
+}
+
+bool PathLookup::Exists(const std::wstring& path) {
+    std::string native;
+    if (path.empty() || path.find(L'\0') != std::wstring::npos || !WideToUtf8(path, native))
+        return false;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    Folder* folder = native.front() == '/' ? root.get() : relative.get();
+    for (const std::string& part : SplitComponents(native)) {
+        folder = Child(*folder, part);
+        if (folder == nullptr)
+            return false;
+    }
+    return true;
+}
+
 bool NativePath(const std::wstring& path, std::string& native) {
     native.clear();
     if (path.find(L'\0') != std::wstring::npos || !WideToUtf8(path, native)) {

@@ -12,6 +12,8 @@
 
 #include "platform/kernel.h"
 
+#include <map>
+#include <memory>
 #include <string>
 
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
@@ -93,5 +95,26 @@ namespace platform {
 // after the first missing one stay as written. False (last error ERROR_INVALID_NAME) when the
 // path holds a zero or a value that is no Unicode character.
 bool NativePath(const std::wstring& path, std::string& native);
+
+// Existence tests for many paths of one tree, as _waccess(path, 0) answers them, that read
+// each folder's listing once for the object's life: a path is resolved component by component
+// from the folders already listed, without regard to case, and the lookup stops at the first
+// missing component. Meant for one search; changes to the tree meanwhile are not seen.
+class PathLookup {
+public:
+    PathLookup();
+    ~PathLookup();
+    PathLookup(const PathLookup&) = delete;
+    PathLookup& operator=(const PathLookup&) = delete;
+
+    bool Exists(const std::wstring& path);
+
+private:
+    struct Folder;
+    Folder* Child(Folder& folder, const std::string& name);
+
+    std::unique_ptr<Folder> root;     // "/"
+    std::unique_ptr<Folder> relative; // the working folder
+};
 
 } // namespace platform

@@ -110,6 +110,41 @@ bool IsSuccessStatus(long status) {
 
 } // namespace
 
+// The connection cache (and name lookups) that a session's transfers share. Transfers of one
+// session may run on different threads, so the library locks each kind of shared data through
+// a mutex of its own (it may hold one kind while it takes another).
+struct CInternetSession::ConnectionPool {
+    ConnectionPool() : share(curl_share_init()) {
+        if (share == nullptr)
+            return;
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &ConnectionPool::Lock);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &ConnectionPool::Unlock);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~ConnectionPool() {
+        if (share != nullptr)
+            curl_share_cleanup(share);
+    }
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<ConnectionPool*>(user)->MutexFor(data).lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* user) {
+        static_cast<ConnectionPool*>(user)->MutexFor(data).unlock();
+    }
+    std::recursive_mutex& MutexFor(curl_lock_data data) {
+        const auto index = static_cast<std::size_t>(data);
+        return mutexes[index < CURL_LOCK_DATA_LAST ? index : 0];
+    }
+
+    CURLSH* share;
+    std::recursive_mutex mutexes[CURL_LOCK_DATA_LAST];
+};
+
 // One GET on its own easy and multi handle. The body is taken from the socket only while the
 // reader waits for more, so what is held in memory stays within one round of the socket.
 struct CInternetFile::Transfer {
@@ -119,7 +154,10 @@ struct CInternetFile::Transfer {
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    void Start(const std::string& url, const HttpLimits& limits);
+    // With a share, the transfer takes its connection from the share's cache and gives it
+    // back there; pool keeps the share alive as long as the transfer.
+    void Start(const std::string& url, const HttpLimits& limits, CURLSH* share,
+               std::shared_ptr<void> pool);
     void WaitForBodyOrEnd();
     UINT Read(void* buffer, UINT count);
     void Release();
@@ -136,6 +174,7 @@ private:
 
     DWORD_PTR context;
     ULONGLONG maxBodyBytes;
+    std::shared_ptr<void> connections; // released after the easy handle
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     std::vector<char> pending;
@@ -148,7 +187,9 @@ private:
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-void CInternetFile::Transfer::Start(const std::string& url, const HttpLimits& limits) {
+void CInternetFile::Transfer::Start(const std::string& url, const HttpLimits& limits, CURLSH* share,
+                                    std::shared_ptr<void> pool) {
+    connections = std::move(pool);
     easy = curl_easy_init();
     multi = curl_multi_init();
     if (easy == nullptr || multi == nullptr) {
@@ -168,6 +209,8 @@ void CInternetFile::Transfer::Start(const std::string& url, const HttpLimits& li
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    if (share != nullptr)
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         Throw(ERROR_INTERNET_INTERNAL_ERROR, "HTTP request could not be started");
     }
@@ -316,6 +359,8 @@ void CInternetFile::Close() {
 
 CInternetSession::CInternetSession() : limits_(GetDefaultLimits()) {}
 
+CInternetSession::~CInternetSession() = default;
+
 CStdioFile* CInternetSession::OpenURL(LPCWSTR url, DWORD_PTR context, DWORD /*flags*/) {
     if (url == nullptr) {
         throw CInternetException(context, ERROR_INTERNET_INVALID_URL, "HTTP address missing");
@@ -329,8 +374,10 @@ CStdioFile* CInternetSession::OpenURL(LPCWSTR url, DWORD_PTR context, DWORD /*fl
                                  "only http:// addresses are fetched");
     }
     InitializeCurlOnce();
+    if (!connections_)
+        connections_ = std::make_shared<ConnectionPool>();
     auto transfer = std::make_unique<CInternetFile::Transfer>(context, limits_);
-    transfer->Start(*encoded, limits_);
+    transfer->Start(*encoded, limits_, connections_->share, connections_);
     transfer->WaitForBodyOrEnd();
     return new CInternetFile(context, std::move(transfer));
 }

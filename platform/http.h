@@ -99,6 +99,8 @@ using INTERNET_PORT = WORD;
 inline constexpr INTERNET_PORT INTERNET_INVALID_PORT_NUMBER = 0; // the scheme's default port
 inline constexpr INTERNET_PORT INTERNET_DEFAULT_HTTP_PORT = 80;
 
+// A session keeps its connections open between the transfers it makes, so consecutive
+// requests to one server go over one connection.
 class CInternetSession {
 public:
     // Takes the process-wide default limits current at construction.
@@ -108,6 +110,9 @@ public:
     // are supported; anything else throws CInternetException.
     CInternetSession(LPCWSTR agent, DWORD_PTR context, DWORD accessType, LPCWSTR proxyName,
                      LPCWSTR proxyBypass, DWORD flags);
+    ~CInternetSession();
+    CInternetSession(const CInternetSession&) = delete;
+    CInternetSession& operator=(const CInternetSession&) = delete;
 
     // Sends a GET for the address and waits for the start of the answer. Answers a new
     // CInternetFile (never null); throws CInternetException on any failure.
@@ -129,13 +134,16 @@ public:
     CHttpConnection* GetHttpConnection(LPCWSTR server,
                                        INTERNET_PORT port = INTERNET_INVALID_PORT_NUMBER,
                                        LPCWSTR userName = nullptr, LPCWSTR password = nullptr);
-    // Connections and files keep working after the session closes; nothing is shared.
+    // Connections and files made by GetHttpConnection keep working after the session closes.
     void Close() {}
 
 private:
+    struct ConnectionPool;
+
     HttpLimits limits_;
     std::string agent_; // 8-bit (Windows-1252); empty: no User-Agent header
     DWORD_PTR context_ = 1;
+    std::shared_ptr<ConnectionPool> connections_; // made with the first transfer
 };
 
 // A request handle as InternetReadFile takes it: the handle of a CHttpFile.

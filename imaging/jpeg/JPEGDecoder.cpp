@@ -108,10 +108,16 @@ ReturnStatusPoolPtr LoadFromFile(const std::wstring& path, std::shared_ptr<BITMA
 bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bitCount) {
     try {
         QuorIO::QuorFile file;
-        if (!OpenForReading(file, path).IsSuccess())
-            return false;
+        return OpenForReading(file, path).IsSuccess() && GetImageInfo(file, size, bitCount);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool GetImageInfo(QuorIO::QuorIOBase& stream, XYPair<unsigned int>& size, int& bitCount) {
+    try {
         JpegDecompressor decompressor;
-        if (!decompressor.ReadHeader(file))
+        if (!decompressor.ReadHeader(stream))
             return false;
         size = XYPair<unsigned int>(decompressor.Width(), decompressor.Height());
         bitCount = decompressor.BitCount();

@@ -28,6 +28,8 @@ ReturnStatusPoolPtr LoadFromFile(const std::wstring& path, std::shared_ptr<BITMA
 // The output size and 8 x the components from the file's header alone; false, outputs
 // unchanged, when the file cannot be read as a JPEG image.
 bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bitCount);
+// The same from the stream's position on; the stream is left where the header ends.
+bool GetImageInfo(QuorIO::QuorIOBase& stream, XYPair<unsigned int>& size, int& bitCount);
 // True when the file starts with a complete JPEG header (a file of tables alone answers false).
 bool IsFormatFile(const std::wstring& path);
 

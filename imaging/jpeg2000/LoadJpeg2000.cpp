@@ -1,5 +1,6 @@
 #include "imaging/jpeg2000/LoadJpeg2000.h"
 #include "foundation/io/QuorFile.h"
+#include "imaging/jpeg2000/JP2Source.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
@@ -43,6 +44,20 @@ bool IsFormatFile(const std::wstring& path) {
         const bool read = file.ReadValue(start, count).IsSuccess() && count == sizeof start;
         (void)file.Close(); // opened for reading: nothing to report on the way out
         return read && std::memcmp(start, kSignatureStart, sizeof start) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool GetImageInfo(QuorIO::QuorIOBase& stream, unsigned& width, unsigned& height) {
+    try {
+        QVTJPEG2000Internal::CompressedSource source;
+        QVTJPEG2000Internal::JP2Source image;
+        if (!EnsureKitHandlers() || !source.AttachStream(&stream) || image.Open(source) != 1)
+            return false;
+        width = static_cast<unsigned>(image.Facts().Width());
+        height = static_cast<unsigned>(image.Facts().Height());
+        return true;
     } catch (...) {
         return false;
     }

@@ -25,6 +25,9 @@ namespace QVTJPEG2000 {
 
 // True when the file starts with the first 10 bytes of a JP2 signature box.
 bool IsFormatFile(const std::wstring& path);
+// Width and height of the JP2 image that starts at the stream's position, from its main header
+// alone; false, outputs unchanged, when it cannot be read.
+bool GetImageInfo(QuorIO::QuorIOBase& stream, unsigned& width, unsigned& height);
 
 class LoadJpeg2000 {
 public:

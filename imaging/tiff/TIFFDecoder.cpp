@@ -88,9 +88,15 @@ ReturnStatusPoolPtr LoadFromFile(const std::wstring& path, std::shared_ptr<BITMA
 bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bitCount) {
     try {
         QuorIO::QuorFile file;
-        if (!OpenForReading(file, path).IsSuccess())
-            return false;
-        TiffHandle tiff(TiffStreamOpen(&file, TiffOpenMode::Read));
+        return OpenForReading(file, path).IsSuccess() && GetImageInfo(file, size, bitCount);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool GetImageInfo(QuorIO::QuorIOBase& stream, XYPair<unsigned int>& size, int& bitCount) {
+    try {
+        TiffHandle tiff(TiffStreamOpen(&stream, TiffOpenMode::Read));
         if (!tiff)
             return false;
         const TiffImageTags tags = ReadImageTags(tiff.get());

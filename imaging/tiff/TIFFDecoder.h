@@ -1,9 +1,9 @@
 // Whole-image TIFF decoding into a bottom-up DIB, header reads, and the TIFF file test.
 #pragma once
 
+#include "foundation/geometry/XYPair.h"
 #include "foundation/io/QuorIOBase.h"
 #include "foundation/status/ReturnStatus.h"
-#include "foundation/geometry/XYPair.h"
 #include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
@@ -30,6 +30,8 @@ ReturnStatusPoolPtr LoadFromFile(const std::wstring& path, std::shared_ptr<BITMA
 // The size and SamplesPerPixel x BitsPerSample of the file's first image (8 for an 8-bit
 // palette file); false, outputs unchanged, when the file cannot be read as a TIFF.
 bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bitCount);
+// The same for the TIFF that starts at the stream's position.
+bool GetImageInfo(QuorIO::QuorIOBase& stream, XYPair<unsigned int>& size, int& bitCount);
 // True when libtiff opens the file and its first directory has a width and a length.
 bool IsFormatFile(const std::wstring& path);
 

@@ -2,12 +2,13 @@
 
 #include "foundation/text/PathUtils.h"
 #include "imaging/core/BitmapRegion.h"
-#include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/core/ImagingMessages.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/tiled/TileGrid.h"
 #include "imaging/tiled/TiledImagesFolder.h"
 #include "platform/kernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -64,6 +65,7 @@ TiledImageLoader::TiledImageLoader(ImageTypes tileType, XYPair<unsigned int> ima
     : imageSize(imageSize), tileType(tileType), lock(true, false) {}
 
 TiledImageLoader::~TiledImageLoader() {
+    StopChain();
     composite.reset();
     tiles.clear();
     tileBitmaps.clear();
@@ -274,38 +276,25 @@ ReturnStatusPoolPtr TiledImageLoader::LoadTiles(bool asynchronous,
         return SuccessStatus();
     if (IsOnDemand())
         ReleaseTilesOutsideList();
+    if (requestCallback != nullptr)
+        return StartChain(asynchronous, requestCallback, requestUserData);
 
     for (unsigned int position = 0; position < tileList.size(); ++position) {
         unsigned int tile = tileList[position];
         if (tile >= tileBitmaps.size())
             continue;
+        PrepareTile(position, false, nullptr, nullptr);
         if (IsCached(tile)) {
-            PrepareTile(position, asynchronous, requestCallback, requestUserData);
-            if (requestCallback != nullptr) {
-                OnTileLoaded(true, currentTileLoader.get(), this);
-                return SuccessStatus(); // the chain records the rest
-            }
             RecordTile(tile);
             continue;
         }
         if (tile >= tileNames.size())
             return Failure(InternalError);
-        PrepareTile(position, requestCallback != nullptr && asynchronous, requestCallback,
-                    requestUserData);
         ReturnStatusPoolPtr status = LoadTile(tile);
+        if (status.IsSuccess())
+            status = TakeLoadedTile(true);
         if (!status.IsSuccess())
             return Failure(ActionNotCompleted, status);
-        if (requestCallback != nullptr)
-            return SuccessStatus(); // the chain goes on in the tile's completion
-        status = TakeLoadedTile(true);
-        if (!status.IsSuccess())
-            return Failure(ActionNotCompleted, status);
-    }
-    if (requestCallback != nullptr) {
-        // Nothing was listed inside the grid: the request completes at once.
-        PrepareTile(static_cast<unsigned int>(tileList.size()), asynchronous, requestCallback,
-                    requestUserData);
-        FinishChain(true);
     }
     return SuccessStatus();
 }
@@ -321,6 +310,11 @@ ReturnStatusPoolPtr TiledImageLoader::LoadTile(unsigned int& tileIndex) {
         // A completion on this thread may retire the tile loader while it is still working.
         const std::shared_ptr<ImageLoader> tileLoader = currentTileLoader;
         status = tileLoader->SetFileName(tileNames[tileIndex]);
+        // A header that cannot be read is left to the decoder to refuse.
+        const XYPair<unsigned int> size =
+            status.IsSuccess() ? tileLoader->GetImageSize() : XYPair<unsigned int>();
+        if (size.x != 0 && size.y != 0)
+            status = CheckTileSize(tileIndex, size);
         if (status.IsSuccess())
             status = callback != nullptr ? tileLoader->LoadImageAsync(&OnTileLoaded, this)
                                          : tileLoader->LoadImage();
@@ -339,17 +333,25 @@ void TiledImageLoader::RetireCurrentTileLoader() {
 void TiledImageLoader::OnTileLoaded(bool success, ImageLoader* /*loader*/, void* userData) {
     if (userData == nullptr || IsBadReadPtr(userData, sizeof(TiledImageLoader)))
         return;
-    auto* tiled = static_cast<TiledImageLoader*>(userData);
-    try {
-        if (!tiled->TakeLoadedTile(success).IsSuccess()) {
-            tiled->FinishChain(false);
-            return;
-        }
-        if (tiled->callback != nullptr)
-            tiled->ContinueChain();
-    } catch (...) {
-        tiled->FinishChain(false);
-    }
+    static_cast<TiledImageLoader*>(userData)->OnTileCompleted(success);
+}
+
+ReturnStatusPoolPtr TiledImageLoader::CheckTileSize(unsigned int tile,
+                                                    XYPair<unsigned int> size) const {
+    if (columns == 0)
+        return Failure(InternalError);
+    // The cell cut to the image, or the whole cell, which is then cut.
+    const auto fits = [](unsigned int side, std::uint64_t start, std::uint64_t extent) {
+        const std::uint64_t cut = std::min<std::uint64_t>(TileSize, extent - start);
+        return side == cut || side == TileSize;
+    };
+    const std::uint64_t x0 = std::uint64_t{TileSize} * (tile % columns);
+    const std::uint64_t y0 = std::uint64_t{TileSize} * (tile / columns);
+    if (x0 >= imageSize.x || y0 >= imageSize.y)
+        return Failure(InternalError);
+    if (!fits(size.x, x0, imageSize.x) || !fits(size.y, y0, imageSize.y))
+        return Failure(ImageLoadFailed);
+    return SuccessStatus();
 }
 
 ReturnStatusPoolPtr TiledImageLoader::TakeLoadedTile(bool success) {
@@ -385,8 +387,13 @@ ReturnStatusPoolPtr TiledImageLoader::TakeBitmapFromTileLoader(unsigned int tile
     if (!status.IsSuccess())
         return status;
     // Only decoded pixels enter the cache; a tile without them is tried again next time.
-    if (HasPixels(bitmap))
-        tileBitmaps[tile] = bitmap;
+    if (!HasPixels(bitmap))
+        return SuccessStatus();
+    status = CheckTileSize(tile, XYPair<unsigned int>(static_cast<unsigned int>(bitmap->Width()),
+                                                      static_cast<unsigned int>(bitmap->Height())));
+    if (!status.IsSuccess())
+        return status;
+    tileBitmaps[tile] = bitmap;
     return SuccessStatus();
 }
 
@@ -399,31 +406,162 @@ void TiledImageLoader::RecordTile(unsigned int tile) {
                                                                      y0 + bitmap->Height() - 1.0)));
     const ImageRectangle requestRect(
         XYBox<XYPair<double>>(region.min, XYPair<double>(region.max.x - 1.0, region.max.y - 1.0)));
+    const ImageRectangle imageRect(XYBox<XYPair<double>>(
+        XYPair<double>(0.0, 0.0), XYPair<double>(imageSize.x - 1.0, imageSize.y - 1.0)));
     ImageTile record;
-    record.inImage = tileRect.Intersection(requestRect);
+    record.inImage = tileRect.Intersection(requestRect).Intersection(imageRect);
     record.inTile = Moved(record.inImage, -x0, -y0);
     record.bitmap = bitmap;
     tiles.push_back(record);
 }
 
-void TiledImageLoader::ContinueChain() {
-    for (unsigned int position = chainPosition + 1; position < tileList.size(); ++position) {
-        unsigned int tile = tileList[position];
-        if (tile >= tileBitmaps.size())
-            continue;
-        if (IsCached(tile)) {
-            RecordTile(tile);
-            continue;
+// ---------------------------------------------------------------------------------------------
+// The asynchronous chain
+
+ReturnStatusPoolPtr TiledImageLoader::StartChain(bool holdsLock,
+                                                 LoadCompletedCallback requestCallback,
+                                                 void* requestUserData) {
+    unsigned int first = 0;
+    while (first < tileList.size() && tileList[first] >= tileBitmaps.size())
+        ++first;
+    PrepareTile(first, holdsLock, requestCallback, requestUserData);
+    ChainStep step;
+    BeginStep(step);
+    if (first < tileList.size() && !IsCached(tileList[first])) {
+        bool completed = false;
+        ReturnStatusPoolPtr status = StartChainTile(step, tileList[first], completed);
+        if (!status.IsSuccess()) {
+            EndStep(step);
+            return Failure(ActionNotCompleted, status);
         }
-        chainPosition = position;
-        if (!LoadTile(tile).IsSuccess())
-            FinishChain(false);
-        return; // the chain goes on in the tile's completion
+        if (completed)
+            ContinueAfterTile(step);
+        return SuccessStatus(); // the loader may be gone: nothing of it is touched here
     }
-    FinishChain(true);
+    RunChain(step, first);
+    return SuccessStatus();
 }
 
-void TiledImageLoader::FinishChain(bool success) {
+void TiledImageLoader::BeginStep(ChainStep& step) {
+    std::lock_guard guard(chainMutex);
+    activeSteps.push_back(&step);
+}
+
+void TiledImageLoader::EndStep(ChainStep& step) {
+    std::lock_guard guard(chainMutex);
+    activeSteps.erase(std::remove(activeSteps.begin(), activeSteps.end(), &step),
+                      activeSteps.end());
+    stepEnded.notify_all();
+}
+
+bool TiledImageLoader::IsChainStopped() {
+    std::lock_guard guard(chainMutex);
+    return chainStopped;
+}
+
+ReturnStatusPoolPtr TiledImageLoader::StartChainTile(ChainStep& step, unsigned int tile,
+                                                     bool& completed) {
+    completed = false;
+    {
+        std::lock_guard guard(chainMutex);
+        tilePhase = TilePhase::Starting;
+    }
+    ReturnStatusPoolPtr status;
+    try {
+        status = LoadTile(tile);
+    } catch (...) {
+        status = Failure(ExceptionCaught);
+    }
+    std::lock_guard guard(chainMutex);
+    if (!status.IsSuccess() || tilePhase == TilePhase::CompletedWhileStarting) {
+        completed = status.IsSuccess();
+        tilePhase = TilePhase::Idle;
+        return status;
+    }
+    // The completion comes on another thread and goes on from there.
+    tilePhase = TilePhase::Pending;
+    activeSteps.erase(std::remove(activeSteps.begin(), activeSteps.end(), &step),
+                      activeSteps.end());
+    stepEnded.notify_all();
+    return status;
+}
+
+void TiledImageLoader::OnTileCompleted(bool success) {
+    ChainStep step;
+    {
+        std::lock_guard guard(chainMutex);
+        if (chainStopped)
+            return;
+        tileSucceeded = success;
+        if (tilePhase == TilePhase::Starting) {
+            tilePhase = TilePhase::CompletedWhileStarting; // the starting thread goes on
+            return;
+        }
+        if (tilePhase != TilePhase::Pending)
+            return; // no tile of a chain is awaited
+        tilePhase = TilePhase::Idle;
+        activeSteps.push_back(&step);
+    }
+    ContinueAfterTile(step);
+}
+
+void TiledImageLoader::ContinueAfterTile(ChainStep& step) {
+    ReturnStatusPoolPtr status;
+    try {
+        status = TakeLoadedTile(tileSucceeded);
+    } catch (...) {
+        status = Failure(ExceptionCaught);
+    }
+    if (!status.IsSuccess()) {
+        FinishChain(step, false);
+        return;
+    }
+    RunChain(step, chainPosition + 1);
+}
+
+void TiledImageLoader::RunChain(ChainStep& step, unsigned int position) {
+    for (;; ++position) {
+        if (IsChainStopped()) {
+            EndStep(step);
+            return;
+        }
+        try {
+            while (position < tileList.size() &&
+                   (tileList[position] >= tileBitmaps.size() || IsCached(tileList[position]))) {
+                if (tileList[position] < tileBitmaps.size())
+                    RecordTile(tileList[position]);
+                ++position;
+            }
+        } catch (...) {
+            FinishChain(step, false);
+            return;
+        }
+        if (position >= tileList.size()) {
+            FinishChain(step, true);
+            return;
+        }
+        chainPosition = position;
+        bool completed = false;
+        if (!StartChainTile(step, tileList[position], completed).IsSuccess()) {
+            FinishChain(step, false);
+            return;
+        }
+        if (!completed)
+            return; // the tile's completion runs the chain on
+        ReturnStatusPoolPtr status;
+        try {
+            status = TakeLoadedTile(tileSucceeded);
+        } catch (...) {
+            status = Failure(ExceptionCaught);
+        }
+        if (!status.IsSuccess()) {
+            FinishChain(step, false);
+            return;
+        }
+    }
+}
+
+void TiledImageLoader::FinishChain(ChainStep& step, bool success) {
     RetireCurrentTileLoader();
     const LoadCompletedCallback requestCallback = callback;
     void* const requestUserData = userData;
@@ -431,8 +569,26 @@ void TiledImageLoader::FinishChain(bool success) {
         chainHoldsLock = 0;
         lock.Set();
     }
-    if (requestCallback != nullptr)
-        requestCallback(success, this, requestUserData);
+    if (requestCallback == nullptr || IsChainStopped()) {
+        EndStep(step); // an abandoned request is not reported
+        return;
+    }
+    requestCallback(success, this, requestUserData);
+    if (!step.loaderDestroyed)
+        EndStep(step);
+}
+
+void TiledImageLoader::StopChain() {
+    std::unique_lock guard(chainMutex);
+    chainStopped = true;
+    const std::thread::id self = std::this_thread::get_id();
+    for (ChainStep* step : activeSteps)
+        if (step->thread == self)
+            step->loaderDestroyed = true; // destroyed from the request's callback
+    stepEnded.wait(guard, [&] {
+        return std::all_of(activeSteps.begin(), activeSteps.end(),
+                           [&](const ChainStep* step) { return step->thread == self; });
+    });
 }
 
 bool TiledImageLoader::GetTiles(std::vector<ImageTile>& records) {

@@ -8,19 +8,30 @@
 // records; GetBitmap composes them into one bitmap. Decoded tiles stay in the tile cache from
 // one request to the next; a tile that fails is not cached and is tried again next time.
 //
+// A tile must have its cell's size: 256 x 256, or at the image's right and bottom edges the
+// cell cut to the image (a full cell there is accepted and cut). Any other size fails the tile,
+// checked from the tile's header before its pixels are decoded; no record reaches past the image.
+//
 // The loader's lock (an auto-reset event, taken for at most 1000 ms) is held by SetOnDemand,
 // SetFileName, the region loads, GetBitmap and GetTiles. An asynchronous region load keeps it
-// until the last tile of its chain has completed.
+// until the last tile of its chain has completed. The chain loads its tiles in a loop: a tile
+// that completes on the thread that started it is taken there, one that completes on a worker
+// thread goes on from that completion, so the stack stays flat however many tiles there are.
+// The destructor stops the chain and waits for a step running on another thread; the callback
+// of a request abandoned that way is not called.
 #pragma once
 
-#include "foundation/sync/EventHandleManager.h"
 #include "foundation/geometry/XYBox.h"
 #include "foundation/geometry/XYPair.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/loaders/ImageLoader.h"
 #include "imaging/tiled/ImageTile.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace QVTImaging {
@@ -63,8 +74,9 @@ public:
 
     // The folder of the image's tiled copy (FindTiledImagesFolder).
     virtual std::wstring GetTileFolder(const std::wstring& imagePath);
-    // Loads the tiles of the tile list; runs under the caller's lock. With a callback only the
-    // first tile is handled here and the rest follow in the tiles' completions.
+    // Loads the tiles of the tile list; runs under the caller's lock. With a callback the tiles
+    // load as a chain that ends in the callback; a failure to start the first tile is answered
+    // here instead.
     virtual ReturnStatusPoolPtr LoadTiles(bool asynchronous, LoadCompletedCallback callback,
                                           void* userData);
     // Starts the decoding of one tile through a new tile loader.
@@ -89,6 +101,11 @@ protected:
     // Drops the current tile loader, keeping it alive until the next one finishes, so that a
     // tile loader is never destroyed inside its own completion.
     void RetireCurrentTileLoader();
+    // 22005 unless a tile of this size fits the cell of the tile index.
+    ReturnStatusPoolPtr CheckTileSize(unsigned int tile, XYPair<unsigned int> size) const;
+    // Ends the asynchronous chain for good: waits until no step runs on another thread. Every
+    // destructor in the hierarchy calls it first.
+    void StopChain();
 
     BYTE chainHoldsLock = 0;
     XYPair<unsigned int> imageSize;
@@ -124,14 +141,40 @@ private:
                      void* requestUserData);
     ReturnStatusPoolPtr TakeBitmapFromTileLoader(unsigned int tile);
     void RecordTile(unsigned int tile);
-    // Records cached tiles from the position after the current one and starts the next
-    // missing tile; finishes the chain when none is left.
-    void ContinueChain();
-    void FinishChain(bool success);
+
+    // One thread's run of the chain, from its start or a tile's completion until a tile is
+    // left pending on another thread or the chain ends.
+    struct ChainStep {
+        std::thread::id thread = std::this_thread::get_id();
+        bool loaderDestroyed = false; // set when the callback destroyed the loader
+    };
+    enum class TilePhase { Idle, Starting, CompletedWhileStarting, Pending };
+    ReturnStatusPoolPtr StartChain(bool holdsLock, LoadCompletedCallback requestCallback,
+                                   void* requestUserData);
+    void BeginStep(ChainStep& step);
+    // Removes the step; the caller then leaves the loader alone.
+    void EndStep(ChainStep& step);
+    // Starts a tile of the chain. completed tells that its completion has already come; else
+    // the step has ended and the completion goes on elsewhere.
+    ReturnStatusPoolPtr StartChainTile(ChainStep& step, unsigned int tile, bool& completed);
+    void OnTileCompleted(bool success);
+    // Takes the completed tile at the chain position, then runs the chain on.
+    void ContinueAfterTile(ChainStep& step);
+    // Records cached tiles from the position and starts missing ones until one is pending
+    // elsewhere or the list ends.
+    void RunChain(ChainStep& step, unsigned int position);
+    bool IsChainStopped();
+    void FinishChain(ChainStep& step, bool success);
     // 22005 (thin set) for a composite one pixel wide or high, 22007 without tile pixels.
     ReturnStatusPoolPtr BuildComposite(bool& thin);
 
     std::shared_ptr<ImageLoader> finishedTileLoader;
+    std::mutex chainMutex; // guards the fields below
+    std::condition_variable stepEnded;
+    std::vector<ChainStep*> activeSteps;
+    TilePhase tilePhase = TilePhase::Idle;
+    bool tileSucceeded = false;
+    bool chainStopped = false;
     // The image position of the composite's pixel (0, 0).
     XYPair<int> compositeOrigin;
 };

@@ -1,10 +1,11 @@
 #include "imaging/tiled/TiledImagesFolder.h"
 
-#include "foundation/text/PathUtils.h"
 #include "foundation/io/QuorFile.h"
 #include "foundation/io/QuorMemory.h"
+#include "foundation/text/PathUtils.h"
 #include "foundation/text/StringUtils.h"
 #include "platform/crt.h"
+#include "platform/file.h"
 
 #include <algorithm>
 #include <deque>
@@ -18,8 +19,9 @@ constexpr const wchar_t* kLibraryMarker = L"-LIB";
 constexpr const wchar_t* kTiledSuffix = L"-Tiled";
 constexpr std::size_t kTiledSuffixLength = 6;
 
-bool Exists(const std::wstring& path) {
-    return !path.empty() && _waccess(path.c_str(), 0) == 0;
+// Existence as _waccess(path, 0) answers it, from the folder listings the search has read.
+bool Exists(platform::PathLookup& lookup, const std::wstring& path) {
+    return !path.empty() && lookup.Exists(path);
 }
 
 bool IsSeparator(wchar_t c) {
@@ -63,19 +65,20 @@ bool RootAtMarker(const std::wstring& path, const wchar_t* marker, bool endAtMar
     return true;
 }
 
-bool FindThroughMarker(const std::wstring& imagePath, const wchar_t* marker, bool endAtMarker,
-                       std::wstring& imageRoot, std::wstring& tiledRoot) {
+bool FindThroughMarker(platform::PathLookup& lookup, const std::wstring& imagePath,
+                       const wchar_t* marker, bool endAtMarker, std::wstring& imageRoot,
+                       std::wstring& tiledRoot) {
     if (!RootAtMarker(imagePath, marker, endAtMarker, imageRoot))
         return false;
-    if (!Exists(imageRoot + kTiledSuffix))
+    if (!Exists(lookup, imageRoot + kTiledSuffix))
         return false;
     tiledRoot = imageRoot + kTiledSuffix;
     return true;
 }
 
 // Looks for the pointer file in the image's folder, then in each folder above it.
-bool FindThroughPointerFile(const std::wstring& imagePath, std::wstring& imageRoot,
-                            std::wstring& tiledRoot) {
+bool FindThroughPointerFile(platform::PathLookup& lookup, const std::wstring& imagePath,
+                            std::wstring& imageRoot, std::wstring& tiledRoot) {
     std::wstring folder = imagePath;
     for (std::size_t step = 0; step < MaxTiledFolderSearchSteps && !folder.empty(); ++step) {
         const std::size_t before = folder.size();
@@ -83,9 +86,9 @@ bool FindThroughPointerFile(const std::wstring& imagePath, std::wstring& imageRo
         const std::wstring file = folder + TiledImagesPathFileName;
         std::wstring lineOne;
         std::wstring lineTwo;
-        if (Exists(file) && ReadTiledImagesPathFile(file, lineOne, lineTwo)) {
+        if (Exists(lookup, file) && ReadTiledImagesPathFile(file, lineOne, lineTwo)) {
             imageRoot = lineOne;
-            if (Exists(lineTwo)) {
+            if (Exists(lookup, lineTwo)) {
                 tiledRoot = lineTwo;
                 return true;
             }
@@ -98,15 +101,15 @@ bool FindThroughPointerFile(const std::wstring& imagePath, std::wstring& imageRo
 }
 
 // Looks for "<path>-Tiled" for the image path itself, then for each folder above it.
-bool FindSiblingFolder(const std::wstring& imagePath, std::wstring& imageRoot,
-                       std::wstring& tiledRoot) {
+bool FindSiblingFolder(platform::PathLookup& lookup, const std::wstring& imagePath,
+                       std::wstring& imageRoot, std::wstring& tiledRoot) {
     std::wstring path = imagePath;
     for (std::size_t step = 0; step < MaxTiledFolderSearchSteps && !path.empty(); ++step) {
         const std::wstring candidate = path + kTiledSuffix;
         const std::size_t before = path.size();
         path = PathDirectory(path);
         CutTrailingSeparator(path);
-        if (Exists(candidate)) {
+        if (Exists(lookup, candidate)) {
             tiledRoot = candidate;
             imageRoot = candidate.substr(0, candidate.size() - kTiledSuffixLength);
             return true;
@@ -163,15 +166,15 @@ std::wstring AllDigits(const std::wstring& text) {
 
 // Looks for an earlier folder that exists under its digits alone, climbing from the folder
 // before index; answers the index to go on from, or 0 when there is none.
-std::size_t BackUp(const std::vector<std::wstring>& folders, std::size_t index, std::wstring& path,
-                   std::wstring& lastMatch) {
+std::size_t BackUp(platform::PathLookup& lookup, const std::vector<std::wstring>& folders,
+                   std::size_t index, std::wstring& path, std::wstring& lastMatch) {
     std::wstring climbed = path;
     for (std::size_t j = index; j-- > 0;) {
         climbed = CutLastComponent(climbed);
         const std::wstring candidate = climbed + L"\\" + AllDigits(folders[j]);
         if (!lastMatch.empty() && StartsWithNoCase(candidate, lastMatch))
             continue;
-        if (Exists(candidate)) {
+        if (Exists(lookup, candidate)) {
             lastMatch = candidate;
             path = candidate;
             return j + 1;
@@ -181,27 +184,28 @@ std::size_t BackUp(const std::vector<std::wstring>& folders, std::size_t index, 
 }
 
 // Follows the folders down the tiled tree from path; false when they cannot be matched.
-bool ResolveFolders(const std::vector<std::wstring>& folders, std::wstring& path) {
+bool ResolveFolders(platform::PathLookup& lookup, const std::vector<std::wstring>& folders,
+                    std::wstring& path) {
     std::wstring lastMatch;
     std::size_t index = 0;
     for (std::size_t step = 0; index < folders.size(); ++step) {
         if (step >= MaxTiledFolderSearchSteps)
             return false;
         std::wstring candidate = path + L"\\" + folders[index];
-        if (path.empty() || path == L"\\" || path == L"/" || Exists(candidate)) {
+        if (path.empty() || path == L"\\" || path == L"/" || Exists(lookup, candidate)) {
             path = candidate;
             ++index;
             continue;
         }
         candidate = path + L"\\" + FirstDigitRun(folders[index]);
-        if (Exists(candidate)) {
+        if (Exists(lookup, candidate)) {
             path = candidate;
             ++index;
             continue;
         }
         if (index == 0)
             return false;
-        index = BackUp(folders, index, path, lastMatch);
+        index = BackUp(lookup, folders, index, path, lastMatch);
         if (index == 0)
             return false;
     }
@@ -256,13 +260,14 @@ bool ReadTiledImagesPathFile(const std::wstring& filePath, std::wstring& imageRo
 
 std::wstring FindTiledImagesFolder(const std::wstring& imagePath) {
     const std::wstring ownFolder = PathDirectory(imagePath);
+    platform::PathLookup lookup; // every folder is listed at most once per search
     std::wstring imageRoot;
     std::wstring tiledRoot;
     const bool found =
-        FindThroughMarker(imagePath, kWarehouseMarker, false, imageRoot, tiledRoot) ||
-        FindThroughMarker(imagePath, kLibraryMarker, true, imageRoot, tiledRoot) ||
-        FindThroughPointerFile(imagePath, imageRoot, tiledRoot) ||
-        FindSiblingFolder(imagePath, imageRoot, tiledRoot);
+        FindThroughMarker(lookup, imagePath, kWarehouseMarker, false, imageRoot, tiledRoot) ||
+        FindThroughMarker(lookup, imagePath, kLibraryMarker, true, imageRoot, tiledRoot) ||
+        FindThroughPointerFile(lookup, imagePath, imageRoot, tiledRoot) ||
+        FindSiblingFolder(lookup, imagePath, imageRoot, tiledRoot);
     if (!found)
         return ownFolder;
 
@@ -270,7 +275,7 @@ std::wstring FindTiledImagesFolder(const std::wstring& imagePath) {
     if (!MapIntoTiledTree(imagePath, imageRoot, tiledRoot, path))
         return ownFolder;
     const std::vector<std::wstring> folders = CollectFolders(path);
-    if (!ResolveFolders(folders, path))
+    if (!ResolveFolders(lookup, folders, path))
         return ownFolder;
     return path;
 }

@@ -1,11 +1,13 @@
 #include "imaging/tiled/ZKWTiledImageLoader.h"
 
-#include "foundation/text/PathUtils.h"
 #include "foundation/io/QuorMemory.h"
-#include "imaging/loaders/ImageLoaderFactory.h"
+#include "foundation/text/PathUtils.h"
 #include "imaging/core/ImagingMessages.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
+#include "imaging/loaders/ImageStreamInfo.h"
 #include "platform/crt.h"
 #include "platform/http.h"
+#include "platform/text.h"
 
 #include <new>
 
@@ -48,7 +50,9 @@ ReturnStatusPoolPtr ReadTileAnswer(CStdioFile& answer, QuorIO::QuorIOBase& strea
     }
 }
 
-ZKWTiledImageLoader::~ZKWTiledImageLoader() = default;
+ZKWTiledImageLoader::~ZKWTiledImageLoader() {
+    StopChain(); // a step still running may call LoadTile of this class
+}
 
 std::wstring ZKWTiledImageLoader::GetTileFolder(const std::wstring& imagePath) {
     if (!IsAddress(imagePath))
@@ -71,7 +75,7 @@ ReturnStatusPoolPtr ZKWTiledImageLoader::LoadTile(unsigned int& tileIndex) {
         return TiledImageLoader::LoadTile(tileIndex);
     ReturnStatusPoolPtr status;
     try {
-        status = FetchTile(name);
+        status = FetchTile(tileIndex, name);
     } catch (...) { // CInternetException included
         status = Failure(QVTImaging::ExceptionCaught);
     }
@@ -80,10 +84,11 @@ ReturnStatusPoolPtr ZKWTiledImageLoader::LoadTile(unsigned int& tileIndex) {
     return status;
 }
 
-ReturnStatusPoolPtr ZKWTiledImageLoader::FetchTile(const std::wstring& address) {
-    CInternetSession session;
+ReturnStatusPoolPtr ZKWTiledImageLoader::FetchTile(unsigned int tile, const std::wstring& address) {
+    if (!session)
+        session = std::make_unique<CInternetSession>();
     std::unique_ptr<CStdioFile, CloseAndDelete> file(
-        session.OpenURL(address.c_str(), kContext, INTERNET_FLAG_TRANSFER_ASCII));
+        session->OpenURL(EncodeTileKey(address).c_str(), kContext, INTERNET_FLAG_TRANSFER_ASCII));
     if (!file)
         return Failure(QVTImaging::ImageLoadFailed);
 
@@ -97,6 +102,18 @@ ReturnStatusPoolPtr ZKWTiledImageLoader::FetchTile(const std::wstring& address) 
         status = stream.Seek(QuorIO::SeekBegin, 0);
     if (!status.IsSuccess())
         return status; // a tile stored in part is no tile
+
+    // The tile's size from its header, before its pixels are decoded; a header that cannot be
+    // read is left to the decoder to refuse.
+    XYPair<unsigned int> size;
+    if (QVTImaging::ReadImageStreamSize(tileType, stream, size)) {
+        status = CheckTileSize(tile, size);
+        if (!status.IsSuccess())
+            return status;
+    }
+    status = stream.Seek(QuorIO::SeekBegin, 0);
+    if (!status.IsSuccess())
+        return status;
 
     currentTileLoader = QVTImaging::CreateImageLoader(tileType);
     if (!currentTileLoader)
@@ -120,6 +137,31 @@ std::shared_ptr<QVTImaging::ImageLoader> CreateZKWTiledImageLoader(QVTImaging::I
     } catch (...) {
         return {};
     }
+}
+
+std::wstring EncodeTileKey(const std::wstring& address) {
+    const std::size_t key = address.find(kKeyMarker);
+    if (key == std::wstring::npos)
+        return address;
+    const std::size_t value = key + kKeyMarkerLength;
+    std::string utf8;
+    if (!platform::WideToUtf8(address.substr(value), utf8))
+        return address; // no UTF-8 form: the client refuses the address
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring encoded = address.substr(0, value);
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+            byte == '~') {
+            encoded += static_cast<wchar_t>(byte);
+            continue;
+        }
+        encoded += L'%';
+        encoded += kHex[byte >> 4];
+        encoded += kHex[byte & 0x0F];
+    }
+    return encoded;
 }
 
 std::wstring KeepDigitsAndSeparators(const std::wstring& text) {

@@ -2,6 +2,10 @@
 // and its tile names are HTTP addresses; each tile is fetched with one request into memory and
 // decoded there by a loader of the tile type. The grid, the tile list, the tile cache, the
 // records and the composite are those of QVTImaging::TiledImageLoader.
+//
+// The loader keeps one internet session for its life, so the tiles of a view share a
+// connection. The value of the key ("Key=@" to the end of the address) travels with every byte
+// outside the unreserved set percent-encoded, so that no character of it changes the request.
 #pragma once
 
 #include "imaging/tiled/TiledImageLoader.h"
@@ -10,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CInternetSession;
 class CStdioFile;
 
 class ZKWTiledImageLoader : public QVTImaging::TiledImageLoader {
@@ -20,6 +25,7 @@ public:
     static constexpr std::uint32_t TileReadPiece = 8192;
 
     using TiledImageLoader::TiledImageLoader;
+    // Stops the chain before anything of this class goes.
     ~ZKWTiledImageLoader() override;
 
     // For an address, its folder part without the trailing separator, with the text after
@@ -31,7 +37,9 @@ public:
     ReturnStatusPoolPtr LoadTile(unsigned int& tileIndex) override;
 
 private:
-    ReturnStatusPoolPtr FetchTile(const std::wstring& address);
+    ReturnStatusPoolPtr FetchTile(unsigned int tile, const std::wstring& address);
+
+    std::unique_ptr<CInternetSession> session; // made with the first fetch
 };
 
 // A new network tiled loader; empty when it cannot be made.
@@ -41,6 +49,10 @@ std::shared_ptr<QVTImaging::ImageLoader> CreateZKWTiledImageLoader(QVTImaging::I
 // Appends the whole answer to the stream, piece by piece; a piece the stream cannot store ends
 // it with the stream's failure.
 ReturnStatusPoolPtr ReadTileAnswer(CStdioFile& answer, QuorIO::QuorIOBase& stream);
+
+// The address with the value of its key (the text after the first "Key=@") percent-encoded:
+// every UTF-8 byte outside the unreserved set (letters, digits, '-', '.', '_', '~').
+std::wstring EncodeTileKey(const std::wstring& address);
 
 // The text's decimal digits, '/' and '\' in their order; the text itself when none remains.
 std::wstring KeepDigitsAndSeparators(const std::wstring& text);

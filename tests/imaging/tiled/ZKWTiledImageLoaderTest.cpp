@@ -227,10 +227,10 @@ TEST_F(NetworkTiles, TilesAreFetchedOnceDecodedAndComposed) {
             EXPECT_EQ(server.Requests(TileServer::TileKey(column, row)), 1);
         }
 
-    // The backslashes of the tile key travel percent-encoded.
+    // The separators of the tile key travel percent-encoded.
     const std::vector<std::string> targets = server.Targets();
     ASSERT_EQ(targets.size(), 6u);
-    EXPECT_EQ(targets.front(), "/LoadImage.aspx?Command=LoadImage&Key=@2004/17%5C2%5C0-0.jpg");
+    EXPECT_EQ(targets.front(), "/LoadImage.aspx?Command=LoadImage&Key=@2004%2F17%5C2%5C0-0.jpg");
 
     // Cached tiles are not fetched again.
     ASSERT_TRUE(loader->LoadImage().IsSuccess());
@@ -244,7 +244,8 @@ TEST_F(NetworkTiles, TileNamesBesideTheImageAreFetchedAsWell) {
     EXPECT_EQ(status.Code(), ActionNotCompleted);
     EXPECT_EQ(InnerCode(status), ExceptionCaught);
     ASSERT_EQ(server.Targets().size(), 1u);
-    EXPECT_EQ(server.Targets()[0], "/LoadImage.aspx?Command=LoadImage&Key=@2004/17%5Cphoto.00.jpg");
+    EXPECT_EQ(server.Targets()[0],
+              "/LoadImage.aspx?Command=LoadImage&Key=@2004%2F17%5Cphoto.00.jpg");
 }
 
 TEST_F(NetworkTiles, FailedFetchesFailCleanlyAndTheNextRequestRetries) {
