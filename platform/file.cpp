@@ -7,6 +7,7 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -246,37 +247,17 @@ std::optional<std::int64_t> MoveTarget(const FileObject& object, std::int64_t di
 
 } // namespace
 
-// What access(F_OK) answers: an entry that exists, a link only when what it names does.
-static bool Reachable(const std::string& native) {
-    return ::access(native.c_str(), F_OK) == 0;
-}
-
-// A folder of a PathLookup: its entries by exact and by folded name, and the entries already
-// visited below it.
+// A folder of a PathLookup: its entries by exact and by folded name, the entries already
+// visited below it, and while it is among the last ones used a descriptor of it, so that its
+// entries are reached without walking the whole path again.
 struct PathLookup::Folder {
-    explicit Folder(std::string path) : native(std::move(path)) {}
+    Folder(Folder* above, std::string entry, std::string path)
+        : parent(above), name(std::move(entry)), native(std::move(path)) {}
 
-    // Reads the listing once; false when the folder cannot be listed.
-    bool List() {
-        if (listed)
-            return readable;
-        listed = true;
-        DIR* listing = ::opendir(native.empty() ? "." : native.c_str());
-        if (listing == nullptr)
-            return readable = false;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string name = entry->d_name;
-            names.emplace(name, entry->d_type);
-            const std::wstring folded = FoldedName(name);
-            auto known = byFoldedName.find(folded);
-            if (known == byFoldedName.end() || name < known->second)
-                byFoldedName[folded] = name;
-        }
-        ::closedir(listing);
-        return readable = true;
-    }
-
+    Folder* parent;
+    std::string name;
     std::string native;
+    int descriptor = -1;
     bool listed = false;
     bool readable = false;
     std::map<std::string, unsigned char> names; // entry name -> d_type
@@ -284,43 +265,99 @@ struct PathLookup::Folder {
     std::map<std::string, std::unique_ptr<Folder>> children;
 };
 
-PathLookup::PathLookup()
-    : root(std::make_unique<Folder>("/")), relative(std::make_unique<Folder>("")) {}
+namespace {
 
-PathLookup::~PathLookup() = default;
+// The most folder descriptors a lookup keeps open.
+constexpr std::size_t kOpenFolderLimit = 16;
+
+} // namespace
+
+PathLookup::PathLookup()
+    : root(std::make_unique<Folder>(nullptr, "/", "/")),
+      relative(std::make_unique<Folder>(nullptr, ".", "")) {}
+
+PathLookup::~PathLookup() {
+    for (Folder* folder : openFolders)
+        ::close(folder->descriptor);
+}
+
+int PathLookup::Open(Folder& folder) {
+    if (folder.descriptor >= 0)
+        return folder.descriptor;
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    if (folder.parent != nullptr && folder.parent->descriptor >= 0)
+        folder.descriptor = ::openat(folder.parent->descriptor, folder.name.c_str(), flags);
+    else
+        folder.descriptor = ::open(folder.native.empty() ? "." : folder.native.c_str(), flags);
+    if (folder.descriptor < 0)
+        return -1;
+    openFolders.push_back(&folder);
+    if (openFolders.size() > kOpenFolderLimit) {
+        Folder* oldest = openFolders.front();
+        openFolders.pop_front();
+        ::close(oldest->descriptor);
+        oldest->descriptor = -1;
+    }
+    return folder.descriptor;
+}
+
+bool PathLookup::List(Folder& folder) {
+    if (folder.listed)
+        return folder.readable;
+    folder.listed = true;
+    const int descriptor = Open(folder);
+    const int own = descriptor < 0 ? -1 : ::dup(descriptor); // closedir closes it
+    DIR* listing = own < 0 ? nullptr : ::fdopendir(own);
+    if (listing == nullptr) {
+        if (own >= 0)
+            ::close(own);
+        return folder.readable = false;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        folder.names.emplace(name, entry->d_type);
+        const std::wstring folded = FoldedName(name);
+        auto known = folder.byFoldedName.find(folded);
+        if (known == folder.byFoldedName.end() || name < known->second)
+            folder.byFoldedName[folded] = name;
+    }
+    ::closedir(listing);
+    return folder.readable = true;
+}
+
+// What access(F_OK) answers for an entry of the folder: a link exists only when what it names
+// does.
+bool PathLookup::Reachable(Folder& folder, const std::string& name) {
+    const int descriptor = Open(folder);
+    if (descriptor >= 0)
+        return ::faccessat(descriptor, name.c_str(), F_OK, 0) == 0;
+    return ::access(JoinPath(folder.native, name).c_str(), F_OK) == 0;
+}
 
 // The entry of the folder named like name without regard to case, or null when none exists.
 PathLookup::Folder* PathLookup::Child(Folder& folder, const std::string& name) {
+    std::string actual = name;
     if (name == "." || name == "..") {
-        auto& child = folder.children[name];
-        if (!child)
-            child = std::make_unique<Folder>(JoinPath(folder.native, name));
-        return Reachable(child->native) ? child.get() : nullptr;
-    }
-    std::string actual;
-    if (!folder.List()) {
-        // A folder that may be passed but not listed: only the exact name is known.
-        if (!Reachable(JoinPath(folder.native, name)))
+        if (!Reachable(folder, name))
             return nullptr;
-        actual = name;
+    } else if (!List(folder)) {
+        // A folder that may be passed but not listed: only the exact name is known.
+        if (!Reachable(folder, name))
+            return nullptr;
     } else {
-        auto exact = folder.names.find(name);
-        if (exact != folder.names.end()) {
-            actual = name;
-        } else {
+        if (folder.names.count(name) == 0) {
             auto folded = folder.byFoldedName.find(FoldedName(name));
             if (folded == folder.byFoldedName.end())
                 return nullptr;
             actual = folded->second;
         }
-        // A link exists only when what it names does.
         const unsigned char type = folder.names[actual];
-        if ((type == DT_LNK || type == DT_UNKNOWN) && !Reachable(JoinPath(folder.native, actual)))
+        if ((type == DT_LNK || type == DT_UNKNOWN) && !Reachable(folder, actual))
             return nullptr;
     }
     auto& child = folder.children[actual];
     if (!child)
-        child = std::make_unique<Folder>(JoinPath(folder.native, actual));
+        child = std::make_unique<Folder>(&folder, actual, JoinPath(folder.native, actual));
     return child.get();
 }
 
@@ -329,13 +366,32 @@ bool PathLookup::Exists(const std::wstring& path) {
     if (path.empty() || path.find(L'\0') != std::wstring::npos || !WideToUtf8(path, native))
         return false;
     std::replace(native.begin(), native.end(), '\\', '/');
-    Folder* folder = native.front() == '/' ? root.get() : relative.get();
-    for (const std::string& part : SplitComponents(native)) {
-        folder = Child(*folder, part);
-        if (folder == nullptr)
-            return false;
-    }
-    return true;
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    return Resolve(native) != nullptr;
+}
+
+// From the nearest folder already resolved, so that a path one component longer than one
+// seen before costs one step.
+PathLookup::Folder* PathLookup::Resolve(const std::string& native) {
+    if (native == "/")
+        return root.get();
+    auto known = resolved.find(native);
+    if (known != resolved.end())
+        return known->second;
+    const std::size_t slash = native.rfind('/');
+    Folder* parent = relative.get();
+    if (slash == 0)
+        parent = root.get();
+    else if (slash != std::string::npos)
+        parent = Resolve(native.substr(0, slash));
+    if (parent == nullptr)
+        return nullptr;
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    Folder* found = name.empty() ? parent : Child(*parent, name);
+    if (found != nullptr)
+        resolved.emplace(native, found);
+    return found;
 }
 
 bool NativePath(const std::wstring& path, std::string& native) {

@@ -12,9 +12,10 @@
 
 #include "platform/kernel.h"
 
-#include <map>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
@@ -111,10 +112,17 @@ public:
 
 private:
     struct Folder;
+    Folder* Resolve(const std::string& native);
     Folder* Child(Folder& folder, const std::string& name);
+    bool List(Folder& folder);
+    bool Reachable(Folder& folder, const std::string& name);
+    // A descriptor of the folder, opened from its parent's when that is open; -1 on failure.
+    int Open(Folder& folder);
 
-    std::unique_ptr<Folder> root;     // "/"
-    std::unique_ptr<Folder> relative; // the working folder
+    std::unique_ptr<Folder> root;                      // "/"
+    std::unique_ptr<Folder> relative;                  // the working folder
+    std::deque<Folder*> openFolders;                   // oldest first
+    std::unordered_map<std::string, Folder*> resolved; // every path found, as written
 };
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/crt.h"
 #include "tests/support/FifoFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -139,6 +140,31 @@ TEST_F(File, MissingPathIsFoundWithoutRegardToCase) {
     EXPECT_EQ(native, folder.Native("Images/North/Photo.JPG"));
     ASSERT_TRUE(platform::NativePath(folder.Wide("images\\gone\\photo.jpg"), native));
     EXPECT_EQ(native, folder.Native("Images/gone/photo.jpg")); // kept as written past a gap
+}
+
+TEST_F(File, PathLookupAnswersAsAccessWithoutRegardToCase) {
+    folder.WriteFile("Images/North/Photo.JPG", "pixels");
+    std::filesystem::create_symlink(folder.Native("Images/nowhere"), folder.Native("Images/dead"));
+    platform::PathLookup lookup;
+    const struct {
+        const char* path;
+        bool exists;
+    } cases[] = {
+        {"images\\NORTH/photo.jpg", true},
+        {"Images/North/", true},
+        {"Images//North", true},
+        {"Images/North/../North/Photo.JPG", true},
+        {"Images/South/Photo.JPG", false},
+        {"Images/North/Photo.JPG/x", false},
+        {"Images/dead", false}, // a link to nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(lookup.Exists(folder.Wide(c.path)), c.exists);
+        EXPECT_EQ(lookup.Exists(folder.Wide(c.path)), c.exists); // answered again from the cache
+        EXPECT_EQ(_waccess(folder.Wide(c.path).c_str(), 0) == 0, c.exists);
+    }
+    EXPECT_FALSE(lookup.Exists(L""));
 }
 
 TEST_F(File, EntriesThatAreNotRegularFilesAreRefusedWithoutBlocking) {

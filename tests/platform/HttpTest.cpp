@@ -73,6 +73,9 @@ private:
         server_.Get("/body", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kBody, "application/octet-stream");
         });
+        server_.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
         server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("", "application/octet-stream");
         });
@@ -195,6 +198,14 @@ TEST_F(Http, BodyIsReadWholeInPieces) {
     EXPECT_EQ(FetchAll(session_, server_.Url("/body"), 1000), kBody);
     EXPECT_EQ(FetchAll(session_, server_.Url("/chunked"), 333), kBody.substr(0, 3000));
     EXPECT_EQ(FetchAll(session_, server_.Url("/empty")), "");
+}
+
+TEST_F(Http, SessionKeepsItsConnectionBetweenTransfers) {
+    const std::string first = FetchAll(session_, server_.Url("/port"));
+    EXPECT_EQ(FetchAll(session_, server_.Url("/port")), first);
+    EXPECT_EQ(FetchAll(session_, server_.Url("/port")), first);
+    CInternetSession other;
+    EXPECT_NE(FetchAll(other, server_.Url("/port")), first); // a session of its own
 }
 
 TEST_F(Http, ReadAfterTheEndAnswersZeroAndAfterCloseThrows) {

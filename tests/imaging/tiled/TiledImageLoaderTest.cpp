@@ -1,10 +1,10 @@
 #include "imaging/tiled/TiledImageLoader.h"
 
-#include "tests/support/TileTestImages.h"
 #include "foundation/io/QuorFile.h"
-#include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/core/ImagingMessages.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TileTestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +248,54 @@ TEST_F(TiledLoader, FailedTileIsReportedNotCachedAndLoadedOnTheNextRequest) {
     ASSERT_TRUE(loader->GetTiles(records));
     EXPECT_EQ(records.size(), 6u);
     ExpectRecordPixels(records);
+}
+
+TEST_F(TiledLoader, TilesOfAnotherSizeThanTheirCellFail) {
+    const struct {
+        const char* name;
+        int column;
+        int row;
+        int width;
+        int height;
+    } cases[] = {
+        {"1 x 1", 0, 0, 1, 1},
+        {"larger than the cell", 1, 0, 300, 300},
+        {"short inner tile", 0, 1, 256, 20},
+        {"edge tile neither cut nor full", 2, 0, 100, 256},
+        {"corner tile taller than its cell", 2, 1, 88, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loader = BmpLoader();
+        temp.WriteFile(TilePath(c.column, c.row),
+                       tiletest::BmpTile(256 * c.column, 256 * c.row, c.width, c.height));
+        const ReturnStatusPoolPtr status = loader->LoadImage();
+        EXPECT_EQ(status.Code(), ActionNotCompleted);
+        EXPECT_EQ(InnerCode(status), ImageLoadFailed);
+    }
+}
+
+TEST_F(TiledLoader, FullCellsAtTheEdgesAreCutToTheImage) {
+    auto loader = BmpLoader();
+    temp.WriteFile(TilePath(2, 0), tiletest::BmpTile(512, 0, 256, 256));
+    temp.WriteFile(TilePath(2, 1), tiletest::BmpTile(512, 256, 256, 256));
+    temp.WriteFile(TilePath(1, 1), tiletest::BmpTile(256, 256, 256, 256));
+    ASSERT_TRUE(loader->LoadImage().IsSuccess());
+    std::vector<ImageTile> records;
+    ASSERT_TRUE(loader->GetTiles(records));
+    ASSERT_EQ(records.size(), 6u);
+    for (const ImageTile& record : records) {
+        EXPECT_LE(record.inImage.max.x, kWidth - 1.0);
+        EXPECT_LE(record.inImage.max.y, kHeight - 1.0);
+    }
+    ExpectRecordPixels(records);
+    ImageBitmap bitmap;
+    ImageRectangle rectangle;
+    XYPair<int> offset;
+    ImageResolution resolution;
+    ASSERT_TRUE(loader->GetBitmap(bitmap, rectangle, offset, resolution).IsSuccess());
+    EXPECT_EQ(bitmap.Width(), static_cast<LONG>(kWidth));
+    EXPECT_EQ(bitmap.Height(), static_cast<LONG>(kHeight));
 }
 
 TEST_F(TiledLoader, NamesAndGridNeedAPathWithExtensionAndAKnownSize) {
@@ -529,6 +577,117 @@ TEST_F(TiledLoaderFakeTiles, TileLoadedWithoutPixelsIsReportedAndNotCached) {
     std::vector<ImageTile> records;
     ASSERT_TRUE(loader.GetTiles(records));
     EXPECT_EQ(records.size(), 2u);
+}
+
+// A tile loader that completes on the caller's thread, inside LoadImageAsync, with one bitmap
+// shared by every tile.
+class InlineTileLoader : public ImageLoader {
+public:
+    static constexpr ImageTypes kType = static_cast<ImageTypes>(10);
+    static std::shared_ptr<ImageLoader> Create() { return std::make_shared<InlineTileLoader>(); }
+    static ImageBitmap& Shared() {
+        static ImageBitmap bitmap;
+        return bitmap;
+    }
+
+    ImageTypes GetImageType() override { return kType; }
+    ReturnStatusPoolPtr Initialize(QuorIO::QuorIOBase&) override { return SuccessStatus(); }
+    ReturnStatusPoolPtr SetFileName(const std::wstring&) override { return SuccessStatus(); }
+    ReturnStatusPoolPtr LoadRegion(const ImageRectangle&, const ImageResolution&) override {
+        return SuccessStatus();
+    }
+    ReturnStatusPoolPtr LoadRegionAsync(const ImageRectangle&, const ImageResolution&,
+                                        LoadCompletedCallback callback, void* userData) override {
+        return LoadImageAsync(callback, userData);
+    }
+    ReturnStatusPoolPtr LoadImage(const ImageResolution&) override { return SuccessStatus(); }
+    ReturnStatusPoolPtr LoadImage() override { return SuccessStatus(); }
+    ReturnStatusPoolPtr LoadImageAsync(const ImageResolution&, LoadCompletedCallback callback,
+                                       void* userData) override {
+        return LoadImageAsync(callback, userData);
+    }
+    ReturnStatusPoolPtr LoadImageAsync(LoadCompletedCallback callback, void* userData) override {
+        callback(true, this, userData);
+        return SuccessStatus();
+    }
+    ReturnStatusPoolPtr GetBitmap(ImageBitmap& out, ImageRectangle&, XYPair<int>&,
+                                  ImageResolution&) override {
+        out.Assign(Shared());
+        return SuccessStatus();
+    }
+    XYPair<unsigned int> GetImageSize() override { return XYPair<unsigned int>(256, 256); }
+    int GetBitsPerPixel() override { return 24; }
+};
+
+TEST(TiledImageLoaderChain, ThirtyThousandTilesCompletingInlineKeepTheStackFlat) {
+    ASSERT_TRUE(InlineTileLoader::Shared().Create(256, 256, 1).IsSuccess());
+    ImageLoaderFactoryEntry entry{InlineTileLoader::kType, &InlineTileLoader::Create};
+    constexpr unsigned int kColumns = 200;
+    constexpr unsigned int kRows = 150;
+    TiledImageLoader loader(InlineTileLoader::kType,
+                            XYPair<unsigned int>(256 * kColumns, 256 * kRows));
+    ASSERT_TRUE(loader.SetFileName(L"/nowhere/photo.KVO").IsSuccess());
+    Completions completions;
+    ASSERT_TRUE(loader.LoadImageAsync(&Completions::OnCompleted, &completions).IsSuccess());
+    ASSERT_TRUE(completions.WaitFor(1));
+    EXPECT_EQ(completions.results, std::vector<bool>{true});
+    std::vector<ImageTile> records;
+    ASSERT_TRUE(loader.GetTiles(records));
+    EXPECT_EQ(records.size(), std::size_t{kColumns} * kRows);
+}
+
+// Destroys the loader of an asynchronous request at several moments of its chain; the request's
+// callback never runs once the destructor has returned.
+TEST_F(TiledLoader, DestroyedDuringAnAsynchronousLoadStopsTheChain) {
+    tiletest::WriteTiles(temp, "tiles", "photo", -1, kWidth, kHeight, true);
+    struct Watch {
+        std::atomic<bool> destroyed{false};
+        std::atomic<int> calls{0};
+        std::atomic<int> late{0};
+        static void OnCompleted(bool, ImageLoader*, void* userData) {
+            auto* watch = static_cast<Watch*>(userData);
+            ++watch->calls;
+            if (watch->destroyed)
+                ++watch->late;
+        }
+    };
+    for (const int delayUs : {0, 1, 20, 100, 300, 1000, 3000, 10000}) {
+        SCOPED_TRACE(delayUs);
+        for (int round = 0; round < 3; ++round) {
+            Watch watch;
+            auto loader = std::make_unique<TiledImageLoader>(ImageTypeBMP,
+                                                             XYPair<unsigned int>(kWidth, kHeight));
+            ASSERT_TRUE(loader->SetFileName(temp.Wide("tiles/photo.KVO")).IsSuccess());
+            ASSERT_TRUE(loader->LoadImageAsync(&Watch::OnCompleted, &watch).IsSuccess());
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            loader.reset();
+            watch.destroyed = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // room for a late call
+            EXPECT_LE(watch.calls.load(), 1);
+            EXPECT_EQ(watch.late.load(), 0);
+        }
+    }
+}
+
+// The callback of the request may destroy the loader.
+TEST_F(TiledLoader, CallbackMayDestroyTheLoader) {
+    tiletest::WriteTiles(temp, "tiles", "photo", -1, kWidth, kHeight, true);
+    struct Owner {
+        std::unique_ptr<TiledImageLoader> loader;
+        Completions done;
+        static void OnCompleted(bool success, ImageLoader* loader, void* userData) {
+            auto* owner = static_cast<Owner*>(userData);
+            owner->loader.reset();
+            Completions::OnCompleted(success, loader, &owner->done);
+        }
+    };
+    Owner owner;
+    owner.loader =
+        std::make_unique<TiledImageLoader>(ImageTypeBMP, XYPair<unsigned int>(kWidth, kHeight));
+    ASSERT_TRUE(owner.loader->SetFileName(temp.Wide("tiles/photo.KVO")).IsSuccess());
+    ASSERT_TRUE(owner.loader->LoadImageAsync(&Owner::OnCompleted, &owner).IsSuccess());
+    ASSERT_TRUE(owner.done.WaitFor(1));
+    EXPECT_TRUE(owner.done.results[0]);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -148,6 +152,44 @@ TEST(FirstDigitRun, TakesTheFirstRunOrTheWholeText) {
     EXPECT_EQ(QVTImaging::FirstDigitRun(L"x17b22"), L"17");
     EXPECT_EQ(QVTImaging::FirstDigitRun(L"North"), L"North");
     EXPECT_EQ(QVTImaging::FirstDigitRun(L""), L"");
+}
+
+// A folder chain of the given depth below root, every folder named name.
+std::string DeepChain(const std::string& root, const std::string& name, int depth) {
+    std::string path = root;
+    for (int level = 0; level < depth; ++level)
+        path += "/" + name;
+    return path;
+}
+
+// Makes root and a chain of depth folders below it, each from the one above, so that no call
+// walks the whole path.
+void MakeChain(const TempFolder& temp, const std::string& root, const std::string& name,
+               int depth) {
+    std::filesystem::create_directories(temp.Native(root));
+    int folder = ::open(temp.Native(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
+        const int below = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        ASSERT_GE(below, 0);
+        folder = below;
+    }
+    ::close(folder);
+}
+
+TEST_F(TiledImagesFolder, ThousandLevelTreesAreFoundOrNotFound) {
+    constexpr int kDepth = 1000;
+    MakeChain(temp, "Area-WHS", "a1", kDepth);
+    MakeChain(temp, "Area-WHS-Tiled", "A1", kDepth);
+    const std::string image = DeepChain("Area-WHS", "a1", kDepth) + "/x.KVO";
+    const std::string tiled = DeepChain("Area-WHS-Tiled", "A1", kDepth);
+    EXPECT_EQ(Found(image), Slashed(temp.Wide(DeepChain("Area-WHS-Tiled", "a1", kDepth))));
+
+    // Without the deepest folder in the tiled tree the image's own folder is the answer.
+    std::filesystem::remove(temp.Native(tiled));
+    EXPECT_EQ(Found(image), Slashed(temp.Wide(DeepChain("Area-WHS", "a1", kDepth) + "/")));
 }
 
 } // namespace

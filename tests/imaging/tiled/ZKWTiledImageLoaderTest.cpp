@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,7 @@ public:
         server.Get("/LoadImage.aspx", [this](const httplib::Request& req, httplib::Response& res) {
             Serve(req, res);
         });
+        server.set_keep_alive_max_count(100); // one connection may carry every tile
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         // A stop before the server runs would be lost and leave the thread in accept.
@@ -80,9 +82,14 @@ public:
     static std::string TileKey(int column, int row) {
         return std::to_string(column) + "-" + std::to_string(row) + ".jpg";
     }
-    std::wstring ImageAddress() const {
+    std::wstring ImageAddress(const std::string& key = "X2004/17b") const {
         return Wide("http://127.0.0.1:" + std::to_string(port) +
-                    "/LoadImage.aspx?Command=LoadImage&Key=@X2004/17b/photo.KVO");
+                    "/LoadImage.aspx?Command=LoadImage&Key=@" + key + "/photo.KVO");
+    }
+    // Serves other bytes for a tile.
+    void SetTile(const std::string& tile, const std::string& body) {
+        std::lock_guard lock(mutex);
+        tiles[tile] = body;
     }
     void SetAnswer(const std::string& tile, Answer answer) {
         std::lock_guard lock(mutex);
@@ -105,6 +112,16 @@ public:
         std::lock_guard lock(mutex);
         return targets;
     }
+    // The values of the Key parameter as the server decoded them.
+    std::vector<std::string> Keys() {
+        std::lock_guard lock(mutex);
+        return keys;
+    }
+    // The client ports the requests came from, one per connection.
+    std::set<int> ClientPorts() {
+        std::lock_guard lock(mutex);
+        return clientPorts;
+    }
     int Port() const { return port; }
 
 private:
@@ -112,18 +129,21 @@ private:
         const std::string key = req.get_param_value("Key");
         const std::string tile = key.substr(key.rfind('\\') + 1);
         Answer answer = Answer::Tile;
+        std::string body;
         {
             std::lock_guard lock(mutex);
             targets.push_back(req.target);
+            keys.push_back(key);
+            clientPorts.insert(req.remote_port);
             ++requests[tile];
             if (answers.count(tile) != 0)
                 answer = answers[tile];
+            if (tiles.count(tile) == 0) {
+                res.status = 404;
+                return;
+            }
+            body = tiles[tile];
         }
-        if (tiles.count(tile) == 0) {
-            res.status = 404;
-            return;
-        }
-        const std::string& body = tiles[tile];
         switch (answer) {
         case Answer::Tile:
             res.set_content(body, "image/jpeg");
@@ -137,7 +157,7 @@ private:
         case Answer::Short:
             // Declares the whole tile, sends half of it and closes the connection.
             res.set_content_provider(body.size(), "image/jpeg",
-                                     [&body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset > 0)
                                              return false;
                                          sink.write(body.data(), body.size() / 2);
@@ -168,6 +188,8 @@ private:
     std::map<std::string, Answer> answers;
     std::map<std::string, int> requests;
     std::vector<std::string> targets;
+    std::vector<std::string> keys;
+    std::set<int> clientPorts;
 };
 
 class NetworkTiles : public ::testing::Test {
@@ -286,6 +308,102 @@ TEST_F(NetworkTiles, FailedFetchesFailCleanlyAndTheNextRequestRetries) {
         EXPECT_EQ(records[1].bitmap->Width(), 256);
         EXPECT_EQ(server.Requests(second), before + 2); // the failed tile was fetched again
     }
+}
+
+// A JPEG tile of one colour and the given size.
+std::string SolidJpeg(int width, int height) {
+    return tiletest::JpegTile(width, height, Rgb{10, 20, 30});
+}
+
+// A JPEG of a few hundred bytes whose frame header declares width x height pixels.
+std::string JpegDeclaring(unsigned int width, unsigned int height) {
+    std::string bytes = SolidJpeg(16, 16);
+    const std::size_t frame = bytes.find("\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+}
+
+TEST_F(NetworkTiles, TilesOfAnotherSizeThanTheirCellFail) {
+    const struct {
+        const char* name;
+        std::string tile;
+        std::string body;
+    } cases[] = {
+        {"1 x 1", TileServer::TileKey(0, 0), SolidJpeg(1, 1)},
+        {"larger than the cell", TileServer::TileKey(0, 0), SolidJpeg(300, 300)},
+        {"short inner tile", TileServer::TileKey(1, 0), SolidJpeg(256, 100)},
+        {"edge tile neither cut nor full", TileServer::TileKey(2, 0), SolidJpeg(100, 256)},
+        {"huge header", TileServer::TileKey(0, 0), JpegDeclaring(16000, 16000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileServer own;
+        own.SetTile(c.tile, c.body);
+        auto loader = std::dynamic_pointer_cast<ZKWTiledImageLoader>(
+            CreateZKWTiledImageLoader(ImageTypeJPEG, XYPair<unsigned int>(kWidth, kHeight)));
+        ASSERT_TRUE(loader);
+        loader->SetLevel(2);
+        ASSERT_TRUE(loader->SetFileName(loader->GetTileFolder(own.ImageAddress()) + L"\\photo.KVO")
+                        .IsSuccess());
+        const ReturnStatusPoolPtr status = loader->LoadImage();
+        EXPECT_EQ(status.Code(), ActionNotCompleted);
+        EXPECT_EQ(InnerCode(status), ImageLoadFailed);
+    }
+    EXPECT_LT(JpegDeclaring(16000, 16000).size(), 1000u);
+}
+
+TEST_F(NetworkTiles, EdgeTilesOfTheFullCellAreCutToTheImage) {
+    server.SetTile(TileServer::TileKey(2, 0), SolidJpeg(256, 256));
+    server.SetTile(TileServer::TileKey(2, 1), SolidJpeg(256, 256));
+    server.SetTile(TileServer::TileKey(1, 1), SolidJpeg(256, 44));
+    auto loader = MakeLoader();
+    ASSERT_TRUE(loader->LoadImage().IsSuccess());
+    std::vector<ImageTile> records;
+    ASSERT_TRUE(loader->GetTiles(records));
+    for (const ImageTile& record : records) {
+        EXPECT_LE(record.inImage.max.x, kWidth - 1.0);
+        EXPECT_LE(record.inImage.max.y, kHeight - 1.0);
+    }
+    ImageBitmap bitmap;
+    ImageRectangle rectangle;
+    XYPair<int> offset;
+    ImageResolution resolution;
+    ASSERT_TRUE(loader->GetBitmap(bitmap, rectangle, offset, resolution).IsSuccess());
+    EXPECT_EQ(bitmap.Width(), static_cast<LONG>(kWidth));
+    EXPECT_EQ(bitmap.Height(), static_cast<LONG>(kHeight));
+}
+
+TEST_F(NetworkTiles, KeyWithReservedCharactersReachesTheServerWhole) {
+    const std::string key = "a#b&c?d%e+f g";
+    auto loader = std::dynamic_pointer_cast<ZKWTiledImageLoader>(
+        CreateZKWTiledImageLoader(ImageTypeJPEG, XYPair<unsigned int>(kWidth, kHeight)));
+    ASSERT_TRUE(loader);
+    const std::wstring folder = loader->GetTileFolder(server.ImageAddress(key));
+    loader->SetLevel(2);
+    ASSERT_TRUE(loader->SetFileName(folder + L"\\photo.KVO").IsSuccess());
+    ASSERT_TRUE(loader->LoadRegion(Rect(0, 0, 10, 10), ImageResolution()).IsSuccess());
+    ASSERT_EQ(server.Keys().size(), 1u);
+    EXPECT_EQ(server.Keys()[0], "@" + key + "\\2\\0-0.jpg");
+    EXPECT_EQ(server.Targets()[0],
+              "/LoadImage.aspx?Command=LoadImage&Key=@a%23b%26c%3Fd%25e%2Bf%20g"
+              "%5C2%5C0-0.jpg");
+}
+
+TEST(ZKWTiledImageLoader, EncodesEveryByteOfTheKeyOutsideTheUnreservedSet) {
+    EXPECT_EQ(EncodeTileKey(L"http://h/a?x=#&Key=@Az09-._~/\\#&?%\u00e9"),
+              L"http://h/a?x=#&Key=@Az09-._~%2F%5C%23%26%3F%25%C3%A9");
+    EXPECT_EQ(EncodeTileKey(L"http://h/a/b?c#d"), L"http://h/a/b?c#d"); // no key: unchanged
+}
+
+TEST_F(NetworkTiles, TilesOfAViewShareOneConnection) {
+    auto loader = MakeLoader();
+    ASSERT_TRUE(loader->LoadImage().IsSuccess());
+    EXPECT_EQ(server.Targets().size(), 6u);
+    EXPECT_EQ(server.ClientPorts().size(), 1u);
 }
 
 TEST_F(NetworkTiles, UnreachableWarehouseFailsCleanly) {
