@@ -674,11 +674,16 @@ TEST_F(TiledLoader, CallbackMayDestroyTheLoader) {
     tiletest::WriteTiles(temp, "tiles", "photo", -1, kWidth, kHeight, true);
     struct Owner {
         std::unique_ptr<TiledImageLoader> loader;
-        Completions done;
-        static void OnCompleted(bool success, ImageLoader* loader, void* userData) {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<bool> results;
+        static void OnCompleted(bool success, ImageLoader*, void* userData) {
             auto* owner = static_cast<Owner*>(userData);
             owner->loader.reset();
-            Completions::OnCompleted(success, loader, &owner->done);
+            // Told under the lock: the waiter may end the owner as soon as it has the lock.
+            std::lock_guard lock(owner->mutex);
+            owner->results.push_back(success);
+            owner->changed.notify_all();
         }
     };
     Owner owner;
@@ -686,8 +691,10 @@ TEST_F(TiledLoader, CallbackMayDestroyTheLoader) {
         std::make_unique<TiledImageLoader>(ImageTypeBMP, XYPair<unsigned int>(kWidth, kHeight));
     ASSERT_TRUE(owner.loader->SetFileName(temp.Wide("tiles/photo.KVO")).IsSuccess());
     ASSERT_TRUE(owner.loader->LoadImageAsync(&Owner::OnCompleted, &owner).IsSuccess());
-    ASSERT_TRUE(owner.done.WaitFor(1));
-    EXPECT_TRUE(owner.done.results[0]);
+    std::unique_lock lock(owner.mutex);
+    ASSERT_TRUE(owner.changed.wait_for(lock, std::chrono::seconds(10),
+                                       [&] { return !owner.results.empty(); }));
+    EXPECT_EQ(owner.results, std::vector<bool>{true});
 }
 
 } // namespace
