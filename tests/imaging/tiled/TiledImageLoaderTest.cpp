@@ -280,7 +280,8 @@ TEST_F(TiledLoader, FullCellsAtTheEdgesAreCutToTheImage) {
     temp.WriteFile(TilePath(2, 0), tiletest::BmpTile(512, 0, 256, 256));
     temp.WriteFile(TilePath(2, 1), tiletest::BmpTile(512, 256, 256, 256));
     temp.WriteFile(TilePath(1, 1), tiletest::BmpTile(256, 256, 256, 256));
-    ASSERT_TRUE(loader->LoadImage().IsSuccess());
+    // A request beyond the image takes the tiles of its last column and row.
+    ASSERT_TRUE(loader->LoadRegion(Rect(0, 0, 900, 700), ImageResolution()).IsSuccess());
     std::vector<ImageTile> records;
     ASSERT_TRUE(loader->GetTiles(records));
     ASSERT_EQ(records.size(), 6u);

@@ -361,7 +361,8 @@ TEST_F(NetworkTiles, EdgeTilesOfTheFullCellAreCutToTheImage) {
     server.SetTile(TileServer::TileKey(2, 1), SolidJpeg(256, 256));
     server.SetTile(TileServer::TileKey(1, 1), SolidJpeg(256, 44));
     auto loader = MakeLoader();
-    ASSERT_TRUE(loader->LoadImage().IsSuccess());
+    // A request beyond the image takes the tiles of its last column and row.
+    ASSERT_TRUE(loader->LoadRegion(Rect(0, 0, 900, 700), ImageResolution()).IsSuccess());
     std::vector<ImageTile> records;
     ASSERT_TRUE(loader->GetTiles(records));
     for (const ImageTile& record : records) {
