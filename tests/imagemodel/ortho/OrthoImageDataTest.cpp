@@ -98,12 +98,15 @@ void ExpectNear(const XYPair<double>& actual, const XYPair<double>& expected, do
     EXPECT_NEAR(actual.y, expected.y, tolerance) << where;
 }
 
-void ExpectCornersBothWays(const OrthoImageData& data, const Corners& corners, double tolerance) {
+// Ground tolerance in radians; normalised tolerance in fractions of the image.
+void ExpectCornersBothWays(const OrthoImageData& data, const Corners& corners,
+                           double groundTolerance, double normalizedTolerance) {
     for (int i = 0; i < 4; ++i) {
         const std::string where = "corner " + std::to_string(i);
-        ExpectNear(data.NormalizedToGround(NormalizedCorners[i]), corners.c[i], tolerance, where);
-        ExpectNear(data.GroundToNormalized(corners.c[i]), NormalizedCorners[i],
-                   tolerance / GroundTolerance * 2e-5, where);
+        ExpectNear(data.NormalizedToGround(NormalizedCorners[i]), corners.c[i], groundTolerance,
+                   where);
+        ExpectNear(data.GroundToNormalized(corners.c[i]), NormalizedCorners[i], normalizedTolerance,
+                   where);
     }
 }
 
@@ -138,7 +141,7 @@ TEST(OrthoImageDataTest, NorthUpCornersInterpolateTheCentre) {
     EXPECT_EQ(data.GetBoundingPolygon().GetVertexRef(3), Location(1.0, 0.4));
     ExpectNear(data.NormalizedToGround({0.0, 0.0}), Location(1.1, 0.5), 1e-15, "centre");
     ExpectNear(data.GroundToNormalized(Location(1.1, 0.5)), {0.0, 0.0}, 1e-12, "centre");
-    ExpectCornersBothWays(data, {{{1.0, 0.6}, {1.2, 0.6}, {1.2, 0.4}, {1.0, 0.4}}}, 1e-15);
+    ExpectCornersBothWays(data, {{{1.0, 0.6}, {1.2, 0.6}, {1.2, 0.4}, {1.0, 0.4}}}, 1e-15, 1e-12);
 }
 
 TEST(OrthoImageDataTest, GeographicOrthoWithPixelSizesConvertsCentreAndCornersBothWays) {
@@ -150,7 +153,7 @@ TEST(OrthoImageDataTest, GeographicOrthoWithPixelSizesConvertsCentreAndCornersBo
                 1e-4); // a parallel, not a geodesic
     EXPECT_NE(data.GetPixelStepX(), 0.0);
     EXPECT_NE(data.GetPixelStepY(), 0.0);
-    ExpectCornersBothWays(data, corners, GroundTolerance);
+    ExpectCornersBothWays(data, corners, GroundTolerance, 2e-5); // 2e-5: 0.02 pixels
     const Location centre((corners.c[0].x + corners.c[2].x) / 2,
                           (corners.c[0].y + corners.c[2].y) / 2);
     ExpectNear(data.GetShotLocation(), centre, GroundTolerance, "centre");
@@ -167,7 +170,7 @@ TEST(OrthoImageDataTest, RotatedOrthoConvertsCentreAndCornersBothWays) {
     EXPECT_NEAR(data.GetGroundPixelWidth(), GroundWidth / Width, 1e-9);
     // Corners 0, 2 and 3 lie on geodesics from the lower-left corner; corner 1 was built by two
     // moves, so it agrees to a few centimetres only.
-    ExpectCornersBothWays(data, corners, 3 * GroundTolerance);
+    ExpectCornersBothWays(data, corners, 3 * GroundTolerance, 6e-5);
     ExpectNear(data.NormalizedToGround({-0.5, 0.5}), corners.c[3], 1e-15, "lower left");
     ExpectRoundTrips(data, NormalizedTolerance);
     const Location centre = data.GetShotLocation();
@@ -199,7 +202,7 @@ TEST(OrthoImageDataTest, ProjectedOrthoConvertsCentreAndCornersBothWays) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(data.GetBoundingPolygon().GetVertexRef(i), corners.c[i]) << i;
     EXPECT_EQ(data.GetFootprint().GetVertexRef(2), Location(2, -2));
-    ExpectCornersBothWays(data, corners, 1e-15);
+    ExpectCornersBothWays(data, corners, 1e-15, 1e-9);
     ExpectNear(data.GetShotLocation(), Location((OriginX + right) / 2, (OriginY + bottom) / 2),
                1e-15, "centre");
     ExpectRoundTrips(data, 1e-9);
