@@ -1,6 +1,7 @@
 #include "imagemodel/ortho/OrthoImageData.h"
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "foundation/measures/TypesMessages.h"
+#include "imagemodel/terrain/TypesFailure.h"
 
 #include <cmath>
 #include <limits>
@@ -73,7 +74,19 @@ OrthoImageData& OrthoImageData::Assign(const OrthoImageData& other) {
     projectedPixelX = other.projectedPixelX;
     projectedPixelY = other.projectedPixelY;
     legacyRecordOption = other.legacyRecordOption;
+    elevationGrid.Assign(other.elevationGrid);
     return *this;
+}
+
+ReturnStatusPoolPtr OrthoImageData::GetElevationAt(const Location& point, double& elevation) {
+    if (elevationGrid.GetData() == nullptr || elevationGrid.GetRows() == 0 ||
+        elevationGrid.GetCols() == 0)
+        return TypesFailure(QVTTypes::NotInitialized);
+    ReturnStatusPoolPtr status =
+        elevationGrid.GetElevation(GroundToNormalized(point), BilinearElevation, elevation);
+    if (!status.IsSuccess())
+        return TypesFailure(QVTTypes::InvalidParameter);
+    return SuccessStatus();
 }
 
 void OrthoImageData::SetBoundingVertex(int index, const Location& point) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "imagemodel/georef/ImageData.h"
+#include "imagemodel/terrain/ElevationGrid.h"
 
 #include <cstdint>
 
@@ -42,6 +43,9 @@ public:
     Location NormalizedToGround(const XYPair<double>& normalized) const override;
     // (0, 0) when the image size is 0.
     XYPair<double> GroundToNormalized(const Location& point) const override;
+    // The grid's bilinear elevation at the point: 21003 without grid data, rows or columns,
+    // 21001 when the grid cannot answer there.
+    ReturnStatusPoolPtr GetElevationAt(const Location& point, double& elevation) override;
 
     // The image-data part, then every georeference field; nothing on self-assignment.
     OrthoImageData& Assign(const OrthoImageData& other);
@@ -104,6 +108,8 @@ public:
     void SetBoundingPolygon(const GeometryObjects::GeoObject& polygon) {
         boundingPolygon.Assign(polygon);
     }
+    ElevationGrid& GetElevationGrid() { return elevationGrid; }
+    const ElevationGrid& GetElevationGrid() const { return elevationGrid; }
     // One vertex of the bounding polygon; a failure of the polygon is dropped.
     void SetBoundingVertex(int index, const Location& point);
 
@@ -136,6 +142,7 @@ private:
     double heightOverGround = 0.0;
     std::uint8_t legacyRecordOption = 1;
     GeometryObjects::ImagePolygonGeoObject boundingPolygon;
+    ElevationGrid elevationGrid;
 };
 
 } // namespace QuorvantelInternalUseOnlyTypes

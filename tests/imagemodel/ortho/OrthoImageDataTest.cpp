@@ -384,3 +384,22 @@ TEST(OrthoImageDataTest, CopyConvertsLikeTheOriginal) {
               original.GetStoredBearing().Get(AngleRadian, false));
     EXPECT_EQ(assigned.GetImageSize(), original.GetImageSize());
 }
+
+TEST(OrthoImageDataTest, ElevationComesFromTheGridOverTheImage) {
+    OrthoImageData data{Geographic()};
+    data.SetImageSize(XYPair<double>(Width, Height));
+    data.SetBoundingCorners(Location(1.0, 0.6), Location(1.2, 0.4));
+    double elevation = 0.0;
+    EXPECT_EQ(data.GetElevationAt(Location(1.1, 0.5), elevation).Code(), 21003);
+
+    // Left column 100 m, right column 200 m: the centre lies half-way.
+    const double values[] = {100.0, 200.0, 100.0, 200.0};
+    ASSERT_TRUE(data.GetElevationGrid().Set(2, 2, values).IsSuccess());
+    ASSERT_TRUE(data.GetElevationAt(Location(1.1, 0.5), elevation).IsSuccess());
+    EXPECT_NEAR(elevation, 150.0, 1e-9);
+    EXPECT_EQ(data.GetElevationAt(Location(2.0, 0.5), elevation).Code(), 21001); // off the image
+
+    OrthoImageData copy(data);
+    ASSERT_TRUE(copy.GetElevationAt(Location(1.0, 0.5), elevation).IsSuccess());
+    EXPECT_NEAR(elevation, 100.0, 1e-9);
+}
