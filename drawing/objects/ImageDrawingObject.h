@@ -1,0 +1,46 @@
+// ImageDrawingObject: the drawing object that paints the loaded image into the view.
+//
+// On every draw it works out which image pixels lie behind the view, asks the image to load
+// them at the view's zoom, paints white the parts of the view the image does not cover, and
+// stretches the pixels it gets (nearest pixel, COLORONCOLOR) onto the surface: in one transfer,
+// or tile by tile for a tiled image, each tile widened by the zoom's whole part so that
+// neighbouring tiles leave no gap. Loading is synchronous.
+#pragma once
+
+#include "drawing/canvas/DrawingObject.h"
+#include "foundation/geometry/XYBox.h"
+#include "imagemodel/image/Image.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/tiled/ImageTile.h"
+#include "platform/gdi.h"
+
+#include <memory>
+#include <vector>
+
+namespace QVTDrawing {
+
+class ImageDrawingObject : public DrawingObject {
+public:
+    ImageDrawingObject() = default;
+    ~ImageDrawingObject() override;
+
+    void SetImage(std::shared_ptr<QVTImaging::Image> value);
+    const std::shared_ptr<QVTImaging::Image>& GetImage() const { return image; }
+
+    // Success, drawing nothing, without a surface; 26001 without an image; 26009 when the
+    // image cannot load or hand out the pixels; 26010 with the system error when a transfer
+    // fails.
+    ReturnStatusPoolPtr Draw(Canvas* canvas, const ViewRectangle& view) override;
+
+private:
+    // The tiles of a tiled image's last load, with the rectangle they cover; false (and no
+    // tiles) for any other image.
+    bool TakeTiles(std::vector<QVTImaging::ImageTile>& tiles,
+                   QVTImaging::ImageRectangle& covered) const;
+    ReturnStatusPoolPtr DrawTiles(Canvas* canvas, HDC dc,
+                                  const std::vector<QVTImaging::ImageTile>& tiles);
+
+    std::shared_ptr<QVTImaging::Image> image;
+};
+
+} // namespace QVTDrawing
