@@ -7,8 +7,10 @@
 #include "imaging/tiled/TiledImageLoader.h"
 #include "platform/kernel.h"
 #include "tests/support/ImageFileBuilder.h"
+#include "tests/support/StubImageLoader.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TileTestImages.h"
+#include "tests/support/WindowViewInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@
 
 using namespace QVTDrawing;
 using namespace QVTImaging;
-using QuorvantelInternalUseOnlyTypes::ImageViewInfo;
+using drawingtest::WindowViewInfo;
 
 namespace {
 
@@ -29,17 +31,6 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kMarker = 0x010203;
 constexpr int kViewWidth = 320;
 constexpr int kViewHeight = 240;
-
-// A view state bound to a window: image points convert to window pixels, the scroll position
-// taken off, as the control's view state does.
-class WindowViewInfo : public ImageViewInfo {
-public:
-    using ImageViewInfo::ImageViewInfo;
-    XYPair<int> ImageToView(const XYPair<double>& q) override {
-        const XYPair<int> p = ImageViewInfo::ImageToView(q);
-        return XYPair<int>(p.x - scrollPosition.x, p.y - scrollPosition.y);
-    }
-};
 
 // The image pixel whose colour a drawn pixel has (tiletest::ImagePixel), if any.
 std::optional<XYPair<int>> Decode(COLORREF colour) {
@@ -61,32 +52,16 @@ public:
 
 // A loader that records the region asked for and hands out a white 10 x 10 bitmap, or no
 // bitmap at all, or fails.
-class FakeLoader : public ImageLoader {
+class FakeLoader : public loadertest::StubImageLoader {
 public:
     enum class Mode { WhiteBitmap, EmptyBitmap, BitmapFails };
     explicit FakeLoader(Mode mode) : mode(mode) {}
-    ImageTypes GetImageType() override { return ImageTypeBMP; }
-    ReturnStatusPoolPtr Initialize(QuorIO::QuorIOBase&) override { return SuccessStatus(); }
-    ReturnStatusPoolPtr SetFileName(const std::wstring&) override { return SuccessStatus(); }
     ReturnStatusPoolPtr LoadRegion(const ImageRectangle& region,
                                    const ImageResolution& resolution) override {
         requested = region;
         scale = resolution.GetScale();
         level = resolution.GetLevel();
         return SuccessStatus();
-    }
-    ReturnStatusPoolPtr LoadRegionAsync(const ImageRectangle&, const ImageResolution&,
-                                        LoadCompletedCallback, void*) override {
-        return Failure(ImageLoadFailed);
-    }
-    ReturnStatusPoolPtr LoadImage(const ImageResolution&) override { return SuccessStatus(); }
-    ReturnStatusPoolPtr LoadImage() override { return SuccessStatus(); }
-    ReturnStatusPoolPtr LoadImageAsync(const ImageResolution&, LoadCompletedCallback,
-                                       void*) override {
-        return Failure(ImageLoadFailed);
-    }
-    ReturnStatusPoolPtr LoadImageAsync(LoadCompletedCallback, void*) override {
-        return Failure(ImageLoadFailed);
     }
     ReturnStatusPoolPtr GetBitmap(ImageBitmap& bitmap, ImageRectangle& rectangle,
                                   XYPair<int>& offset, ImageResolution&) override {
@@ -100,7 +75,6 @@ public:
         return SuccessStatus();
     }
     XYPair<unsigned> GetImageSize() override { return XYPair<unsigned>(10, 10); }
-    int GetBitsPerPixel() override { return 24; }
 
     Mode mode;
     ImageRectangle requested;
