@@ -2,6 +2,7 @@
 
 #include "drawing/canvas/DrawingMessages.h"
 #include "foundation/sync/EventHandleManager.h"
+#include "imagemodel/oblique/QuorvImageData.h"
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@ namespace {
 
 using QuorvantelInternalUseOnlyTypes::ImageData;
 using QuorvantelInternalUseOnlyTypes::ImageViewInfo;
+using QuorvantelInternalUseOnlyTypes::QuorvImageData;
 
 struct IdentifierCounter {
     EventHandleManager lock{true, false};
@@ -179,12 +181,17 @@ XYPair<double> Canvas::GroundToPixelChecked(const Location& location, bool* hidd
         *hidden = false;
     if (!imageData)
         return XYPair<double>(0.0, 0.0);
-    const bool behind = imageData->IsBehindCamera(location);
+    bool behind = false;
+    XYPair<double> normalized;
+    if (const auto* oblique = dynamic_cast<const QuorvImageData*>(imageData.get()))
+        normalized = oblique->GroundToNormalizedFull(location, 0.0, true, &behind);
+    else
+        normalized = imageData->GroundToNormalized(location);
     if (hidden != nullptr)
         *hidden = behind;
     if (behind)
         return XYPair<double>(0.0, 0.0);
-    return imageData->NormalizedToPixel(imageData->GroundToNormalized(location));
+    return imageData->NormalizedToPixel(normalized);
 }
 
 XYPair<double> Canvas::GroundToPixel(const Location& location) {
@@ -195,9 +202,11 @@ bool Canvas::IsBehindCamera(const Location& location) {
     return imageData ? imageData->IsBehindCamera(location) : false;
 }
 
-bool Canvas::ClipAtHorizon(const Location& visible, const Location&, Location& out) {
+bool Canvas::ClipAtHorizon(const Location& visible, const Location& hidden, Location& out) {
     if (!imageData)
         return false;
+    if (const auto* oblique = dynamic_cast<const QuorvImageData*>(imageData.get()))
+        return oblique->IntersectHorizonLine(visible, hidden, out);
     out = visible;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "drawing/canvas/Canvas.h"
 #include "drawing/canvas/DrawingMessages.h"
 #include "drawing/surfaces/BitmapSurface.h"
+#include "tests/imagemodel/oblique/CameraFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -242,10 +243,39 @@ TEST_F(CanvasTest, GroundConversionsGoThroughTheImageData) {
               XYPair<double>(500.0, 600.0));
     EXPECT_FALSE(hidden);
     EXPECT_TRUE(canvas.IsBehindCamera(Location(0.0, -500.0)));
+    // Only the oblique camera model hides points; other image data converts them.
     EXPECT_EQ(canvas.GroundToPixelChecked(Location(100.0, -500.0), &hidden),
-              XYPair<double>(0.0, 0.0));
-    EXPECT_TRUE(hidden);
+              canvas.GroundToPixel(Location(100.0, -500.0)));
+    EXPECT_FALSE(hidden);
     Location out;
     EXPECT_TRUE(canvas.ClipAtHorizon(Location(1.0, 2.0), Location(3.0, -900.0), out));
     EXPECT_EQ(out, Location(1.0, 2.0));
+}
+
+TEST_F(CanvasTest, ObliqueCameraHidesPointsBehindItAndClipsAtItsHorizon) {
+    using camerafixtures::CameraLocation;
+    auto camera = std::make_shared<QuorvantelInternalUseOnlyTypes::QuorvImageData>(
+        camerafixtures::MakeCamera(3, 0, -45));
+    canvas.SetImageData(camera);
+    const GeoCoordSys& system = camera->GetCoordSys();
+    const Location ahead = camera->PixelToGround(XYPair<double>(1800.0, 1200.0));
+    const Location behind = system.MoveByOffsets(CameraLocation, LengthMeasure(LengthMetre, 0),
+                                                 LengthMeasure(LengthMetre, -1500));
+    ASSERT_TRUE(camera->IsBehindCamera(behind));
+
+    bool hidden = true;
+    const XYPair<double> pixel = canvas.GroundToPixelChecked(ahead, &hidden);
+    EXPECT_FALSE(hidden);
+    EXPECT_NEAR(pixel.x, 1800.0, 1e-3);
+    EXPECT_NEAR(pixel.y, 1200.0, 1e-3);
+    EXPECT_EQ(canvas.GroundToPixelChecked(behind, &hidden), XYPair<double>(0.0, 0.0));
+    EXPECT_TRUE(hidden);
+
+    Location expected;
+    const bool meets = camera->IntersectHorizonLine(ahead, behind, expected);
+    Location out;
+    EXPECT_EQ(canvas.ClipAtHorizon(ahead, behind, out), meets);
+    if (meets) {
+        EXPECT_EQ(out, expected);
+    }
 }
