@@ -1,16 +1,16 @@
 // Opening an aerial image file from a path for its trailers only: a generated 24-megapixel
-// JPEG image file with a full trailer chain (image facts, thumbnail, a raw block of the size of
-// a camera model and a 64 x 64 ground-plane mesh), opened with trailers only set so
-// that no loader is attached and nothing of the pixel data is read, and its facts and
-// thumbnail read. Beside it, in the same run, a bare file read of the same trailer bytes (from
-// the terminator to the end of the file) into memory. Target: opening and reading the
-// trailers within 2 times the bare read.
+// JPEG image file with a full trailer chain (image facts, thumbnail, a camera model and a
+// 64 x 64 ground-plane mesh), opened with trailers only set so that no loader is attached and
+// nothing of the pixel data is read, and its facts and thumbnail read. Beside it, in the same run,
+// a bare file read of the same trailer bytes (from the terminator to the end of the file) into
+// memory. Target: opening and reading the trailers within 2 times the bare read.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true so that the
 // two sides alternate.
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/image/Image.h"
 #include "imagemodel/trailers/GroundPlaneTrailer.h"
+#include "imagemodel/trailers/QuorvTrailer.h"
 #include "tests/support/ImageFileBuilder.h"
 #include "tests/support/TempFolder.h"
 
@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::uint32_t kWidth = 6000;
 constexpr std::uint32_t kHeight = 4000;
-constexpr std::uint32_t kCameraModelBytes = 140;
 constexpr std::int32_t kMeshSide = 64;
 
 // A 64 x 64 mesh of depths rising gently from the top row to the bottom.
@@ -41,6 +40,22 @@ std::shared_ptr<TrailerQuorvantelInternalOnly::GroundPlaneTrailer> MakeMesh() {
     return mesh;
 }
 
+// A full-model camera 1200 units up, looking north-east 40 degrees below the horizon.
+std::shared_ptr<QuorvTrailer> MakeCamera() {
+    auto camera = std::make_shared<QuorvTrailer>();
+    camera->location = Location(-1.295, 0.695);
+    camera->altitude = 1200.0;
+    camera->elevation = 150.0;
+    camera->declination = AngleMeasure(0.7);
+    camera->bearing = AngleMeasure(0.785);
+    camera->focalLength = 85.0;
+    camera->focalPlane = XYPair<double>(36.0, 24.0);
+    camera->orientation = 3;
+    camera->originalColumns = kWidth;
+    camera->originalRows = kHeight;
+    return camera;
+}
+
 // The generated file, written once into a folder of its own and removed at exit.
 class AerialImageFile {
 public:
@@ -51,7 +66,7 @@ public:
         builder.Pixels(QVTImaging::ImageTypeJPEG, kWidth, kHeight, 90)
             .Add(*imagefiletest::MakeFacts(3, kWidth, kHeight))
             .Add(*imagefiletest::MakeThumbnailTrailer(128, 85))
-            .RawBlock(4, kCameraModelBytes, 1)
+            .Add(*MakeCamera())
             .Add(*MakeMesh())
             .ShortCap(0, 191, 101);
         builder.WriteTo(folder.Native("photo.kvq"));

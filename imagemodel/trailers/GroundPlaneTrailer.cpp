@@ -4,8 +4,6 @@
 #include "imagemodel/trailers/TrailerIO.h"
 #include "imagemodel/trailers/TrailerMessages.h"
 
-#include <bit>
-#include <cstring>
 #include <new>
 
 namespace TrailerQuorvantelInternalOnly {
@@ -30,42 +28,6 @@ constexpr std::uint64_t HeadLength = 16;
 // Bytes of depths a block may hold: its size is a 32-bit count.
 constexpr std::uint64_t MaxDepthBytes = 0xFFFFFFFFull - TrailerHeaderLength - HeadLength;
 
-// Doubles are stored little-endian.
-void SwapToHostOrder(double* values, std::uint64_t count) {
-    if constexpr (std::endian::native == std::endian::little)
-        return;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        auto* bytes = reinterpret_cast<std::uint8_t*>(values + i);
-        for (int j = 0; j < 4; ++j)
-            std::swap(bytes[j], bytes[7 - j]);
-    }
-}
-
-ReturnStatusPoolPtr ReadDoubles(QuorIO::QuorIOBase& stream, double* values, std::uint64_t count) {
-    std::uint32_t bytes = static_cast<std::uint32_t>(count * sizeof(double));
-    ReturnStatusPoolPtr status = stream.ReadValue(values, bytes);
-    if (status.IsSuccess())
-        SwapToHostOrder(values, count);
-    return status;
-}
-
-ReturnStatusPoolPtr WriteDoubles(QuorIO::QuorIOBase& stream, const double* values,
-                                 std::uint64_t count) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint32_t bytes = static_cast<std::uint32_t>(count * sizeof(double));
-        return stream.WriteValue(values, bytes);
-    }
-    for (std::uint64_t i = 0; i < count; ++i) {
-        double value = values[i];
-        SwapToHostOrder(&value, 1);
-        std::uint32_t bytes = sizeof(double);
-        ReturnStatusPoolPtr status = stream.WriteValue(&value, bytes);
-        if (!status.IsSuccess())
-            return status;
-    }
-    return SuccessStatus();
-}
-
 } // namespace
 
 GroundPlaneTrailer::GroundPlaneTrailer() : Trailer(QVTTrailer::Types::GroundPlaneTrailerIdentity) {}
@@ -80,12 +42,7 @@ std::uint64_t GroundPlaneTrailer::DepthBytesAvailable(QuorIO::QuorIOBase& stream
     if (size >= TrailerHeaderLength)
         return size >= TrailerHeaderLength + HeadLength ? size - TrailerHeaderLength - HeadLength
                                                         : 0;
-    std::uint32_t position = 0;
-    std::uint32_t length = 0;
-    if (!stream.GetPosition(position).IsSuccess() || !stream.GetSize(length).IsSuccess() ||
-        length < position)
-        return 0;
-    return length - position;
+    return BytesLeft(stream);
 }
 
 ReturnStatusPoolPtr GroundPlaneTrailer::Read(QuorIO::QuorIOBase& stream) {

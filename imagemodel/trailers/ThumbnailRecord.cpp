@@ -4,6 +4,9 @@
 
 namespace QVTTypes {
 
+using TrailerQuorvantelInternalOnly::ReadRecordWord;
+using TrailerQuorvantelInternalOnly::WriteRecordWord;
+
 namespace {
 
 ReturnStatusPoolPtr TypesFailure(StringID code) {
@@ -12,20 +15,6 @@ ReturnStatusPoolPtr TypesFailure(StringID code) {
 
 ReturnStatusPoolPtr TypesFailure(StringID code, ReturnStatusPoolPtr& inner) {
     return MakeStatus(code, GetMessageText(code), inner);
-}
-
-ReturnStatusPoolPtr ReadWord(RecordReader& reader, std::uint32_t& value) {
-    std::uint8_t bytes[4] = {};
-    ReturnStatusPoolPtr status = reader.Read(bytes, sizeof(bytes));
-    if (status.IsSuccess())
-        value = TrailerQuorvantelInternalOnly::LoadUInt32(bytes);
-    return status;
-}
-
-ReturnStatusPoolPtr WriteWord(RecordWriter& writer, std::uint32_t value) {
-    std::uint8_t bytes[4];
-    TrailerQuorvantelInternalOnly::StoreUInt32(bytes, value);
-    return writer.Write(bytes, sizeof(bytes));
 }
 
 struct RecordShape {
@@ -88,7 +77,7 @@ ReturnStatusPoolPtr ReadThumbnailRecord(RecordReader& reader, Thumbnail& thumbna
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailReadFailed, status);
     std::uint32_t first = 0;
-    status = ReadWord(reader, first);
+    status = ReadRecordWord(reader, first);
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailReadFailed, status);
     if (static_cast<std::int32_t>(first) < 0 || first > MaxThumbnailBytes)
@@ -99,9 +88,9 @@ ReturnStatusPoolPtr ReadThumbnailRecord(RecordReader& reader, Thumbnail& thumbna
     }
     std::uint32_t second = 0;
     std::uint32_t third = 0;
-    status = ReadWord(reader, second);
+    status = ReadRecordWord(reader, second);
     if (status.IsSuccess())
-        status = ReadWord(reader, third);
+        status = ReadRecordWord(reader, third);
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailReadFailed, status);
     const RecordShape shape = ShapeOf(first, second, third);
@@ -123,15 +112,15 @@ ReturnStatusPoolPtr WriteThumbnailRecord(RecordWriter& writer, const Thumbnail& 
     const std::uint32_t byteCount = thumbnail.Bits() != nullptr ? thumbnail.GetPixelDataSize() : 0;
     ReturnStatusPoolPtr status;
     if (byteCount == 0) {
-        status = WriteWord(writer, 0);
+        status = WriteRecordWord(writer, 0);
     } else {
         if (byteCount > MaxThumbnailBytes || thumbnail.Width() <= 0 || thumbnail.Height() <= 0)
             return TypesFailure(ThumbnailInvalid);
-        status = WriteWord(writer, byteCount);
+        status = WriteRecordWord(writer, byteCount);
         if (status.IsSuccess())
-            status = WriteWord(writer, static_cast<std::uint32_t>(thumbnail.Width()));
+            status = WriteRecordWord(writer, static_cast<std::uint32_t>(thumbnail.Width()));
         if (status.IsSuccess())
-            status = WriteWord(writer, static_cast<std::uint32_t>(thumbnail.Height()));
+            status = WriteRecordWord(writer, static_cast<std::uint32_t>(thumbnail.Height()));
         if (status.IsSuccess())
             status = writer.Write(thumbnail.Bits(), byteCount);
     }

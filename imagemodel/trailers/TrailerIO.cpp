@@ -1,7 +1,9 @@
 #include "imagemodel/trailers/TrailerIO.h"
 #include "imagemodel/trailers/TrailerMessages.h"
 
+#include <bit>
 #include <limits>
+#include <utility>
 
 namespace TrailerQuorvantelInternalOnly {
 
@@ -31,6 +33,64 @@ ReturnStatusPoolPtr WriteUInt32(QuorIO::QuorIOBase& stream, std::uint32_t value)
     StoreUInt32(bytes, value);
     std::uint32_t count = sizeof(bytes);
     return stream.WriteValue(bytes, count);
+}
+
+ReturnStatusPoolPtr ReadRecordWord(RecordReader& reader, std::uint32_t& value) {
+    std::uint8_t bytes[4] = {};
+    ReturnStatusPoolPtr status = reader.Read(bytes, sizeof(bytes));
+    if (status.IsSuccess())
+        value = LoadUInt32(bytes);
+    return status;
+}
+
+ReturnStatusPoolPtr WriteRecordWord(RecordWriter& writer, std::uint32_t value) {
+    std::uint8_t bytes[4];
+    StoreUInt32(bytes, value);
+    return writer.Write(bytes, sizeof(bytes));
+}
+
+std::uint64_t BytesLeft(QuorIO::QuorIOBase& stream) {
+    std::uint32_t position = 0;
+    std::uint32_t length = 0;
+    if (!stream.GetPosition(position).IsSuccess() || !stream.GetSize(length).IsSuccess() ||
+        length < position)
+        return 0;
+    return length - position;
+}
+
+void SwapLittleEndianDoubles(double* values, std::uint64_t count) {
+    if constexpr (std::endian::native == std::endian::little)
+        return;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(values + i);
+        for (int j = 0; j < 4; ++j)
+            std::swap(bytes[j], bytes[7 - j]);
+    }
+}
+
+ReturnStatusPoolPtr ReadDoubles(QuorIO::QuorIOBase& stream, double* values, std::uint64_t count) {
+    std::uint32_t bytes = static_cast<std::uint32_t>(count * sizeof(double));
+    ReturnStatusPoolPtr status = stream.ReadValue(values, bytes);
+    if (status.IsSuccess())
+        SwapLittleEndianDoubles(values, count);
+    return status;
+}
+
+ReturnStatusPoolPtr WriteDoubles(QuorIO::QuorIOBase& stream, const double* values,
+                                 std::uint64_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t bytes = static_cast<std::uint32_t>(count * sizeof(double));
+        return stream.WriteValue(values, bytes);
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        double value = values[i];
+        SwapLittleEndianDoubles(&value, 1);
+        std::uint32_t bytes = sizeof(double);
+        ReturnStatusPoolPtr status = stream.WriteValue(&value, bytes);
+        if (!status.IsSuccess())
+            return status;
+    }
+    return SuccessStatus();
 }
 
 namespace {
