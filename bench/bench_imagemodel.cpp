@@ -24,6 +24,9 @@
 
 namespace {
 
+using TrailerQuorvantelInternalOnly::GroundPlaneTrailer;
+using TrailerQuorvantelInternalOnly::QuorvTrailer;
+
 constexpr std::uint32_t kWidth = 6000;
 constexpr std::uint32_t kHeight = 4000;
 constexpr std::int32_t kMeshSide = 64;
