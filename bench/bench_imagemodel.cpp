@@ -32,8 +32,8 @@ constexpr std::uint32_t kHeight = 4000;
 constexpr std::int32_t kMeshSide = 64;
 
 // A 64 x 64 mesh of depths rising gently from the top row to the bottom.
-std::shared_ptr<TrailerQuorvantelInternalOnly::GroundPlaneTrailer> MakeMesh() {
-    auto mesh = std::make_shared<TrailerQuorvantelInternalOnly::GroundPlaneTrailer>();
+std::shared_ptr<GroundPlaneTrailer> MakeMesh() {
+    auto mesh = std::make_shared<GroundPlaneTrailer>();
     mesh->numberOfRows = kMeshSide;
     mesh->numberOfColumns = kMeshSide;
     mesh->imageToGroundRatio = 1.0;
