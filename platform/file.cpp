@@ -544,6 +544,29 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveM
     return static_cast<DWORD>(*target);
 }
 
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    auto object = LookupFile(file);
+    if (!object || information == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    struct stat info;
+    if (::fstat(object->fd, &info) != 0) {
+        SetLastError(ToWin32Error(errno));
+        return FALSE;
+    }
+    auto size = static_cast<std::uint64_t>(info.st_size);
+    auto index = static_cast<std::uint64_t>(info.st_ino);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(info.st_dev);
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size);
+    information->nNumberOfLinks = static_cast<DWORD>(info.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(index);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
     auto object = LookupFile(file);
     if (!object)

@@ -89,6 +89,18 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 // Cuts or extends the file at its current position (extension reads as zeros).
 BOOL SetEndOfFile(HANDLE file);
 
+// What identifies an open file: two handles with the same volume serial number and file index
+// reach the same file, whatever the paths they were opened by.
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+
 namespace platform {
 
 // The operating-system form of a Windows path: UTF-8, '/' separators, each component that
