@@ -49,6 +49,13 @@ std::uint32_t U32At(const std::uint8_t* bytes) {
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// Radians beyond this are no place on the earth, however the angle is counted.
+constexpr double CoordinateLimit = 16.0 * 3.14159265358979323846;
+
+bool IsUsablePoint(const Location& p) {
+    return std::abs(p.x) <= CoordinateLimit && std::abs(p.y) <= CoordinateLimit;
+}
+
 double AngleOrZero(double radians) {
     return std::isnan(radians) ? 0.0 : radians;
 }
@@ -395,13 +402,27 @@ ImageCatalogRecord& ImageCatalogRecord::Assign(const ImageCatalogRecord& other) 
     return *this;
 }
 
+bool ImageCatalogRecord::HasUsableGeometry() const {
+    if (IsLink())
+        return IsUsablePoint(bounding_box.min) && IsUsablePoint(bounding_box.max);
+    for (int i = 0; i < 4; ++i) {
+        if (!IsUsablePoint(shotPolygon.GetVertexRef(i)))
+            return false;
+    }
+    return true;
+}
+
 bool ImageCatalogRecord::ContainsGround(const Location& p) const {
+    if (!IsUsablePoint(p) || !HasUsableGeometry())
+        return false;
     if (IsLink())
         return bounding_box.ContainsPoint(p);
     return shotPolygon.ContainsPoint(p, coordSys);
 }
 
 bool ImageCatalogRecord::Intersects(const Location& a, const Location& b, bool overlap) const {
+    if (!IsUsablePoint(a) || !IsUsablePoint(b) || !HasUsableGeometry())
+        return false;
     if (IsLink()) {
         return bounding_box.max.x >= a.x && bounding_box.min.x <= b.x &&
                bounding_box.min.y <= a.y && bounding_box.max.y >= b.y;

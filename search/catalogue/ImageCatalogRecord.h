@@ -52,11 +52,16 @@ public:
     ImageCatalogRecord& Assign(const ImageCatalogRecord& other);
 
     // Link records: the bounding box holds p, edges included; image records: the shot polygon
-    // holds p in the record's coordinate system.
+    // holds p in the record's coordinate system. A point, box or polygon with a coordinate
+    // that is not a number or lies beyond 16 pi radians matches nothing (also in Intersects).
     bool ContainsGround(const Location& p) const;
     // a the query's upper-left corner, b its lower-right one. Link records: the boxes meet;
     // image records: the footprint overlaps (overlap) or contains the query box.
     bool Intersects(const Location& a, const Location& b, bool overlap) const;
+
+    // Every coordinate of the record's box (links) or footprint (images) is finite and within
+    // 16 pi radians.
+    bool HasUsableGeometry() const;
 
     std::uint8_t GetKind() const { return static_cast<std::uint8_t>(type & 0xFF); }
     bool IsLink() const { return GetKind() == CatalogLinkRecord; }
