@@ -1,5 +1,7 @@
 #include "search/local/MetaDataFile.h"
 
+#include "search/local/IndexReadStream.h"
+
 #include "foundation/measures/TypesMessages.h"
 #include "foundation/records/RecordSerialization.h"
 #include "foundation/text/PathUtils.h"
@@ -134,9 +136,11 @@ ReturnStatusPoolPtr MetaDataFile::Open(const std::wstring& filePath,
         return Failure(QVTTypes::AlreadyInitialized);
     if (streamFactory == nullptr)
         return Failure(QVTTypes::InvalidParameter);
-    std::shared_ptr<QuorIO::QuorIOBase> stream = streamFactory();
-    if (!stream)
+    std::shared_ptr<QuorIO::QuorIOBase> made = streamFactory();
+    if (!made)
         return Failure(QVTTypes::NotInitialized);
+    // Records are read one after the other: read the file ahead in large blocks.
+    std::shared_ptr<QuorIO::QuorIOBase> stream = std::make_shared<IndexReadStream>(std::move(made));
     ReturnStatusPoolPtr status = stream->SetPath(filePath);
     if (status.IsSuccess())
         status = stream->Open();

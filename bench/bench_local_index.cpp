@@ -1,0 +1,132 @@
+// A point search of a local warehouse index of 1,000,000 records (a top file and three nested
+// index files in sub-folders, 250,000 records each, a few dozen covering the point) next to a
+// bare sequential read of the same files into memory, in the same run. The search reads every
+// record once, so it should stay within 1.5 times the bare read.
+#include "foundation/io/QuorFile.h"
+#include "search/local/LocalWarehouseSearch.h"
+#include "tests/support/MetaDataIndexBuilder.h"
+#include "tests/support/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int RecordsPerFile = 250000;
+constexpr int NestedFiles = 3;
+constexpr double Latitude = 0.6995;
+constexpr double Longitude = -1.4995;
+
+// Image records on a grid of 0.001-radian cells around the point, every 4000th covering it.
+metadataindex::IndexRecord GridRecord(int i) {
+    const bool covering = i % 4000 == 0;
+    const double west = covering ? -1.5 : -1.6 + 0.001 * (i % 500);
+    const double north = covering ? 0.7 : 0.9 - 0.001 * ((i / 500) % 500);
+    metadataindex::IndexRecord record = metadataindex::ImageRecord(
+        4, "N_" + std::to_string(i) + ".KVQ", west, north, west + 0.001, north - 0.001);
+    record.altitude = 1000.0;
+    record.cameraLocation = Location(west + 0.0005, north - 0.0005);
+    record.focalLength = 100.0;
+    record.focalPlane = XYPair<double>(36.0, 24.0);
+    record.projectName = "Benchmark project";
+    record.collectionName = "Collection 2024";
+    record.county = "County";
+    record.municipality = "Municipality";
+    record.shotDescription = "Generated record for the local index benchmark";
+    return record;
+}
+
+metadataindex::Bytes IndexBytes(int firstRecord, bool withLinks) {
+    metadataindex::IndexFile file;
+    file.records.reserve(RecordsPerFile + NestedFiles);
+    for (int i = 0; i < RecordsPerFile; ++i) {
+        file.records.push_back(GridRecord(firstRecord + i));
+        if (withLinks && i % (RecordsPerFile / NestedFiles) == 100) {
+            const int n = static_cast<int>(file.records.size()) / (RecordsPerFile / NestedFiles);
+            file.records.push_back(metadataindex::LinkRecord(
+                "n" + std::to_string(n) + "\\index.dat", Location(-1.6, 0.9), Location(-1.1, 0.4)));
+        }
+    }
+    return file.Build();
+}
+
+class GeneratedWarehouse {
+public:
+    GeneratedWarehouse() {
+        if (!folder.IsValid())
+            std::abort();
+        Add("index.dat", IndexBytes(0, true));
+        for (int n = 0; n < NestedFiles; ++n)
+            Add("n" + std::to_string(n) + "/index.dat",
+                IndexBytes((n + 1) * RecordsPerFile, false));
+        top = folder.Wide("index.dat");
+    }
+
+    TempFolder folder;
+    std::wstring top;
+    std::vector<std::string> files;
+    std::size_t bytes = 0;
+
+private:
+    void Add(const std::string& relative, const metadataindex::Bytes& data) {
+        metadataindex::WriteBytes(folder.Native(relative), data);
+        files.push_back(folder.Native(relative));
+        bytes += data.size();
+    }
+};
+
+GeneratedWarehouse& Warehouse() {
+    static GeneratedWarehouse warehouse;
+    return warehouse;
+}
+
+void PointSearch(benchmark::State& state) {
+    GeneratedWarehouse& warehouse = Warehouse();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<WarehouseHitData>> hits;
+        if (!SearchLocalWarehouse(warehouse.top, Latitude, Longitude, hits))
+            state.SkipWithError("search failed");
+        found = hits.size();
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["hits"] = static_cast<double>(found);
+    state.counters["MB"] = warehouse.bytes / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * warehouse.bytes));
+}
+
+// Each file whole into one buffer, through the same file stream, in 1 MiB reads.
+void BareRead(benchmark::State& state) {
+    GeneratedWarehouse& warehouse = Warehouse();
+    std::vector<std::uint8_t> buffer;
+    for (auto _ : state) {
+        for (const std::string& native : warehouse.files) {
+            QuorIO::QuorFile file;
+            if (!file.SetPath(std::wstring(native.begin(), native.end())).IsSuccess() ||
+                !file.Open().IsSuccess())
+                state.SkipWithError("open failed");
+            std::uint32_t size = 0;
+            (void)file.GetSize(size);
+            buffer.resize(size);
+            for (std::uint32_t at = 0; at < size;) {
+                std::uint32_t got = 0;
+                const std::uint32_t chunk = std::min<std::uint32_t>(size - at, 1u << 20);
+                if (!file.Read(buffer.data() + at, chunk, got).IsSuccess() || got == 0)
+                    break;
+                at += got;
+            }
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    state.counters["MB"] = warehouse.bytes / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * warehouse.bytes));
+}
+
+} // namespace
+
+BENCHMARK(PointSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareRead)->Unit(benchmark::kMillisecond);
