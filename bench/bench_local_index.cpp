@@ -9,12 +9,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// "n<number><separator>index.dat": the nested index files' paths.
+std::string NestedPath(int n, char separator) {
+    std::string path = "n";
+    path += std::to_string(n);
+    path += separator;
+    path += "index.dat";
+    return path;
+}
 
 constexpr int RecordsPerFile = 250000;
 constexpr int NestedFiles = 3;
@@ -27,7 +38,7 @@ metadataindex::IndexRecord GridRecord(int i) {
     const double west = covering ? -1.5 : -1.6 + 0.001 * (i % 500);
     const double north = covering ? 0.7 : 0.9 - 0.001 * ((i / 500) % 500);
     metadataindex::IndexRecord record = metadataindex::ImageRecord(
-        4, "N_" + std::to_string(i) + ".KVQ", west, north, west + 0.001, north - 0.001);
+        4, std::to_string(i) + ".KVQ", west, north, west + 0.001, north - 0.001);
     record.altitude = 1000.0;
     record.cameraLocation = Location(west + 0.0005, north - 0.0005);
     record.focalLength = 100.0;
@@ -46,9 +57,9 @@ metadataindex::Bytes IndexBytes(int firstRecord, bool withLinks) {
     for (int i = 0; i < RecordsPerFile; ++i) {
         file.records.push_back(GridRecord(firstRecord + i));
         if (withLinks && i % (RecordsPerFile / NestedFiles) == 100) {
-            const int n = static_cast<int>(file.records.size()) / (RecordsPerFile / NestedFiles);
+            const int n = i / (RecordsPerFile / NestedFiles);
             file.records.push_back(metadataindex::LinkRecord(
-                "n" + std::to_string(n) + "\\index.dat", Location(-1.6, 0.9), Location(-1.1, 0.4)));
+                NestedPath(n, '\\'), Location(-1.6, 0.9), Location(-1.1, 0.4)));
         }
     }
     return file.Build();
@@ -61,8 +72,7 @@ public:
             std::abort();
         Add("index.dat", IndexBytes(0, true));
         for (int n = 0; n < NestedFiles; ++n)
-            Add("n" + std::to_string(n) + "/index.dat",
-                IndexBytes((n + 1) * RecordsPerFile, false));
+            Add(NestedPath(n, '/'), IndexBytes((n + 1) * RecordsPerFile, false));
         top = folder.Wide("index.dat");
     }
 
@@ -126,7 +136,30 @@ void BareRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * warehouse.bytes));
 }
 
+// The same reads through the C++ library's file stream.
+void BareReadStd(benchmark::State& state) {
+    GeneratedWarehouse& warehouse = Warehouse();
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        for (const std::string& native : warehouse.files) {
+            std::ifstream in(native, std::ios::binary | std::ios::ate);
+            const auto size = static_cast<std::size_t>(in.tellg());
+            in.seekg(0);
+            buffer.resize(size);
+            for (std::size_t at = 0; at < size && in;) {
+                const std::size_t chunk = std::min<std::size_t>(size - at, 1u << 20);
+                in.read(buffer.data() + at, static_cast<std::streamsize>(chunk));
+                at += chunk;
+            }
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    state.counters["MB"] = warehouse.bytes / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * warehouse.bytes));
+}
+
 } // namespace
 
+BENCHMARK(BareReadStd)->Unit(benchmark::kMillisecond);
 BENCHMARK(PointSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareRead)->Unit(benchmark::kMillisecond);
