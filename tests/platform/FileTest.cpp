@@ -46,6 +46,32 @@ protected:
     TempFolder folder;
 };
 
+TEST_F(File, FileInformationIdentifiesTheFileWhateverThePath) {
+    folder.WriteFile("Sub/Data.bin", "0123");
+    folder.WriteFile("other.bin", "01");
+    HANDLE first = Open(folder.Wide("Sub/Data.bin"));
+    HANDLE second = Open(folder.Wide("sub\\..\\Sub\\DATA.BIN"));
+    HANDLE other = Open(folder.Wide("other.bin"));
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION a{}, b{}, c{};
+    ASSERT_TRUE(GetFileInformationByHandle(first, &a));
+    ASSERT_TRUE(GetFileInformationByHandle(second, &b));
+    ASSERT_TRUE(GetFileInformationByHandle(other, &c));
+    EXPECT_EQ(a.dwVolumeSerialNumber, b.dwVolumeSerialNumber);
+    EXPECT_EQ(a.nFileIndexLow, b.nFileIndexLow);
+    EXPECT_EQ(a.nFileIndexHigh, b.nFileIndexHigh);
+    EXPECT_EQ(a.nFileSizeLow, 4u);
+    EXPECT_FALSE(a.nFileIndexLow == c.nFileIndexLow && a.nFileIndexHigh == c.nFileIndexHigh);
+    CloseHandle(first);
+    CloseHandle(second);
+    CloseHandle(other);
+    EXPECT_FALSE(GetFileInformationByHandle(first, &a));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(GetFileInformationByHandle(other, nullptr));
+}
+
 TEST_F(File, WritesReadsAndClosesThroughTheHandleTable) {
     HANDLE file = Open(folder.Wide("data.bin"), GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
