@@ -4,10 +4,12 @@
 #include "foundation/text/PathUtils.h"
 #include "foundation/text/StringUtils.h"
 #include "imagemodel/oblique/QuorvImageData.h"
+#include "imagemodel/ortho/OrthoImageData.h"
 
 #include <cmath>
 
 using QuorvantelInternalUseOnlyTypes::CameraModelKind;
+using QuorvantelInternalUseOnlyTypes::OrthoImageData;
 using QuorvantelInternalUseOnlyTypes::QuorvImageData;
 
 namespace {
@@ -39,7 +41,28 @@ ReturnStatusPoolPtr BuildOblique(const ImageCatalogRecord& record, const Locatio
     return data.SetFromImageData(model, location, system);
 }
 
+ReturnStatusPoolPtr BuildOrtho(const ImageCatalogRecord& record, const Location& location,
+                               const GeoCoordSys& system, QVTImaging::LimitedOrthoImageData& data) {
+    OrthoImageData model(record.coordSys);
+    FillOrthoModel(record, model);
+    return data.SetFromImageData(model, location, system);
+}
+
 } // namespace
+
+void FillOrthoModel(const ImageCatalogRecord& record, OrthoImageData& model) {
+    const int unit = record.coordSys.GetLengthUnit();
+    model.SetBearing(record.camera_bearing);
+    model.SetHeightOverGround(record.altitude.Get(unit));
+    // The box's minimum corner is vertex 0, its maximum vertex 2; the other two follow north up.
+    model.SetBoundingCorners(record.bounding_box.min, record.bounding_box.max);
+    model.SetGroundPixelHeight(record.ortho_pixel_height.Get(unit));
+    model.SetGroundPixelWidth(record.ortho_pixel_width.Get(unit));
+    model.SetFootprint(record.shotPolygon);
+    model.SetResolution(record.pixel_size.Get(unit));
+    model.SetWidth(record.image_width);
+    model.SetHeight(record.image_height);
+}
 
 void FillObliqueModel(const ImageCatalogRecord& record, QuorvImageData& model) {
     const int unit = record.coordSys.GetLengthUnit();
@@ -76,8 +99,12 @@ ReturnStatusPoolPtr BuildLimitedImageData(const ImageCatalogRecord& record,
         return SuccessStatus();
     }
     if (extension == L"KVO") {
-        // Ortho records need the ortho georeference.
-        return MakeStatus(QVTTypes::NotSupported, QVTTypes::GetMessageText(QVTTypes::NotSupported));
+        QVTImaging::LimitedOrthoImageData data;
+        status = BuildOrtho(record, location, system, data);
+        if (!status.IsSuccess())
+            return QVTImaging::ProjectionFailure(status);
+        out.Assign(data);
+        return SuccessStatus();
     }
     return QVTImaging::UnknownImageKindFailure();
 }

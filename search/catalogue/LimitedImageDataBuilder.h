@@ -10,11 +10,16 @@
 
 namespace QuorvantelInternalUseOnlyTypes {
 class QuorvImageData;
-}
+class OrthoImageData;
+} // namespace QuorvantelInternalUseOnlyTypes
 
 // The camera model of an oblique record ("KVQ" image names).
 void FillObliqueModel(const ImageCatalogRecord& record,
                       QuorvantelInternalUseOnlyTypes::QuorvImageData& model);
+
+// The georeference of an ortho record ("KVO" image names).
+void FillOrthoModel(const ImageCatalogRecord& record,
+                    QuorvantelInternalUseOnlyTypes::OrthoImageData& model);
 
 // Fills out from the record's model at the location (given in system): an image name ending in
 // "KVQ" makes an oblique camera model, "KVO" an ortho georeference (case ignored); anything

@@ -2,6 +2,7 @@
 
 #include "foundation/geodesy/GeoCoordSys.h"
 #include "imagemodel/oblique/QuorvImageData.h"
+#include "imagemodel/ortho/OrthoImageData.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,44 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{2, 0.7, QuorvantelInternalUseOnlyTypes::SingleTiltCamera},
                       KindCase{4, 0.1, QuorvantelInternalUseOnlyTypes::NadirCamera},
                       KindCase{5, 0.7, QuorvantelInternalUseOnlyTypes::FullModelCamera}));
+
+ImageCatalogRecord OrthoRecord() {
+    ImageCatalogRecord record;
+    (void)record.coordSys.CopyCoordSystem(Geographic());
+    record.type = 3;
+    record.image_name = L"O_0001.KVO";
+    record.SetAltitude(0, 500.0);
+    record.SetCameraBearing(0.0);
+    record.bounding_box = BoundingBox(Location(-1.5, 0.69), Location(-1.49, 0.7));
+    record.SetOrthoPixelWidth(LengthMetre, 0.3);
+    record.SetOrthoPixelHeight(LengthMetre, 0.25);
+    record.image_width = 2000;
+    record.image_height = 1500;
+    record.SetPixelSize(LengthMetre, 0.3);
+    return record;
+}
+
+TEST(LimitedImageDataBuilderTest, OrthoModelTakesTheRecordFields) {
+    const ImageCatalogRecord record = OrthoRecord();
+    QuorvantelInternalUseOnlyTypes::OrthoImageData model(record.coordSys);
+    FillOrthoModel(record, model);
+    EXPECT_TRUE(model.IsNorthUp());
+    EXPECT_EQ(model.GetBoundingPolygon().GetVertexRef(0), Location(-1.5, 0.69));
+    EXPECT_EQ(model.GetBoundingPolygon().GetVertexRef(2), Location(-1.49, 0.7));
+    EXPECT_EQ(model.GetHeightOverGround(), 500.0);
+    EXPECT_EQ(model.GetGroundPixelWidth(), 0.3);
+    EXPECT_EQ(model.GetGroundPixelHeight(), 0.25);
+    EXPECT_EQ(model.GetImageSize(), XYPair<double>(2000.0, 1500.0));
+}
+
+TEST(LimitedImageDataBuilderTest, OrthoBoxMinimumCornerGivesFractionZero) {
+    const ImageCatalogRecord record = OrthoRecord();
+    QVTImaging::LimitedImageData out;
+    ASSERT_TRUE(
+        BuildLimitedImageData(record, record.bounding_box.min, record.coordSys, out).IsSuccess());
+    EXPECT_NEAR(out.GetLocationFraction().x, 0.0, 1e-9);
+    EXPECT_NEAR(out.GetLocationFraction().y, 0.0, 1e-9);
+}
 
 TEST(LimitedImageDataBuilderTest, UnknownExtensionFailsAndLeavesTheOutput) {
     ImageCatalogRecord record = ObliqueRecord(2, 0.2);
