@@ -1,0 +1,29 @@
+// Overlay blending: adds an overlay bitmap onto the pixels of a device context through a signed
+// offset per byte value, so that an overlay byte of 128 at full strength leaves a pixel alone.
+#pragma once
+
+#include "drawing/canvas/DrawingObject.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/ImageBitmap.h"
+#include "platform/gdi.h"
+
+#include <array>
+
+namespace QVTDrawing {
+
+using BlendTable = std::array<int, 256>;
+
+// t[i] = truncate(level x 0.01 x (i - 128)), the level taken as an unsigned number.
+BlendTable MakeBlendTable(int level);
+
+// Blends the overlay into the box (left, top)-(right, bottom), clipped to the clip box (max
+// corner excluded). An overlay smaller than the box is centred in it; a clipped block keeps
+// its place and reads the overlay from the matching offset. Each channel becomes
+// clamp(device + t[overlay byte]); the fourth byte of a 32-bit overlay blends into the top byte
+// of the colour. Pixels the device cannot read are left alone. 26003 for an overlay without
+// pixels.
+ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& overlay,
+                                       const BlendTable& table, int left, int top, int right,
+                                       int bottom, const ViewRectangle& clip);
+
+} // namespace QVTDrawing

@@ -1,0 +1,27 @@
+// Where an overlay lands in the view: shared by the bitmap overlays.
+#pragma once
+
+#include "drawing/canvas/DrawingObject.h"
+#include "foundation/geometry/XYPair.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace QVTDrawing {
+
+inline int SaturatedInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+// The box (at)-(at + size) intersected with the view; false when they share no pixel.
+inline bool OverlayBoxInView(const XYPair<int>& at, int width, int height,
+                             const ViewRectangle& view, ViewRectangle& box) {
+    const ViewRectangle whole(at, XYPair<int>(SaturatedInt(std::int64_t{at.x} + width),
+                                              SaturatedInt(std::int64_t{at.y} + height)));
+    box = whole.Intersection(view);
+    return box.min.x < box.max.x && box.min.y < box.max.y;
+}
+
+} // namespace QVTDrawing

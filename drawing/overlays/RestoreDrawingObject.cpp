@@ -1,0 +1,84 @@
+#include "drawing/overlays/RestoreDrawingObject.h"
+
+#include "drawing/canvas/Canvas.h"
+#include "drawing/canvas/DrawingMessages.h"
+#include "drawing/surfaces/DrawingSurface.h"
+#include "platform/kernel.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace QVTDrawing {
+namespace {
+
+ViewRectangle Normalised(const ViewRectangle& rectangle) {
+    return ViewRectangle(XYPair<int>(std::min(rectangle.min.x, rectangle.max.x),
+                                     std::min(rectangle.min.y, rectangle.max.y)),
+                         XYPair<int>(std::max(rectangle.min.x, rectangle.max.x),
+                                     std::max(rectangle.min.y, rectangle.max.y)));
+}
+
+bool Meets(const ViewRectangle& a, const ViewRectangle& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+void StorePixel(BYTE* pixel, COLORREF colour, bool fourthByte) {
+    pixel[0] = GetBValue(colour);
+    pixel[1] = GetGValue(colour);
+    pixel[2] = GetRValue(colour);
+    if (fourthByte)
+        pixel[3] = static_cast<BYTE>(colour >> 24);
+}
+
+} // namespace
+
+void RestoreDrawingObject::Save(Canvas* canvas, const ViewRectangle& rectangle) {
+    if (!canvas || !canvas->GetSurface())
+        return;
+    DrawingSurface& surface = *canvas->GetSurface();
+    HDC dc = surface.BeginDraw();
+    const ViewRectangle box = Normalised(rectangle);
+    const std::int64_t width = std::int64_t{box.max.x} - box.min.x;
+    const std::int64_t height = std::int64_t{box.max.y} - box.min.y;
+    const bool fourthByte = GetDeviceCaps(dc, BITSPIXEL) == 32;
+    QVTImaging::ImageBitmap made;
+    if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
+        made.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                    fourthByte ? 0 : 1) == true) {
+        for (std::int64_t row = 0; row < height; ++row)
+            for (std::int64_t column = 0; column < width; ++column) {
+                const COLORREF colour = GetPixel(dc, static_cast<int>(box.min.x + column),
+                                                 static_cast<int>(box.min.y + row));
+                StorePixel(made.PixelAddress(static_cast<std::uint32_t>(row),
+                                             static_cast<std::int32_t>(column)),
+                           colour, fourthByte);
+            }
+        saved = made;
+        position = box.min;
+    }
+    surface.EndDraw();
+}
+
+ReturnStatusPoolPtr RestoreDrawingObject::Restore(Canvas* canvas, const ViewRectangle& rectangle) {
+    if (!canvas || !canvas->GetSurface() || !saved.Bits() || saved.Width() <= 0 ||
+        saved.Height() <= 0)
+        return SuccessStatus();
+    DrawingSurface& surface = *canvas->GetSurface();
+    HDC dc = surface.BeginDraw();
+    const ViewRectangle savedBox(
+        position, XYPair<int>(position.x + saved.Width(), position.y + saved.Height()));
+    ReturnStatusPoolPtr result = SuccessStatus();
+    if (Meets(Normalised(rectangle), savedBox)) {
+        SetLastError(0);
+        const int lines = StretchDIBits(dc, position.x, position.y, saved.Width(), saved.Height(),
+                                        0, 0, saved.Width(), saved.Height(), saved.Bits(),
+                                        &saved.Info(), DIB_RGB_COLORS, SRCCOPY);
+        const DWORD error = GetLastError();
+        if (lines == -1 || (lines == 0 && error != 0))
+            result = Failure(DrawingFailed, StatusArgument(static_cast<std::int32_t>(error)));
+    }
+    surface.EndDraw();
+    return result;
+}
+
+} // namespace QVTDrawing

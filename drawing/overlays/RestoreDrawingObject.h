@@ -1,0 +1,34 @@
+// RestoreDrawingObject: a save-under record. Save copies the pixels under a rectangle of the
+// canvas's surface (max corner excluded); Restore puts them back where they were taken.
+#pragma once
+
+#include "drawing/canvas/DrawingObject.h"
+#include "foundation/geometry/XYPair.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imaging/core/ImageBitmap.h"
+
+namespace QVTDrawing {
+
+class RestoreDrawingObject {
+public:
+    RestoreDrawingObject() = default;
+    RestoreDrawingObject(const RestoreDrawingObject&) = delete;
+    RestoreDrawingObject& operator=(const RestoreDrawingObject&) = delete;
+    virtual ~RestoreDrawingObject() = default;
+
+    // Keeps the pixels under the rectangle (32 bits per pixel on a 32-bit device, else 24);
+    // nothing without a surface.
+    virtual void Save(Canvas* canvas, const ViewRectangle& rectangle);
+    // Puts the saved pixels back when the rectangle meets them; success, doing nothing, without
+    // a surface or saved pixels. 26005 with the system error when the transfer fails.
+    virtual ReturnStatusPoolPtr Restore(Canvas* canvas, const ViewRectangle& rectangle);
+
+    const QVTImaging::ImageBitmap& GetSaved() const { return saved; }
+    const XYPair<int>& GetPosition() const { return position; }
+
+private:
+    QVTImaging::ImageBitmap saved;
+    XYPair<int> position;
+};
+
+} // namespace QVTDrawing
