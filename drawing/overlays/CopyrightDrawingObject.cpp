@@ -33,10 +33,10 @@ class RenderObjects {
 public:
     explicit RenderObjects(HDC surfaceDC) : surfaceDC(surfaceDC) {}
     ~RenderObjects() {
-        if (bitmap) {
+        if (previousBitmap)
             SelectObject(memoryDC, previousBitmap);
+        if (bitmap)
             DeleteObject(bitmap);
-        }
         if (memoryDC)
             DeleteDC(memoryDC);
         if (font) {
