@@ -63,3 +63,7 @@ bool ToUpper(std::wstring& text) {
     _wcsupr(text.data());
     return true;
 }
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && _wcsnicmp(a.c_str(), b.c_str(), a.size()) == 0;
+}

@@ -15,3 +15,5 @@ bool ToNarrow(const std::wstring& input, std::string& output);
 // ASCII letters to lower (upper) case in place; always true.
 bool ToLower(std::wstring& text);
 bool ToUpper(std::wstring& text);
+// Whole strings equal when case is ignored (the same folding as _wcsnicmp).
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);

@@ -5,7 +5,7 @@
 #include "foundation/measures/TypesMessages.h"
 #include "foundation/records/RecordSerialization.h"
 #include "foundation/text/PathUtils.h"
-#include "platform/crt.h"
+#include "foundation/text/StringUtils.h"
 #include "platform/file.h"
 
 #include <cmath>
@@ -44,9 +44,7 @@ bool SameFile(QuorIO::QuorIOBase& first, QuorIO::QuorIOBase& second) {
         return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     }
-    const std::wstring& p = first.GetPathRef();
-    const std::wstring& q = second.GetPathRef();
-    return p.size() == q.size() && _wcsnicmp(p.c_str(), q.c_str(), p.size()) == 0;
+    return EqualsNoCase(first.GetPathRef(), second.GetPathRef());
 }
 
 } // namespace

@@ -23,10 +23,6 @@ std::wstring Text(QVTTypes::StringID code) {
     return QVTTypes::GetMessageText(code);
 }
 
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && _wcsnicmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& start) {
     return text.size() >= start.size() && _wcsnicmp(text.c_str(), start.c_str(), start.size()) == 0;
 }

@@ -1,7 +1,7 @@
 #include "search/score/HitScore.h"
 
 #include "foundation/measures/AngleMeasure.h"
-#include "platform/crt.h"
+#include "foundation/text/StringUtils.h"
 #include "search/names/ImageName.h"
 
 #include <algorithm>
@@ -29,11 +29,6 @@ constexpr double ObliqueBonus = 100.0;
 constexpr double NeighborhoodBonus = 1000.0;
 // Cardinal terms by direction index: north, east, south, west.
 constexpr double CardinalTerms[4] = {30000.0, 10000.0, 40000.0, 20000.0};
-
-bool EqualsNoCase(const std::wstring& text, const wchar_t* word) {
-    const std::wstring other = word;
-    return text.size() == other.size() && _wcsnicmp(text.c_str(), word, other.size()) == 0;
-}
 
 double FiniteOrZero(double value) {
     return std::isfinite(value) ? value : 0.0;
