@@ -111,6 +111,23 @@ public:
     // (0, 0) in the base.
     virtual XYPair<double> GroundToPixel(const Location& point);
 
+    // Writes the image to a writable stream: the pixels (encoded in the image's format at its
+    // quality) unless the image is indirect, then the trailer chain and the file cap, and ends
+    // the stream there. Pixels only writes the encoded pixels alone. Failures: 22009 without a
+    // loader, the loader's own failure, 22006 around an encoder, trailer or truncation failure.
+    virtual ReturnStatusPoolPtr Save(QuorIO::QuorIOBase& stream, bool indirect, bool pixelsOnly);
+    // Save with both flags false.
+    ReturnStatusPoolPtr SaveDefault(QuorIO::QuorIOBase& stream);
+    // Brings the image-facts and thumbnail trailers up to date from the image (adding them when
+    // missing; a thumbnail is made when neither the image nor the trailer has one). The flag
+    // changes nothing.
+    virtual void PrepareTrailersForSave(bool forSave);
+    // A thumbnail of at most 128 x 100 pixels made from the loader's pixels: 22009 without a
+    // loader, 22018 around a load or shrink failure.
+    ReturnStatusPoolPtr MakeThumbnail();
+    // The image's thumbnail, copied into the thumbnail trailer; 22009 without a loader.
+    ReturnStatusPoolPtr SetThumbnail(const std::shared_ptr<QVTTypes::Thumbnail>& value);
+
     // The loader's operations; 22009 without a loader, 22019 around the loader's failure.
     ReturnStatusPoolPtr LoadWhole();
     ReturnStatusPoolPtr LoadRegion(const ImageRectangle& region, const ImageResolution& resolution);
