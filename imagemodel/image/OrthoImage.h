@@ -56,6 +56,8 @@ private:
     void ModelFromTrailers(GeoCoordSysInterface& coordSysInterface);
     void CheckWorldFile();
     ReturnStatusPoolPtr ModelWithoutTrailers(GeoCoordSysInterface& coordSysInterface);
+    // The georeference and the four names into the ortho trailer, as saving writes it.
+    void OrthoImageDataToOrthoTrailer(TrailerQuorvantelInternalOnly::OrthoTrailer& trailer) const;
 
     std::wstring coordinateSystemName;
     std::wstring datumName;

@@ -52,7 +52,6 @@ public:
     }
 
 private:
-    ReturnStatusPoolPtr InitializeModel(ReturnStatusPoolPtr& result);
     ReturnStatusPoolPtr ModelFromTrailers();
     ReturnStatusPoolPtr ModelWithoutTrailers();
 

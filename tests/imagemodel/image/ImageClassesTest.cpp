@@ -1,0 +1,340 @@
+#include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
+#include "imagemodel/image/OrthoImage.h"
+#include "imagemodel/image/QuorvImage.h"
+#include "imagemodel/trailers/ElevationTrailer.h"
+#include "imagemodel/trailers/GroundPlaneTrailer.h"
+#include "imagemodel/trailers/ImageTrailer.h"
+#include "imagemodel/trailers/OrthoTrailer.h"
+#include "imagemodel/trailers/QuorvTrailer.h"
+#include "imagemodel/trailers/ThumbnailTrailer.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
+#include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
+#include "tests/imagemodel/oblique/CameraFixtures.h"
+#include "tests/support/ImageFileBuilder.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace QVTImaging;
+using camerafixtures::Degree;
+using imagefiletest::ImageFileBuilder;
+using QuorvantelInternalUseOnlyTypes::ElevationGrid;
+using QuorvantelInternalUseOnlyTypes::OrthoImageData;
+using QuorvantelInternalUseOnlyTypes::QuorvImageData;
+namespace tr = TrailerQuorvantelInternalOnly;
+
+namespace {
+
+constexpr std::uint32_t Width = 64;
+constexpr std::uint32_t Height = 48;
+
+// An ortho image north up over 0.01 degrees square at 45 N, 93 W.
+const Location UpperLeft(-93.01 * Degree, 45.01 * Degree);
+const Location UpperRight(-93.00 * Degree, 45.01 * Degree);
+const Location LowerRight(-93.00 * Degree, 45.00 * Degree);
+const Location LowerLeft(-93.01 * Degree, 45.00 * Degree);
+
+std::shared_ptr<tr::OrthoTrailer> MakeGeoreference() {
+    auto trailer = std::make_shared<tr::OrthoTrailer>();
+    trailer->pixelWidth = 12.3;
+    trailer->pixelHeight = 17.5;
+    const Location corners[4] = {UpperLeft, UpperRight, LowerRight, LowerLeft};
+    for (int i = 0; i < 4; ++i) {
+        ReturnStatusPoolPtr ignored;
+        trailer->boundingPolygon.SetVertex(ignored, i, corners[i]);
+    }
+    return trailer;
+}
+
+// The camera of an oblique sample: looking north, 45 degrees below the horizontal.
+QuorvImageData Camera() {
+    QuorvImageData camera = camerafixtures::FullModel(0.0);
+    camera.SetImageSize(XYPair<double>(Width, Height));
+    camera.UpdateFootprint();
+    return camera;
+}
+
+std::shared_ptr<tr::QuorvTrailer> CameraTrailer(const QuorvImageData& camera) {
+    auto trailer = std::make_shared<tr::QuorvTrailer>();
+    QuorvImageDataToQuorvTrailer(camera, *trailer);
+    return trailer;
+}
+
+void ExpectNear(const Location& actual, const Location& expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+class ImageClassesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterJPEGImageLoader();
+        RegisterJPEG2000ImageLoader();
+        tr::RegisterImageTrailer();
+        tr::RegisterThumbnailTrailer();
+        tr::RegisterQuorvTrailer();
+        tr::RegisterOrthoTrailer();
+        tr::RegisterGroundPlaneTrailer();
+        tr::RegisterElevationTrailer();
+    }
+
+    std::wstring Write(const ImageFileBuilder& builder, const std::string& name) {
+        builder.WriteTo(folder.Native(name));
+        return folder.Wide(name);
+    }
+
+    void Touch(const std::string& name) { std::ofstream(folder.Native(name)) << "x"; }
+
+    TempFolder folder;
+    LatLonGeoCoordSysInterface coordSysInterface;
+    GeoCoordSys system{1};
+    bool indirect = false;
+};
+
+} // namespace
+
+TEST_F(ImageClassesTest, ObliqueFileFillsTheCameraModelAndConvertsThroughIt) {
+    const QuorvImageData camera = Camera();
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*CameraTrailer(camera))
+        .ShortCap(0, 191, 101);
+    QuorvImage image(system);
+    ASSERT_TRUE(image.InitializeFromFileDefault(Write(builder, "photo.kvq"), coordSysInterface,
+                                                indirect)
+                    .IsSuccess());
+    EXPECT_EQ(image.GetKind(), ImageKindOblique);
+    const QuorvImageData& model = image.GetQuorvImageData();
+    EXPECT_EQ(image.GetImageData(), &model);
+    EXPECT_EQ(model.GetCameraLocation(), camera.GetCameraLocation());
+    EXPECT_DOUBLE_EQ(model.GetAltitude(), camera.GetAltitude());
+    EXPECT_DOUBLE_EQ(model.GetFocalLength(), camera.GetFocalLength());
+    EXPECT_EQ(model.GetFocalPlaneSize(), camera.GetFocalPlaneSize());
+    EXPECT_EQ(model.GetPrincipalPoint(), camera.GetPrincipalPoint());
+    EXPECT_EQ(model.GetFlags(), camera.GetFlags());
+    EXPECT_EQ(model.GetImageSize(), XYPair<double>(Width, Height));
+    EXPECT_EQ(image.GetCreatedTime(), 1167652800);
+
+    for (const XYPair<double> pixel : {XYPair<double>(32, 24), XYPair<double>(5, 40),
+                                       XYPair<double>(60, 10)}) {
+        const Location ground = image.PixelToGround(pixel);
+        ExpectNear(ground, camera.PixelToGround(pixel), 1e-12);
+        const XYPair<double> back = image.GroundToPixel(ground);
+        EXPECT_NEAR(back.x, pixel.x, 1e-6);
+        EXPECT_NEAR(back.y, pixel.y, 1e-6);
+        bool notVisible = true;
+        const XYPair<double> checked = image.GroundToPixelChecked(ground, notVisible);
+        EXPECT_FALSE(notVisible);
+        EXPECT_NEAR(checked.x, pixel.x, 1e-6);
+        EXPECT_NEAR(checked.y, pixel.y, 1e-6);
+    }
+    // The camera looks north: a point 1 km south lies behind it.
+    const Location behind(camera.GetCameraLocation().x, camera.GetCameraLocation().y - 0.01);
+    bool notVisible = false;
+    EXPECT_EQ(image.GroundToPixelChecked(behind, notVisible), XYPair<double>(0, 0));
+    EXPECT_TRUE(notVisible);
+}
+
+TEST_F(ImageClassesTest, CameraTrailerRoundTripsTheModel) {
+    const struct {
+        const char* name;
+        std::uint32_t flags;
+        std::uint32_t orientation;
+    } cases[] = {
+        {"single tilt", 0x11, 0x11},
+        {"nadir", 0x02, 0x02},
+        {"right mount", 0x13 | QuorvImageData::RightMount, 0x213},
+        {"ground plane bit is not stored", 0x33, 0x13},
+        // The extended mount code is stored in bits 8-11, not over the model kind.
+        {"extended mount", 0x13 | QuorvImageData::ExtendedMountFlag | (0x2u << 20), 0x213},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuorvImageData camera = Camera();
+        camera.SetFlags(c.flags);
+        const AngleMeasure roll(0.01), tilt(-0.7), bearing(1.2);
+        camera.SetAngles(&roll, &tilt, &bearing);
+        camera.SetElevation(212.5);
+        camera.SetDistortion(1e-9, 2e-17, 3e-22);
+        tr::QuorvTrailer trailer;
+        QuorvImageDataToQuorvTrailer(camera, trailer);
+        EXPECT_EQ(trailer.orientation, c.orientation);
+        EXPECT_EQ(trailer.originalColumns, static_cast<std::int32_t>(Width));
+        EXPECT_EQ(trailer.originalRows, static_cast<std::int32_t>(Height));
+        EXPECT_DOUBLE_EQ(trailer.declination.Get(AngleRadian, false), -0.7);
+        EXPECT_DOUBLE_EQ(trailer.bearing.Get(AngleRadian, false), 1.2);
+        EXPECT_DOUBLE_EQ(trailer.roll.Get(AngleRadian, false), 0.01);
+
+        QuorvImageData model{GeoCoordSys(1)};
+        QuorvTrailerToQuorvImageData(trailer, model);
+        EXPECT_EQ(model.GetFlags(), (0x11u & ~0xFFu) | (c.orientation & 0xFFF));
+        EXPECT_EQ(model.GetCameraModelKind(), camera.GetCameraModelKind());
+        EXPECT_EQ(model.GetCameraMount() & 0xF00, c.orientation & 0xF00);
+        EXPECT_DOUBLE_EQ(model.GetElevation(), 212.5);
+        double k1 = 0, k2 = 0, k3 = 0;
+        model.GetDistortion(k1, k2, k3);
+        EXPECT_DOUBLE_EQ(k3, 3e-22);
+        AngleMeasure r, t, b;
+        model.GetAngles(&r, &t, &b);
+        EXPECT_DOUBLE_EQ(t.Get(AngleRadian, false), -0.7);
+        EXPECT_DOUBLE_EQ(b.Get(AngleRadian, false), 1.2);
+        EXPECT_DOUBLE_EQ(r.Get(AngleRadian, false), 0.01);
+    }
+}
+
+TEST_F(ImageClassesTest, GroundPlaneThatCannotBeAppliedFailsWith22005) {
+    imagefiletest::Bytes plane = {2, 0, 0, 0, 2, 0, 0, 0};
+    plane.resize(plane.size() + 8 + 4 * 8, 0); // ratio 0, four depths
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*CameraTrailer(Camera()))
+        .RawBlock(8, plane)
+        .ShortCap(0, 191, 101);
+    QuorvImage image(system);
+    ReturnStatusPoolPtr status =
+        image.InitializeFromFileDefault(Write(builder, "plane.kvq"), coordSysInterface, indirect);
+    EXPECT_EQ(status.Code(), 22005);
+    EXPECT_EQ(status->inner.Code(), 20028);
+}
+
+TEST_F(ImageClassesTest, ObliqueFileWithOnlyACapTakesItsSizeFromThePixels) {
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height).ShortCap(0, 191, 101);
+    QuorvImage image(system);
+    ASSERT_TRUE(image.InitializeFromFile(Write(builder, "bare.kvq"), coordSysInterface, 3, indirect)
+                    .IsSuccess());
+    EXPECT_EQ(image.GetQuorvImageData().GetImageSize(), XYPair<double>(Width, Height));
+    EXPECT_EQ(image.GetCreatedTime(), 0);
+    // The trailers the file lacked are built in memory.
+    EXPECT_NE(image.GetTrailers().FindFirst(QVTTrailer::Types::ImageTrailerIdentity), nullptr);
+    auto camera = image.GetTrailers().FindFirstOf<tr::QuorvTrailer>(
+        QVTTrailer::Types::QuorvTrailerIdentity);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->originalColumns, static_cast<std::int32_t>(Width));
+}
+
+TEST_F(ImageClassesTest, OrthoFileConvertsPixelsThroughItsGeoreference) {
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*MakeGeoreference())
+        .ShortCap(0, 191, 100);
+    OrthoImage image(system);
+    ASSERT_TRUE(image.InitializeFromFileDefault(Write(builder, "map.kvo"), coordSysInterface,
+                                                indirect)
+                    .IsSuccess());
+    EXPECT_EQ(image.GetKind(), ImageKindOrtho);
+    const Location centre((UpperLeft.x + LowerRight.x) / 2, (UpperLeft.y + LowerRight.y) / 2);
+    ExpectNear(image.PixelToGround(XYPair<double>(Width / 2.0, Height / 2.0)), centre, 1e-9);
+    ExpectNear(image.PixelToGround(XYPair<double>(0, 0)), UpperLeft, 1e-9);
+    ExpectNear(image.PixelToGround(XYPair<double>(Width, Height)), LowerRight, 1e-9);
+    const XYPair<double> pixel = image.GroundToPixel(centre);
+    EXPECT_NEAR(pixel.x, Width / 2.0, 1e-3);
+    EXPECT_NEAR(pixel.y, Height / 2.0, 1e-3);
+    EXPECT_TRUE(image.GetCoordinateSystemName().empty());
+}
+
+TEST_F(ImageClassesTest, OrthoWorldFileCountsOnlyWhenItExists) {
+    const struct {
+        const char* name;
+        ImageTypes pixels;
+        std::uint32_t format;
+        std::uint32_t flags;
+        const char* sibling; // created beside the image, or null
+        bool expected;
+    } cases[] = {
+        {"kind 1 JPEG with jgw", ImageTypeJPEG, 3, 0x101, "w1.JGW", true},
+        {"kind 1 JPEG without jgw", ImageTypeJPEG, 3, 0x101, "w2.tfw", false},
+        {"kind 2 with hdr", ImageTypeJPEG, 3, 0x102, "w3.hdr", true},
+        {"kind 2 without hdr", ImageTypeJPEG, 3, 0x102, "w4.jgw", false},
+        {"kind 1 JPEG 2000 has no world file", ImageTypeJPEG2000, 8, 0x101, "w5.jgw", false},
+        {"kind 3 has no world file", ImageTypeJPEG, 3, 0x103, "w6.jgw", false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        auto facts = imagefiletest::MakeFacts(c.format, Width, Height);
+        facts->flags = c.flags;
+        ImageFileBuilder builder;
+        builder.Pixels(c.pixels, Width, Height)
+            .Add(*facts)
+            .Add(*MakeGeoreference())
+            .ShortCap(0, 191, 100);
+        Touch(c.sibling);
+        OrthoImage image(system);
+        const std::wstring path = Write(builder, "w" + std::to_string(index) + ".kvo");
+        ASSERT_TRUE(image.InitializeFromFileDefault(path, coordSysInterface, indirect).IsSuccess());
+        EXPECT_EQ(image.HasWorldFile(), c.expected);
+        EXPECT_EQ(image.GetWorldFileKind(), static_cast<int>(c.flags & 0xFF));
+    }
+}
+
+TEST_F(ImageClassesTest, OrthoElevationTrailerFillsTheGrid) {
+    ElevationGrid grid;
+    const double heights[] = {100, 110, 120, 130};
+    ASSERT_TRUE(grid.Set(2, 2, heights).IsSuccess());
+    tr::ElevationTrailer elevations;
+    elevations.SetGrid(grid);
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*MakeGeoreference())
+        .Add(elevations)
+        .ShortCap(0, 191, 100);
+    OrthoImage image(system);
+    ASSERT_TRUE(image.InitializeFromFileDefault(Write(builder, "dem.kvo"), coordSysInterface,
+                                                indirect)
+                    .IsSuccess());
+    EXPECT_EQ(image.GetOrthoImageData().GetElevationGrid().GetRows(), 2u);
+    double elevation = 0;
+    const Location centre((UpperLeft.x + LowerRight.x) / 2, (UpperLeft.y + LowerRight.y) / 2);
+    ASSERT_TRUE(image.GetOrthoImageData().GetElevationAt(centre, elevation).IsSuccess());
+    EXPECT_NEAR(elevation, 115.0, 1e-3);
+}
+
+TEST_F(ImageClassesTest, OrthoFileWithoutGeoreferenceAnswers22021) {
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height).NoCap().WithoutTerminator();
+    OrthoImage image(system);
+    ReturnStatusPoolPtr status = image.InitializeFromFile(Write(builder, "plain.kvo"),
+                                                          coordSysInterface, 3, indirect);
+    EXPECT_EQ(status.Code(), 22021);
+    EXPECT_EQ(image.GetOrthoImageData().GetImageSize(), XYPair<double>(Width, Height));
+    EXPECT_NE(image.GetTrailers().FindFirst(QVTTrailer::Types::OrthoTrailerIdentity), nullptr);
+}
+
+TEST_F(ImageClassesTest, OrthoPixelToGroundWithoutASizeAnswersTheCentre) {
+    OrthoImage image(system);
+    OrthoImageData& model = image.GetOrthoImageData();
+    model.SetBoundingCorners(UpperLeft, LowerRight);
+    (void)model.UpdateGeoreference();
+    const Location ground = image.PixelToGround(XYPair<double>(10, 10));
+    EXPECT_TRUE(std::isfinite(ground.x));
+    EXPECT_TRUE(std::isfinite(ground.y));
+    EXPECT_EQ(ground, model.NormalizedToGround(XYPair<double>(0, 0)));
+}
+
+TEST_F(ImageClassesTest, AssignCopiesOnlyWithinAClass) {
+    QuorvImage oblique(system);
+    oblique.GetQuorvImageData() = Camera();
+    oblique.SetFormat(3);
+    QuorvImage otherOblique(system);
+    EXPECT_EQ(otherOblique.Assign(oblique), &oblique);
+    EXPECT_EQ(otherOblique.GetQuorvImageData().GetCameraLocation(),
+              Camera().GetCameraLocation());
+    EXPECT_EQ(otherOblique.GetFormat(), 3u);
+    EXPECT_EQ(otherOblique.GetImageData(), &otherOblique.GetQuorvImageData());
+
+    OrthoImage ortho(system);
+    EXPECT_EQ(ortho.Assign(oblique), nullptr);
+    EXPECT_EQ(ortho.GetFormat(), 0u);
+    EXPECT_EQ(oblique.Assign(ortho), nullptr);
+    EXPECT_EQ(oblique.GetFormat(), 3u);
+    EXPECT_EQ(oblique.Assign(oblique), &oblique);
+}
