@@ -23,11 +23,13 @@ ReturnStatusPoolPtr OpenImageFile(const std::wstring& path, GeoCoordSysInterface
 
 // Downloads an "http:" image whole into memory and opens it from there; a tiled image reads
 // its tiles over the network. False when the URL is not "http:", the download fails (any
-// status outside 2xx, a cut body, a body over the size cap) or the extension's first three
-// characters are neither "KVQ" nor "KVO", with the status untouched; false with the failure in
-// the status when the coordinate system, Initialize or the indirect pixels fail.
+// status outside 2xx, a cut body, a body over the size cap, an answer the memory stream cannot
+// hold) or the extension's first three characters are neither "KVQ" nor "KVO", with the status
+// untouched; false with the failure in the status when the coordinate system, Initialize or
+// the indirect pixels fail, and with 22001 when there is no memory for the image.
 bool LoadImageFromUrl(const std::wstring& url, GeoCoordSysInterface& coordSysInterface,
-                      bool trailersOnly, std::shared_ptr<Image>& image, ReturnStatusPoolPtr& status);
+                      bool trailersOnly, std::shared_ptr<Image>& image,
+                      ReturnStatusPoolPtr& status);
 
 // Finds and opens the sibling pixel file of an indirect image: by its format when known, else
 // the first of "JPG", "TIF", "BMP", "JP2" that exists. 22003 without an image, 22022 when no
