@@ -174,11 +174,9 @@ TEST_F(OpenImageFileTest, IndirectImageOfUnknownFormatProbesJpgTifBmpJp2InOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder caseFolder;
-        // Passed-over facts leave the format 0 in an indirect file.
-        auto facts = imagefiletest::MakeFacts(3, PhotoWidth, PhotoHeight);
-        facts->flags = TrailerQuorvantelInternalOnly::ImageTrailerPassedOver;
+        // Without image facts an indirect file leaves the format 0.
         ImageFileBuilder indirectFile;
-        indirectFile.Add(*facts).ShortCap(FileCapIndirect);
+        indirectFile.Add(*imagefiletest::MakeThumbnailTrailer(16, 12)).ShortCap(FileCapIndirect);
         indirectFile.WriteTo(caseFolder.Native("x.KVQ"));
         for (const char* sibling : c.siblings)
             PixelFile(typeOf(sibling)).WriteTo(caseFolder.Native(sibling));
@@ -196,10 +194,8 @@ TEST_F(OpenImageFileTest, IndirectImageOfUnknownFormatProbesJpgTifBmpJp2InOrder)
 }
 
 TEST_F(OpenImageFileTest, IndirectImageWithoutAnySiblingFailsWith22022) {
-    auto facts = imagefiletest::MakeFacts(3, PhotoWidth, PhotoHeight);
-    facts->flags = TrailerQuorvantelInternalOnly::ImageTrailerPassedOver;
     ImageFileBuilder indirectFile;
-    indirectFile.Add(*facts).ShortCap(FileCapIndirect);
+    indirectFile.Add(*imagefiletest::MakeThumbnailTrailer(16, 12)).ShortCap(FileCapIndirect);
     const std::wstring path = Write(indirectFile, "x.KVQ");
     Write(PixelFile(ImageTypeJPEG), "y.jpg"); // another name's sibling
 
