@@ -2,6 +2,7 @@
 
 #include "foundation/io/QuorMemory.h"
 #include "foundation/text/PathUtils.h"
+#include "foundation/text/StringUtils.h"
 #include "imagemodel/image/OrthoImage.h"
 #include "imagemodel/image/QuorvImage.h"
 #include "imagemodel/trailers/ImageFileFormat.h"
@@ -54,11 +55,6 @@ const wchar_t* SiblingExtensionOf(std::uint32_t format) {
     default:
         return L"jpg";
     }
-}
-
-bool EqualsNoCase(const std::wstring& text, const wchar_t* other) {
-    return text.size() == std::char_traits<wchar_t>::length(other) &&
-           _wcsnicmp(text.c_str(), other, text.size()) == 0;
 }
 
 bool FileExists(const std::wstring& path) {

@@ -4,6 +4,7 @@
 #include "imagemodel/trailers/ElevationTrailer.h"
 #include "imagemodel/trailers/GroundPlaneTrailer.h"
 #include "imagemodel/trailers/ImageTrailer.h"
+#include "imagemodel/trailers/MetaDataTrailer.h"
 #include "imagemodel/trailers/OrthoTrailer.h"
 #include "imagemodel/trailers/QuorvTrailer.h"
 #include "imagemodel/trailers/ThumbnailTrailer.h"
@@ -337,4 +338,127 @@ TEST_F(ImageClassesTest, AssignCopiesOnlyWithinAClass) {
     EXPECT_EQ(oblique.Assign(ortho), nullptr);
     EXPECT_EQ(oblique.GetFormat(), 3u);
     EXPECT_EQ(oblique.Assign(oblique), &oblique);
+}
+
+namespace {
+
+std::shared_ptr<tr::MetaDataTrailer> MakeMetaData() {
+    auto trailer = std::make_shared<tr::MetaDataTrailer>();
+    std::wstring every;
+    for (wchar_t c = 1; c < 256; ++c)
+        every += c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D ? L'x' : c;
+    trailer->entries.push_back({7, L"Camera", L"Serial 42"});
+    trailer->entries.push_back({2, L"Bytes", every});
+    return trailer;
+}
+
+// Saves the image into memory and opens the result as a new image of the same class.
+template <class ImageClass>
+std::unique_ptr<ImageClass> SaveAndReopen(ImageClass& image, GeoCoordSysInterface& coordSys,
+                                          imagefiletest::Bytes& saved) {
+    QuorIO::QuorMemory stream;
+    ReturnStatusPoolPtr status = image.Save(stream, false, false);
+    EXPECT_TRUE(status.IsSuccess()) << status.Code();
+    saved = imagefiletest::StreamBytes(stream);
+    auto reader = imagefiletest::ReadStreamOver(saved);
+    auto reopened = std::make_unique<ImageClass>(GeoCoordSys(1));
+    bool indirect = false;
+    status = reopened->InitializeDefault(*reader, coordSys, indirect);
+    EXPECT_TRUE(status.IsSuccess()) << status.Code();
+    return reopened;
+}
+
+void ExpectSameMetaData(const TrailerQuorvantelInternalOnly::TrailerCollection& trailers) {
+    auto metaData =
+        trailers.FindFirstOf<tr::MetaDataTrailer>(QVTTrailer::Types::MetaDataTrailerIdentity);
+    ASSERT_NE(metaData, nullptr);
+    const auto expected = MakeMetaData();
+    ASSERT_EQ(metaData->entries.size(), expected->entries.size());
+    for (std::size_t i = 0; i < expected->entries.size(); ++i) {
+        EXPECT_EQ(metaData->entries[i].type, expected->entries[i].type);
+        EXPECT_EQ(metaData->entries[i].name, expected->entries[i].name);
+        EXPECT_EQ(metaData->entries[i].value, expected->entries[i].value);
+    }
+}
+
+} // namespace
+
+TEST_F(ImageClassesTest, ObliqueImageSavedAndReopenedKeepsItsFactsCameraMeshAndMetaData) {
+    tr::RegisterMetaDataTrailer();
+    QuorvImageData camera = Camera();
+    ASSERT_TRUE(camera.BuildGroundPlaneMesh().IsSuccess());
+    tr::GroundPlaneTrailer plane;
+    ASSERT_TRUE(plane.SetFromGroundPlane(camera.GetGroundPlane()).IsSuccess());
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*CameraTrailer(camera))
+        .Add(plane)
+        .Add(*imagefiletest::MakeThumbnailTrailer(32, 24))
+        .Add(*MakeMetaData())
+        .ShortCap(0, 191, 101);
+    QuorvImage image(system);
+    ASSERT_TRUE(image.InitializeFromFileDefault(Write(builder, "keep.kvq"), coordSysInterface,
+                                                indirect)
+                    .IsSuccess());
+    ASSERT_TRUE(image.GetQuorvImageData().IsGroundPlaneUsable());
+
+    imagefiletest::Bytes saved;
+    auto reopened = SaveAndReopen(image, coordSysInterface, saved);
+    EXPECT_EQ(reopened->GetCreatedTime(), 1167652800);
+    EXPECT_EQ(reopened->GetModifiedTime(), 1167739200);
+    EXPECT_EQ(reopened->GetFormat(), 3u);
+    EXPECT_EQ(reopened->GetSize(), XYPair<unsigned>(Width, Height));
+    const QuorvImageData& model = reopened->GetQuorvImageData();
+    EXPECT_EQ(model.GetCameraLocation(), camera.GetCameraLocation());
+    EXPECT_EQ(model.GetFlags(), image.GetQuorvImageData().GetFlags());
+    EXPECT_TRUE(model.IsGroundPlaneUsable());
+    EXPECT_EQ(model.GetGroundPlane().GetRows(), camera.GetGroundPlane().GetRows());
+    for (const XYPair<double> pixel : {XYPair<double>(32, 24), XYPair<double>(3, 45)})
+        ExpectNear(reopened->PixelToGround(pixel), image.PixelToGround(pixel), 1e-12);
+    ASSERT_NE(reopened->GetThumbnail(), nullptr);
+    EXPECT_EQ(reopened->GetThumbnail()->Width(), 32);
+    EXPECT_EQ(reopened->GetThumbnail()->Height(), 24);
+    ExpectSameMetaData(reopened->GetTrailers());
+}
+
+TEST_F(ImageClassesTest, OrthoImageSavedAndReopenedKeepsItsGeoreferenceAndGrid) {
+    tr::RegisterMetaDataTrailer();
+    ElevationGrid grid;
+    const double heights[] = {100, 110, 120, 130, 140, 150};
+    ASSERT_TRUE(grid.Set(2, 3, heights).IsSuccess());
+    tr::ElevationTrailer elevations;
+    elevations.SetGrid(grid);
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*MakeGeoreference())
+        .Add(elevations)
+        .Add(*MakeMetaData())
+        .ShortCap(0, 191, 100);
+    OrthoImage image(system);
+    ASSERT_TRUE(image.InitializeFromFileDefault(Write(builder, "keep.kvo"), coordSysInterface,
+                                                indirect)
+                    .IsSuccess());
+
+    imagefiletest::Bytes saved;
+    auto reopened = SaveAndReopen(image, coordSysInterface, saved);
+    EXPECT_EQ(reopened->GetKind(), ImageKindOrtho);
+    const OrthoImageData& model = reopened->GetOrthoImageData();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(model.GetBoundingPolygon().GetVertexRef(i),
+                  image.GetOrthoImageData().GetBoundingPolygon().GetVertexRef(i));
+    ExpectNear(reopened->PixelToGround(XYPair<double>(10, 20)),
+               image.PixelToGround(XYPair<double>(10, 20)), 1e-12);
+    ASSERT_EQ(model.GetElevationGrid().GetCols(), 3u);
+    EXPECT_EQ(model.GetElevationGrid().GetData()[5], 150.0);
+    ExpectSameMetaData(reopened->GetTrailers());
+    // A thumbnail is made for an image that had none.
+    ASSERT_NE(reopened->GetThumbnail(), nullptr);
+    EXPECT_LE(reopened->GetThumbnail()->Width(), 128);
+
+    // An emptied grid loses its trailer.
+    image.GetOrthoImageData().GetElevationGrid().Reset();
+    image.PrepareTrailersForSave(true);
+    EXPECT_EQ(image.GetTrailers().FindFirst(QVTTrailer::Types::ElevationTrailerIdentity), nullptr);
 }
