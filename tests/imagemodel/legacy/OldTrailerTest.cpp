@@ -1,10 +1,14 @@
 #include "imagemodel/legacy/OldTrailer.h"
+#include "foundation/io/QuorFile.h"
 #include "imagemodel/trailers/ThumbnailRecord.h"
 #include "imagemodel/trailers/TrailerIO.h"
 #include "tests/support/ImageFileBuilder.h"
+#include "tests/support/LegacyFileBuilder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 using namespace QVTImaging;
@@ -123,3 +127,113 @@ TEST(OldTrailerTest, FileWithoutThumbnailReleasesTheOneHeld) {
     ASSERT_TRUE(Read(file, out, true).IsSuccess());
     EXPECT_EQ(out.thumbnail, nullptr);
 }
+
+// --- Backward seeks, over a file and over memory -----------------------------------------------
+// A memory stream stops a seek before its start at 0 instead of failing; every region a footer
+// names must be found beyond the start on both kinds of stream alike.
+
+namespace {
+
+enum class StreamKind { Memory, File };
+
+class OldTrailerStreamTest : public ::testing::TestWithParam<StreamKind> {
+protected:
+    // Reads the footer at the end of the bytes through the stream kind under test.
+    ReturnStatusPoolPtr ReadFile(legacyfiletest::Bytes bytes, Outputs& out, bool readThumbnail) {
+        auto footerBytes = legacyfiletest::FooterOf(bytes);
+        std::uint8_t footer[OldTrailerFooterLength];
+        std::memcpy(footer, footerBytes.data(), sizeof(footer));
+        if (GetParam() == StreamKind::Memory) {
+            auto stream = imagefiletest::ReadStreamOver(bytes);
+            return ReadOldTrailer(*stream, out.consumed, footer, out.block, out.format,
+                                  out.headerLength, readThumbnail, out.thumbnail);
+        }
+        EXPECT_TRUE(folder.IsValid());
+        legacyfiletest::WriteFile(folder.Native("legacy.jpg"), bytes);
+        QuorIO::QuorFile stream;
+        EXPECT_TRUE(stream.SetPath(folder.Wide("legacy.jpg")).IsSuccess());
+        EXPECT_TRUE(stream.Open().IsSuccess());
+        return ReadOldTrailer(stream, out.consumed, footer, out.block, out.format, out.headerLength,
+                              readThumbnail, out.thumbnail);
+    }
+
+    static legacyfiletest::Bytes Header(std::size_t length) {
+        legacyfiletest::Bytes header(length);
+        for (std::size_t i = 0; i < length; ++i)
+            header[i] = static_cast<std::uint8_t>(i * 7);
+        return header;
+    }
+
+    TempFolder folder;
+};
+
+TEST_P(OldTrailerStreamTest, HeaderAndThumbnailAreTakenFromTheEnd) {
+    const legacyfiletest::Bytes pixels(40, 0x55);
+    const legacyfiletest::Bytes record = legacyfiletest::MakeThumbnailRecord(16, 8);
+    Outputs out;
+    ASSERT_TRUE(ReadFile(legacyfiletest::MakeLegacyFile(pixels, Header(200), 1, record), out, true)
+                    .IsSuccess());
+    EXPECT_EQ(out.format, 1u);
+    EXPECT_EQ(out.headerLength, 200u);
+    EXPECT_EQ(out.consumed, 16u + 200u + 4u + record.size());
+    ASSERT_NE(out.block, nullptr);
+    EXPECT_EQ(std::memcmp(out.block.get(), Header(200).data(), 200), 0);
+    ASSERT_NE(out.thumbnail, nullptr);
+    EXPECT_EQ(out.thumbnail->Width(), 16);
+    EXPECT_EQ(out.thumbnail->Height(), 8);
+}
+
+TEST_P(OldTrailerStreamTest, HeaderBeyondTheStartFailsWith22014) {
+    legacyfiletest::Bytes bytes = legacyfiletest::MakeLegacyFile({}, Header(300), 3);
+    bytes.erase(bytes.begin(), bytes.begin() + 1);
+    Outputs out;
+    EXPECT_EQ(ReadFile(bytes, out, false).Code(), 22014);
+}
+
+TEST_P(OldTrailerStreamTest, ThumbnailSizeBeyondTheStartFailsWith22014) {
+    // The flag is set, but nothing precedes the header block.
+    legacyfiletest::Bytes bytes = legacyfiletest::MakeLegacyFile({}, Header(20), 3);
+    bytes[bytes.size() - 13] = legacyfiletest::FooterThumbnailFlag;
+    Outputs out;
+    EXPECT_EQ(ReadFile(bytes, out, true).Code(), 22014);
+    // Without asking for the thumbnail the same file reads.
+    Outputs plain;
+    EXPECT_TRUE(ReadFile(bytes, plain, false).IsSuccess());
+}
+
+TEST_P(OldTrailerStreamTest, ThumbnailRecordBeyondTheStartIsNotRead) {
+    // A record size larger than everything before it.
+    legacyfiletest::Bytes bytes = legacyfiletest::MakeLegacyFile(
+        legacyfiletest::Bytes(30, 0x11), Header(20), 3, legacyfiletest::Bytes(8, 0));
+    const std::size_t sizeAt = bytes.size() - 16 - 20 - 4;
+    bytes[sizeAt] = 0x10;
+    bytes[sizeAt + 1] = 0x27; // 10000
+    Outputs out;
+    EXPECT_TRUE(ReadFile(bytes, out, true).IsSuccess());
+    EXPECT_EQ(out.thumbnail, nullptr);
+    EXPECT_EQ(out.headerLength, 20u);
+}
+
+TEST_P(OldTrailerStreamTest, ThumbnailSizeOfZeroOrLessReleasesTheThumbnail) {
+    for (std::int32_t size : {0, -1, INT32_MIN}) {
+        SCOPED_TRACE(size);
+        legacyfiletest::Bytes bytes = legacyfiletest::MakeLegacyFile(
+            legacyfiletest::Bytes(30, 0x11), Header(20), 3, legacyfiletest::Bytes{});
+        const std::size_t sizeAt = bytes.size() - 16 - 20 - 4;
+        for (int i = 0; i < 4; ++i)
+            bytes[sizeAt + i] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(size) >> (8 * i));
+        Outputs out;
+        out.thumbnail = std::make_shared<QVTTypes::Thumbnail>();
+        EXPECT_TRUE(ReadFile(bytes, out, true).IsSuccess());
+        EXPECT_EQ(out.thumbnail, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStreams, OldTrailerStreamTest,
+                         ::testing::Values(StreamKind::Memory, StreamKind::File),
+                         [](const auto& info) {
+                             return info.param == StreamKind::Memory ? "Memory" : "File";
+                         });
+
+} // namespace
