@@ -2,6 +2,8 @@
 #include "foundation/measures/TypesMessages.h"
 #include "imagemodel/trailers/TrailerIO.h"
 
+#include <algorithm>
+
 namespace QVTTypes {
 
 using TrailerQuorvantelInternalOnly::ReadRecordWord;
@@ -53,19 +55,32 @@ ReturnStatusPoolPtr PassOverPixels(QuorIO::QuorIOBase& stream, std::uint32_t byt
     return SuccessStatus();
 }
 
+// Pixel data of fewer than 256 bytes as the writer pads it: a count of 256 over a 24-bit bitmap
+// that takes fewer. An unpadded record of 256 bytes of pixels (at 32 bits per pixel or fewer)
+// never makes such a bitmap unless its width is a multiple of 4, and those take the count as
+// a raw store before this is asked, so records written unpadded read as before.
+bool IsPaddedSmallRecord(std::uint32_t byteCount, std::uint32_t pixelBytes) {
+    return byteCount == LegacyThumbnailLimit && pixelBytes < LegacyThumbnailLimit;
+}
+
 ReturnStatusPoolPtr ReadPixels(RecordReader& reader, Thumbnail& thumbnail,
                                const RecordShape& shape) {
+    // A raw store left from an earlier read would outlive Create and misstate the size.
+    thumbnail.Reset();
     ReturnStatusPoolPtr status = thumbnail.Create(shape.width, shape.height, 1);
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailInitFailed);
     const auto byteCount = static_cast<std::uint32_t>(shape.byteCount);
     if (shape.width % 4 == 0 && byteCount >= thumbnail.GetPixelDataSize())
         thumbnail.AllocateRaw(byteCount);
-    if (thumbnail.GetPixelDataSize() != byteCount)
+    std::uint32_t pixelBytes = thumbnail.GetPixelDataSize();
+    if (pixelBytes != byteCount && !IsPaddedSmallRecord(byteCount, pixelBytes))
         return PassOverPixels(*reader.stream, byteCount);
-    status = reader.Read(thumbnail.Bits(), byteCount);
+    status = reader.Read(thumbnail.Bits(), pixelBytes);
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailReadFailed, status);
+    if (pixelBytes < byteCount)
+        return PassOverPixels(*reader.stream, byteCount - pixelBytes);
     return SuccessStatus();
 }
 
@@ -116,13 +131,19 @@ ReturnStatusPoolPtr WriteThumbnailRecord(RecordWriter& writer, const Thumbnail& 
     } else {
         if (byteCount > MaxThumbnailBytes || thumbnail.Width() <= 0 || thumbnail.Height() <= 0)
             return TypesFailure(ThumbnailInvalid);
-        status = WriteRecordWord(writer, byteCount);
+        // A count below 256 would read back as a legacy record: small pixel data is padded.
+        const std::uint32_t storedCount = std::max(byteCount, LegacyThumbnailLimit);
+        status = WriteRecordWord(writer, storedCount);
         if (status.IsSuccess())
             status = WriteRecordWord(writer, static_cast<std::uint32_t>(thumbnail.Width()));
         if (status.IsSuccess())
             status = WriteRecordWord(writer, static_cast<std::uint32_t>(thumbnail.Height()));
         if (status.IsSuccess())
             status = writer.Write(thumbnail.Bits(), byteCount);
+        if (status.IsSuccess() && storedCount > byteCount) {
+            const std::uint8_t padding[LegacyThumbnailLimit] = {};
+            status = writer.Write(padding, storedCount - byteCount);
+        }
     }
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailWriteFailed, status);

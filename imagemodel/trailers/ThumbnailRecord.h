@@ -5,6 +5,10 @@
 // the bitmap stores them (read as 24 bits per pixel, rows bottom-up, padded to 4 bytes).
 // Legacy form, told by a first word below 256: u32 width, u32 height, a u32 not interpreted,
 // then width x height x 4 bytes. An empty thumbnail is the single u32 0.
+//
+// Pixel data of fewer than 256 bytes would read back as a legacy record, so the writer pads
+// it with zero bytes to a count of 256; the reader takes the pixels of a 24-bit bitmap
+// smaller than that from the front of such a record.
 #pragma once
 
 #include "foundation/io/QuorIOBase.h"
@@ -28,10 +32,10 @@ inline constexpr std::uint32_t LegacyThumbnailLimit = 256;
 // Pixel bytes that do not fit the 24-bit bitmap are passed over, leaving it white.
 ReturnStatusPoolPtr ReadThumbnailRecord(RecordReader& reader, Thumbnail& thumbnail);
 ReturnStatusPoolPtr ReadThumbnailRecord(QuorIO::QuorIOBase& stream, Thumbnail& thumbnail);
-// Writes the bitmap's pixel data size, width, height and pixel bytes, or the single word 0
-// for a thumbnail without pixels. 21010 for a failing write (the cause inside); 21014, with
-// nothing written, for pixel data above 39600 bytes or a top-down bitmap, which no reader
-// would take back.
+// Writes the bitmap's pixel data size (at least 256, the pixels padded with zero bytes to
+// it), width, height and pixel bytes, or the single word 0 for a thumbnail without pixels. 21010
+// for a failing write (the cause inside); 21014, with nothing written, for pixel data above 39600
+// bytes or a top-down bitmap, which no reader would take back.
 ReturnStatusPoolPtr WriteThumbnailRecord(RecordWriter& writer, const Thumbnail& thumbnail);
 ReturnStatusPoolPtr WriteThumbnailRecord(QuorIO::QuorIOBase& stream, const Thumbnail& thumbnail);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using imagefiletest::Bytes;
 using QVTTypes::ReadThumbnailRecord;
@@ -105,15 +106,84 @@ TEST(ThumbnailRecordTest, SizesBeyondTheLargestThumbnailFailWith21014) {
     }
 }
 
-TEST(ThumbnailRecordTest, SmallThumbnailReadsBackAsALegacyRecord) {
-    Bytes bytes = RecordOf(imagefiletest::GradientBitmap(8, 8));
-    ASSERT_EQ(TrailerQuorvantelInternalOnly::LoadUInt32(bytes.data()), 192u);
-    bytes.resize(12 + 6144, 0);
+// A record whose first word is below 256 is a legacy record, also when a writer meant it as
+// a current one: an unpadded 8 x 8 record reads as 192 x 8 with 6144 pixel bytes.
+TEST(ThumbnailRecordTest, FirstWordBelow256StillReadsAsALegacyRecord) {
+    Bytes bytes = Record(192, 8, 8, 6144);
     Thumbnail read;
     ASSERT_TRUE(ReadRecord(bytes, read).IsSuccess());
     EXPECT_EQ(read.Width(), 192);
     EXPECT_EQ(read.Height(), 8);
     EXPECT_EQ(read.GetPixelDataSize(), 6144u);
+}
+
+// Pixel data below 256 bytes is padded to a count of 256, so that every thumbnail reads back
+// with its size and pixels, and the reader ends at the end of the record.
+TEST(ThumbnailRecordTest, ThumbnailsOfEverySizeReadBackAsWritten) {
+    const struct {
+        std::uint32_t width, height, count;
+    } cases[] = {
+        {1, 1, 256},   {8, 8, 256},    {5, 3, 256},      {2, 21, 256},
+        {16, 16, 768}, {50, 40, 6080}, {111, 88, 29568}, {128, 100, 38400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const auto bitmap = imagefiletest::GradientBitmap(c.width, c.height);
+        Bytes bytes = RecordOf(bitmap);
+        ASSERT_EQ(bytes.size(), 12u + c.count);
+        EXPECT_EQ(TrailerQuorvantelInternalOnly::LoadUInt32(bytes.data()), c.count);
+        EXPECT_EQ(TrailerQuorvantelInternalOnly::LoadUInt32(bytes.data() + 4), c.width);
+        EXPECT_EQ(TrailerQuorvantelInternalOnly::LoadUInt32(bytes.data() + 8), c.height);
+        bytes.push_back(0x77); // whatever follows the record is not read
+        Thumbnail read;
+        std::uint32_t end = 0;
+        ASSERT_TRUE(ReadRecord(bytes, read, &end).IsSuccess());
+        EXPECT_EQ(end, 12u + c.count);
+        EXPECT_EQ(read.Width(), static_cast<LONG>(c.width));
+        EXPECT_EQ(read.Height(), static_cast<LONG>(c.height));
+        EXPECT_EQ(read.BitCount(), 24);
+        for (std::uint32_t row = 0; row < c.height; ++row) {
+            const BYTE* got = read.PixelSpan(row, 0, c.width);
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(std::memcmp(got, bitmap.PixelSpan(row, 0, c.width), 3 * c.width), 0) << row;
+        }
+        // Written again, the record is the same.
+        Bytes again = RecordOf(read);
+        bytes.pop_back();
+        EXPECT_EQ(again, bytes);
+    }
+}
+
+// A record of 256 pixel bytes written unpadded reads as it always did.
+TEST(ThumbnailRecordTest, UnpaddedRecordsOf256BytesReadAsBefore) {
+    // 32-bit, 8 x 8: a raw store of all 256 bytes.
+    Bytes square = Record(256, 8, 8, 256);
+    Thumbnail squareRead;
+    ASSERT_TRUE(ReadRecord(square, squareRead).IsSuccess());
+    EXPECT_TRUE(squareRead.IsRawBuffer());
+    EXPECT_EQ(squareRead.GetPixelDataSize(), 256u);
+    // 32-bit, 1 x 64 and 2 x 32: the 24-bit rows take the same 256 bytes.
+    for (std::uint32_t width : {1u, 2u}) {
+        Bytes column = Record(256, width, 64 / width, 256);
+        Thumbnail read;
+        ASSERT_TRUE(ReadRecord(column, read).IsSuccess());
+        EXPECT_FALSE(read.IsRawBuffer());
+        EXPECT_EQ(read.GetPixelDataSize(), 256u);
+        EXPECT_EQ(read.Bits()[255], 0x42);
+    }
+}
+
+TEST(ThumbnailRecordTest, ThumbnailReadAgainTakesOnlyTheNewRecordsSize) {
+    Thumbnail read;
+    Bytes raw = RecordOf(imagefiletest::GradientBitmap(8, 8));
+    ASSERT_TRUE(ReadRecord(raw, read).IsSuccess());
+    ASSERT_TRUE(read.IsRawBuffer());
+    const auto tiny = imagefiletest::GradientBitmap(1, 1);
+    Bytes padded = RecordOf(tiny);
+    ASSERT_TRUE(ReadRecord(padded, read).IsSuccess());
+    EXPECT_FALSE(read.IsRawBuffer());
+    EXPECT_EQ(read.GetPixelDataSize(), 4u);
+    EXPECT_EQ(std::memcmp(read.Bits(), tiny.Bits(), 3), 0);
 }
 
 TEST(ThumbnailRecordTest, EmptyThumbnailWritesOneWordAndReadsBackEmpty) {
