@@ -12,6 +12,7 @@
 #include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
 #include "tests/imagemodel/oblique/CameraFixtures.h"
 #include "tests/support/ImageFileBuilder.h"
+#include "platform/text.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -344,9 +345,12 @@ namespace {
 
 std::shared_ptr<tr::MetaDataTrailer> MakeMetaData() {
     auto trailer = std::make_shared<tr::MetaDataTrailer>();
-    std::wstring every;
-    for (wchar_t c = 1; c < 256; ++c)
-        every += c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D ? L'x' : c;
+    // Every byte but 0, as the 8-bit code page gives it.
+    char bytes[255];
+    for (int i = 0; i < 255; ++i)
+        bytes[i] = static_cast<char>(i + 1);
+    std::wstring every(255, L' ');
+    (void)MultiByteToWideChar(CP_ACP, 0, bytes, 255, every.data(), 255);
     trailer->entries.push_back({7, L"Camera", L"Serial 42"});
     trailer->entries.push_back({2, L"Bytes", every});
     return trailer;
@@ -385,15 +389,17 @@ void ExpectSameMetaData(const TrailerQuorvantelInternalOnly::TrailerCollection& 
 
 TEST_F(ImageClassesTest, ObliqueImageSavedAndReopenedKeepsItsFactsCameraMeshAndMetaData) {
     tr::RegisterMetaDataTrailer();
-    QuorvImageData camera = Camera();
-    ASSERT_TRUE(camera.BuildGroundPlaneMesh().IsSuccess());
-    tr::GroundPlaneTrailer plane;
-    ASSERT_TRUE(plane.SetFromGroundPlane(camera.GetGroundPlane()).IsSuccess());
+    const QuorvImageData camera = Camera();
+    // A 3 x 3 mesh, every depth on the ground 1000 m below the camera.
+    imagefiletest::Bytes plane = {3, 0, 0, 0, 3, 0, 0, 0};
+    const double values[10] = {1.0, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(values);
+    plane.insert(plane.end(), bytes, bytes + sizeof(values));
     ImageFileBuilder builder;
     builder.Pixels(ImageTypeJPEG, Width, Height)
         .Add(*imagefiletest::MakeFacts(3, Width, Height))
         .Add(*CameraTrailer(camera))
-        .Add(plane)
+        .RawBlock(8, plane)
         .Add(*imagefiletest::MakeThumbnailTrailer(32, 24))
         .Add(*MakeMetaData())
         .ShortCap(0, 191, 101);
@@ -413,7 +419,7 @@ TEST_F(ImageClassesTest, ObliqueImageSavedAndReopenedKeepsItsFactsCameraMeshAndM
     EXPECT_EQ(model.GetCameraLocation(), camera.GetCameraLocation());
     EXPECT_EQ(model.GetFlags(), image.GetQuorvImageData().GetFlags());
     EXPECT_TRUE(model.IsGroundPlaneUsable());
-    EXPECT_EQ(model.GetGroundPlane().GetRows(), camera.GetGroundPlane().GetRows());
+    EXPECT_EQ(model.GetGroundPlane().GetRows(), 3u);
     for (const XYPair<double> pixel : {XYPair<double>(32, 24), XYPair<double>(3, 45)})
         ExpectNear(reopened->PixelToGround(pixel), image.PixelToGround(pixel), 1e-12);
     ASSERT_NE(reopened->GetThumbnail(), nullptr);
