@@ -89,6 +89,8 @@ ReturnStatusPoolPtr ImageBitmap::Create(std::uint32_t width, std::uint32_t heigh
     info_.bmiHeader = MakeBitmapHeader(width, static_cast<std::int32_t>(height), bitCount);
     stride_ = static_cast<std::uint32_t>(stride);
     bits_ = std::move(buffer);
+    rawBuffer_ = false;
+    rawLength_ = 0;
     return SuccessStatus();
 }
 

@@ -193,6 +193,17 @@ TEST(ImageBitmap, RawBufferReportsItsLengthAndBoundsPixels) {
     EXPECT_EQ(bitmap.PixelAddress(2, 2), nullptr);
 }
 
+TEST(ImageBitmap, CreateAfterARawBufferSizesThePixelsByTheNewHeader) {
+    ImageBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(4, 4, 1).IsSuccess());
+    bitmap.AllocateRaw(20);
+    ASSERT_TRUE(bitmap.Create(64, 64, 1).IsSuccess());
+    EXPECT_FALSE(bitmap.IsRawBuffer());
+    EXPECT_EQ(bitmap.GetPixelDataSize(), 64u * 192u);
+    ASSERT_NE(bitmap.PixelAddress(63, 63), nullptr);
+    std::memset(bitmap.Bits(), 0, bitmap.GetPixelDataSize()); // every byte is there
+}
+
 TEST(ImageBitmap, GetBitmapInfoIsACopy) {
     ImageBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(3, 2, 1).IsSuccess());
