@@ -1,0 +1,441 @@
+#include "tools/samples/SampleImages.h"
+
+#include "foundation/io/QuorFileRW.h"
+#include "foundation/text/PathUtils.h"
+#include "imagemodel/trailers/FileCap.h"
+#include "imagemodel/trailers/ImageFileFormat.h"
+#include "imagemodel/trailers/ImageTrailer.h"
+#include "imagemodel/trailers/OrthoTrailer.h"
+#include "imagemodel/trailers/QuorvTrailer.h"
+#include "imagemodel/trailers/ThumbnailTrailer.h"
+#include "imagemodel/trailers/TrailerCollection.h"
+#include "imaging/core/ImagingMessages.h"
+#include "imaging/encode/SaveImageToStream.h"
+#include "imaging/tiled/TileGrid.h"
+#include "imaging/tiled/TiledImagesFolder.h"
+#include "platform/file.h"
+#include "tools/samples/SampleRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
+
+namespace sampleimages {
+
+using namespace QuorvantelInternalUseOnlyTypes;
+namespace tr = TrailerQuorvantelInternalOnly;
+using QVTImaging::Failure;
+
+namespace {
+
+constexpr double Degree = std::numbers::pi / 180.0;
+// The image kinds written into the cap.
+constexpr std::uint32_t OrthoKind = 100;
+constexpr std::uint32_t ObliqueKind = 101;
+// The thumbnail's largest size.
+constexpr std::uint32_t ThumbnailWidth = 128;
+constexpr std::uint32_t ThumbnailHeight = 100;
+// The smallest side of a sample, so that its thumbnail is at least 16 x 16.
+constexpr std::uint32_t MinSide = 16;
+constexpr std::uint32_t MaxSide = 65536;
+// Tile names beside the image repeat from ten columns or rows on.
+constexpr std::uint64_t MaxTilesBesideImage = 10;
+// Lines are drawn this many times the coarsest pixel wide, at least.
+constexpr double LineWidthInPixels = 2.2;
+constexpr double BandsOf24Bits = 3;
+
+AngleMeasure Degrees(double value) {
+    return AngleMeasure(value * Degree);
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty() || folder.back() == L'/' || folder.back() == L'\\')
+        return folder + name;
+    return folder + L"/" + name;
+}
+
+std::filesystem::path NativePath(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return std::filesystem::path(path);
+}
+
+ReturnStatusPoolPtr CreateFileForWriting(QuorIO::QuorFileRW& file, const std::wstring& path) {
+    ReturnStatusPoolPtr status = file.SetPath(path);
+    if (status.IsSuccess())
+        status = file.SetAccess(GENERIC_READ | GENERIC_WRITE);
+    if (status.IsSuccess())
+        status = file.SetCreationDisposition(CREATE_ALWAYS);
+    if (status.IsSuccess())
+        status = file.Open();
+    if (!status.IsSuccess())
+        return Failure(QVTImaging::OpenForWriteFailed, status);
+    return SuccessStatus();
+}
+
+// The encoded pixels at the file's position, the file left standing at their end.
+ReturnStatusPoolPtr EncodePixels(QuorIO::QuorIOBase& file, const QVTImaging::ImageBitmap& pixels,
+                                 PixelFormat format, int quality) {
+    ReturnStatusPoolPtr status =
+        QVTImaging::SaveImageToStream(file, pixels, quality, LoaderType(format));
+    if (status.IsSuccess())
+        status = file.Seek(QuorIO::SeekEnd, 0);
+    if (!status.IsSuccess())
+        return Failure(QVTImaging::ImageSaveFailed, status);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr WritePixelFile(const std::wstring& path, const QVTImaging::ImageBitmap& pixels,
+                                   PixelFormat format, int quality) {
+    QuorIO::QuorFileRW file;
+    ReturnStatusPoolPtr status = CreateFileForWriting(file, path);
+    if (!status.IsSuccess())
+        return status;
+    status = EncodePixels(file, pixels, format, quality);
+    if (!status.IsSuccess())
+        return status;
+    return file.Close();
+}
+
+std::shared_ptr<tr::ImageTrailer> MakeFacts(const SampleSpec& spec, const ImageData& model) {
+    auto facts = std::make_shared<tr::ImageTrailer>();
+    facts->format = StoredFormat(spec.format);
+    facts->numberOfColumns = spec.width;
+    facts->numberOfRows = spec.height;
+    facts->canvasColumns = spec.width;
+    facts->canvasRows = spec.height;
+    facts->bands = static_cast<std::uint32_t>(BandsOf24Bits);
+    facts->createdTime = spec.createdTime;
+    facts->modifiedTime = spec.modifiedTime;
+    facts->polygon.Assign(model.GetFootprint());
+    return facts;
+}
+
+std::shared_ptr<tr::QuorvTrailer> MakeCameraTrailer(const QuorvImageData& camera) {
+    auto trailer = std::make_shared<tr::QuorvTrailer>();
+    trailer->location = camera.GetCameraLocation();
+    trailer->altitude = camera.GetAltitude();
+    trailer->elevation = camera.GetElevation();
+    camera.GetAngles(&trailer->roll, &trailer->declination, &trailer->bearing);
+    trailer->focalLength = camera.GetFocalLength();
+    trailer->focalPlane = camera.GetFocalPlaneSize();
+    trailer->orientation = camera.GetFlags();
+    trailer->originalColumns = static_cast<std::int32_t>(camera.GetWidth());
+    trailer->originalRows = static_cast<std::int32_t>(camera.GetHeight());
+    trailer->principalPointOffset = camera.GetPrincipalPoint();
+    camera.GetDistortion(trailer->k1, trailer->k2, trailer->k3);
+    return trailer;
+}
+
+std::shared_ptr<tr::OrthoTrailer> MakeOrthoTrailer(const OrthoImageData& ortho) {
+    auto trailer = std::make_shared<tr::OrthoTrailer>();
+    trailer->bearing = ortho.GetStoredBearing();
+    trailer->pixelWidth = ortho.GetGroundPixelWidth();
+    trailer->pixelHeight = ortho.GetGroundPixelHeight();
+    trailer->heightOverGround = ortho.GetHeightOverGround();
+    trailer->boundingPolygon.Assign(ortho.GetBoundingPolygon());
+    trailer->revision = 0;
+    return trailer;
+}
+
+// Image facts, thumbnail and model trailer in file order, and the cap's kind and flags.
+ReturnStatusPoolPtr PrepareTrailers(const SampleSpec& spec, const SampleResult& sample,
+                                    tr::TrailerCollection& trailers) {
+    QVTImaging::ImageBitmap small;
+    ReturnStatusPoolPtr status =
+        ShrinkBitmap(sample.pixels, ThumbnailWidth, ThumbnailHeight, small);
+    auto thumbnail = std::make_shared<tr::ThumbnailTrailer>();
+    if (status.IsSuccess())
+        status = thumbnail->SetThumbnail(small);
+    if (!status.IsSuccess())
+        return Failure(QVTImaging::ImageSaveFailed, status);
+
+    // Add puts each trailer first: the model trailer goes in first so that it ends last.
+    if (sample.camera)
+        trailers.Add(MakeCameraTrailer(*sample.camera));
+    else
+        trailers.Add(MakeOrthoTrailer(*sample.ortho));
+    trailers.Add(thumbnail);
+    trailers.Add(MakeFacts(spec, sample.Model()));
+    trailers.SetImageType(StoredFormat(spec.format));
+
+    tr::FileCap& cap = trailers.GetFileCap();
+    cap.imageKind = sample.camera ? ObliqueKind : OrthoKind;
+    trailers.SetIndirect(spec.storage != Storage::Direct);
+    if (spec.storage == Storage::Tiled)
+        cap.flags |= tr::FileCapTiled;
+    return SuccessStatus();
+}
+
+// The chain after the file's position, then a long cap over the short one when the tile level
+// must be kept.
+ReturnStatusPoolPtr WriteTrailers(QuorIO::QuorIOBase& file, tr::TrailerCollection& trailers,
+                                  int tileLevel) {
+    ReturnStatusPoolPtr status = trailers.WriteAll(file);
+    if (status.IsSuccess() && tileLevel != -1) {
+        tr::FileCap cap = trailers.GetFileCap();
+        cap.tileLevel = tileLevel;
+        status = file.Seek(QuorIO::SeekEnd, -static_cast<std::int32_t>(tr::ShortFileCapLength));
+        if (status.IsSuccess())
+            status = tr::WriteFileCap(file, cap, true);
+    }
+    if (!status.IsSuccess())
+        return Failure(QVTImaging::ImageSaveFailed, status);
+    return SuccessStatus();
+}
+
+// The tile names the tiled loader builds for the image, row by row.
+std::vector<std::wstring> TileNames(const std::wstring& imagePath, const SampleSpec& spec) {
+    const std::wstring tileFolder =
+        QVTImaging::FindTiledImagesFolder(imagePath) + L"\\" + PathFileName(imagePath, false);
+    const std::wstring stem = QVTImaging::TileNameStem(tileFolder, spec.tileLevel);
+    const std::wstring extension = QVTImaging::TileExtension(LoaderType(spec.format));
+    const auto columns = static_cast<unsigned>(QVTImaging::TilesFor(spec.width));
+    const auto rows = static_cast<unsigned>(QVTImaging::TilesFor(spec.height));
+    std::vector<std::wstring> names;
+    for (unsigned row = 0; row < rows; ++row)
+        for (unsigned column = 0; column < columns; ++column)
+            names.push_back(QVTImaging::TileName(stem, spec.tileLevel, column, row, extension));
+    return names;
+}
+
+ReturnStatusPoolPtr WriteTiles(const SampleSpec& spec, SampleResult& sample) {
+    sample.tilePaths = TileNames(sample.imagePath, spec);
+    std::error_code error;
+    std::filesystem::create_directories(NativePath(PathDirectory(sample.tilePaths.front())), error);
+    const auto columns = static_cast<std::uint32_t>(QVTImaging::TilesFor(spec.width));
+    for (std::size_t i = 0; i < sample.tilePaths.size(); ++i) {
+        const auto column = static_cast<std::uint32_t>(i % columns);
+        const auto row = static_cast<std::uint32_t>(i / columns);
+        QVTImaging::ImageBitmap tile;
+        ReturnStatusPoolPtr status =
+            CropBitmap(sample.pixels, column * QVTImaging::TileSize, row * QVTImaging::TileSize,
+                       QVTImaging::TileSize, QVTImaging::TileSize, tile);
+        if (status.IsSuccess())
+            status = WritePixelFile(sample.tilePaths[i], tile, spec.format, spec.quality);
+        if (!status.IsSuccess())
+            return status;
+    }
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr CheckSpec(const SampleSpec& spec) {
+    const bool sizeOk = spec.width >= MinSide && spec.height >= MinSide && spec.width <= MaxSide &&
+                        spec.height <= MaxSide;
+    const bool qualityOk = spec.quality >= 1 && spec.quality <= 100;
+    const bool levelOk =
+        spec.storage != Storage::Tiled || spec.tileLevel >= 0 ||
+        (spec.tileLevel == -1 && QVTImaging::TilesFor(spec.width) <= MaxTilesBesideImage &&
+         QVTImaging::TilesFor(spec.height) <= MaxTilesBesideImage);
+    if (spec.name.empty() || !sizeOk || !qualityOk || !levelOk)
+        return Failure(QVTImaging::InvalidParameter);
+    return SuccessStatus();
+}
+
+// Builds the model, sets the line width and renders.
+ReturnStatusPoolPtr RenderSample(const SampleSpec& spec, SampleResult& out) {
+    GroundScene& scene = *out.scene;
+    if (const auto* camera = std::get_if<CameraSpec>(&spec.model))
+        out.camera = std::make_shared<QuorvImageData>(
+            BuildCameraModel(*camera, spec.width, spec.height, scene));
+    else
+        out.ortho = std::make_shared<OrthoImageData>(
+            BuildOrthoModel(std::get<OrthoSpec>(spec.model), spec.width, spec.height, scene));
+    scene.SetLineWidth(std::max(GroundScene::DefaultLineWidth,
+                                LineWidthInPixels * CoarsestPixelSize(out.Model(), scene)));
+    if (out.camera)
+        return RenderOblique(*out.camera, scene, out.pixels);
+    return RenderOrtho(*out.ortho, scene, out.pixels);
+}
+
+} // namespace
+
+const ImageData& SampleResult::Model() const {
+    if (camera)
+        return *camera;
+    return *ortho;
+}
+
+Location StandardOrigin() {
+    return Location(-93.0 * Degree, 45.0 * Degree);
+}
+
+QVTImaging::ImageTypes LoaderType(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::Jpeg2000:
+        return QVTImaging::ImageTypeJPEG2000;
+    case PixelFormat::Tiff:
+        return QVTImaging::ImageTypeTIFF;
+    case PixelFormat::Bmp:
+        return QVTImaging::ImageTypeBMP;
+    default:
+        return QVTImaging::ImageTypeJPEG;
+    }
+}
+
+std::uint32_t StoredFormat(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::Jpeg2000:
+        return QVTImaging::ImageFormatJPEG2000Stored;
+    case PixelFormat::Tiff:
+        return QVTImaging::ImageFormatTIFF;
+    case PixelFormat::Bmp:
+        return QVTImaging::ImageFormatBMP;
+    default:
+        return QVTImaging::ImageFormatJPEG;
+    }
+}
+
+const wchar_t* SiblingExtension(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::Jpeg2000:
+        return L"jp2";
+    case PixelFormat::Tiff:
+        return L"tif";
+    case PixelFormat::Bmp:
+        return L"bmp";
+    default:
+        return L"jpg";
+    }
+}
+
+QuorvImageData BuildCameraModel(const CameraSpec& spec, std::uint32_t width, std::uint32_t height,
+                                const GroundScene& scene) {
+    QuorvImageData camera{scene.GetCoordSys()};
+    camera.SetFlags(static_cast<std::uint32_t>(spec.kind) |
+                    (spec.distortion ? QuorvImageData::DistortionFlag : 0u));
+    camera.SetImageSize(XYPair<double>(width, height));
+    camera.SetFocalLength(spec.focalLength);
+    camera.SetFocalPlaneSize(spec.focalPlane);
+    camera.SetAltitude(LengthMeasure(LengthMetre, spec.altitude));
+    camera.SetElevation(0.0);
+    const AngleMeasure roll = Degrees(spec.roll);
+    const AngleMeasure tilt = Degrees(spec.tilt);
+    const AngleMeasure bearing = Degrees(spec.bearing);
+    camera.SetAngles(&roll, &tilt, &bearing);
+    camera.SetDistortion(spec.k1, spec.k2, spec.k3);
+    camera.SetPrincipalPoint(spec.principalPoint);
+
+    // Over the view centre first; then moved back by where its image centre landed.
+    camera.SetCameraLocation(scene.ToGround(spec.viewCentre));
+    const LocalPoint seen = scene.ToLocal(camera.NormalizedToGround(XYPair<double>(0.0, 0.0)));
+    const LocalPoint place{2.0 * spec.viewCentre.east - seen.east,
+                           2.0 * spec.viewCentre.north - seen.north};
+    camera.SetCameraLocation(scene.ToGround(place));
+    camera.UpdateFootprint();
+    camera.GetResolution(0.0);
+    return camera;
+}
+
+OrthoImageData BuildOrthoModel(const OrthoSpec& spec, std::uint32_t width, std::uint32_t height,
+                               const GroundScene& scene) {
+    OrthoImageData ortho{scene.GetCoordSys()};
+    ortho.SetImageSize(XYPair<double>(width, height));
+    const double halfWidth = 0.5 * width * spec.pixelSize;
+    const double halfHeight = 0.5 * height * spec.pixelSize;
+    const LocalPoint& centre = spec.viewCentre;
+    const double west = scene.ToGround({centre.east - halfWidth, centre.north}).x;
+    const double east = scene.ToGround({centre.east + halfWidth, centre.north}).x;
+    const double north = scene.ToGround({centre.east, centre.north + halfHeight}).y;
+    const double south = scene.ToGround({centre.east, centre.north - halfHeight}).y;
+    // Upper left, upper right, lower right, lower left: an axis-aligned rectangle, north up.
+    ortho.SetBoundingVertex(0, Location(west, north));
+    ortho.SetBoundingVertex(1, Location(east, north));
+    ortho.SetBoundingVertex(2, Location(east, south));
+    ortho.SetBoundingVertex(3, Location(west, south));
+    ortho.SetPixelSizesGiven(true);
+    (void)ortho.UpdateGeoreference();
+    ortho.SetFootprint(ortho.GetBoundingPolygon());
+    ortho.GetResolution(0.0);
+    return ortho;
+}
+
+ReturnStatusPoolPtr WriteSample(const SampleSpec& spec, const std::wstring& folder,
+                                SampleResult& out) {
+    out = SampleResult();
+    ReturnStatusPoolPtr status = CheckSpec(spec);
+    if (!status.IsSuccess())
+        return status;
+    try {
+        out.scene = std::make_shared<GroundScene>(spec.origin);
+        status = RenderSample(spec, out);
+        if (!status.IsSuccess())
+            return status;
+
+        const bool oblique = out.camera != nullptr;
+        out.imagePath = JoinPath(folder, spec.name + (oblique ? L".kvq" : L".kvo"));
+        tr::TrailerCollection trailers;
+        status = PrepareTrailers(spec, out, trailers);
+        if (!status.IsSuccess())
+            return status;
+
+        QuorIO::QuorFileRW file;
+        status = CreateFileForWriting(file, out.imagePath);
+        if (status.IsSuccess() && spec.storage == Storage::Direct)
+            status = EncodePixels(file, out.pixels, spec.format, spec.quality);
+        if (status.IsSuccess())
+            status =
+                WriteTrailers(file, trailers, spec.storage == Storage::Tiled ? spec.tileLevel : -1);
+        if (status.IsSuccess())
+            status = file.Close();
+        if (!status.IsSuccess())
+            return status;
+
+        if (spec.storage == Storage::Indirect) {
+            out.pixelPath = JoinPath(folder, spec.name + L"." + SiblingExtension(spec.format));
+            return WritePixelFile(out.pixelPath, out.pixels, spec.format, spec.quality);
+        }
+        if (spec.storage == Storage::Tiled)
+            return WriteTiles(spec, out);
+        return SuccessStatus();
+    } catch (const std::bad_alloc&) {
+        return Failure(QVTImaging::OutOfMemory);
+    }
+}
+
+std::vector<SampleSpec> StandardSamples() {
+    CameraSpec north;
+    CameraSpec nadir;
+    nadir.kind = NadirCamera;
+    nadir.tilt = 3.0;
+    CameraSpec east;
+    east.kind = FullModelCamera;
+    east.bearing = 90.0;
+    east.tilt = -45.0;
+    east.distortion = true;
+    east.k1 = 2e-8;
+    east.principalPoint = XYPair<double>(0.01, -0.005);
+    CameraSpec south = north;
+    south.bearing = 180.0;
+    CameraSpec west = east;
+    west.bearing = 270.0;
+    OrthoSpec ortho;
+
+    auto sample = [](const wchar_t* name, std::variant<CameraSpec, OrthoSpec> model,
+                     Storage storage, PixelFormat format) {
+        SampleSpec spec;
+        spec.name = name;
+        spec.model = std::move(model);
+        spec.storage = storage;
+        spec.format = format;
+        return spec;
+    };
+    std::vector<SampleSpec> samples = {
+        sample(L"oblique-north", north, Storage::Direct, PixelFormat::Jpeg),
+        sample(L"nadir", nadir, Storage::Direct, PixelFormat::Jpeg),
+        sample(L"full-east", east, Storage::Direct, PixelFormat::Jpeg),
+        sample(L"ortho", ortho, Storage::Direct, PixelFormat::Jpeg),
+        sample(L"full-west-j2k", west, Storage::Direct, PixelFormat::Jpeg2000),
+        sample(L"oblique-south-indirect", south, Storage::Indirect, PixelFormat::Tiff),
+        sample(L"ortho-indirect", ortho, Storage::Indirect, PixelFormat::Bmp),
+        sample(L"nadir-indirect", nadir, Storage::Indirect, PixelFormat::Jpeg),
+        sample(L"oblique-north-tiled", north, Storage::Tiled, PixelFormat::Jpeg),
+        sample(L"ortho-tiled", ortho, Storage::Tiled, PixelFormat::Jpeg),
+    };
+    samples.back().width = 600;
+    samples.back().height = 520;
+    return samples;
+}
+
+} // namespace sampleimages
