@@ -177,6 +177,24 @@ public:
     TiledLoaderCreator GetTiledLoaderCreator() const { return tiledLoaderCreator; }
 
 protected:
+    // The Save of the oblique and ortho images: the trailers brought up to date, then Save.
+    ReturnStatusPoolPtr SaveWithTrailers(QuorIO::QuorIOBase& stream, bool indirect,
+                                         bool pixelsOnly);
+    // The Assign of an image class that owns its model: from another image of the same class,
+    // the model and then the image part (nothing on self-assignment); the other image seen as
+    // this class, or null, copying nothing, for an image of another class.
+    template <class Derived, class Model>
+    static Derived* AssignWithinClass(Derived& self, const Image& other, Model Derived::*model) {
+        const auto* same = dynamic_cast<const Derived*>(&other);
+        if (same == nullptr)
+            return nullptr;
+        if (same != &self) {
+            (self.*model).Assign(same->*model);
+            self.Image::Assign(other);
+        }
+        return const_cast<Derived*>(same);
+    }
+
     ReturnStatusPoolPtr InitializeSteps(QuorIO::QuorIOBase& stream,
                                         GeoCoordSysInterface& coordSysInterface,
                                         std::uint32_t formatOverride, bool& indirect,

@@ -131,6 +131,12 @@ ReturnStatusPoolPtr Image::Save(QuorIO::QuorIOBase& stream, bool indirect, bool 
     return SuccessStatus();
 }
 
+ReturnStatusPoolPtr Image::SaveWithTrailers(QuorIO::QuorIOBase& stream, bool indirect,
+                                            bool pixelsOnly) {
+    PrepareTrailersForSave(true);
+    return Image::Save(stream, indirect, pixelsOnly);
+}
+
 ReturnStatusPoolPtr Image::SaveDefault(QuorIO::QuorIOBase& stream) {
     return Save(stream, false, false);
 }

@@ -143,19 +143,11 @@ ReturnStatusPoolPtr OrthoImage::ModelWithoutTrailers(GeoCoordSysInterface& coord
 }
 
 ReturnStatusPoolPtr OrthoImage::Save(QuorIO::QuorIOBase& stream, bool indirect, bool pixelsOnly) {
-    PrepareTrailersForSave(true);
-    return Image::Save(stream, indirect, pixelsOnly);
+    return SaveWithTrailers(stream, indirect, pixelsOnly);
 }
 
 Image* OrthoImage::Assign(const Image& other) {
-    const auto* same = dynamic_cast<const OrthoImage*>(&other);
-    if (same == nullptr)
-        return nullptr;
-    if (same != this) {
-        orthoImageData.Assign(same->orthoImageData);
-        Image::Assign(other);
-    }
-    return const_cast<OrthoImage*>(same);
+    return AssignWithinClass(*this, other, &OrthoImage::orthoImageData);
 }
 
 Location OrthoImage::PixelToGround(const XYPair<double>& pixel) {

@@ -135,19 +135,11 @@ ReturnStatusPoolPtr QuorvImage::ModelWithoutTrailers() {
 }
 
 ReturnStatusPoolPtr QuorvImage::Save(QuorIO::QuorIOBase& stream, bool indirect, bool pixelsOnly) {
-    PrepareTrailersForSave(true);
-    return Image::Save(stream, indirect, pixelsOnly);
+    return SaveWithTrailers(stream, indirect, pixelsOnly);
 }
 
 Image* QuorvImage::Assign(const Image& other) {
-    const auto* same = dynamic_cast<const QuorvImage*>(&other);
-    if (same == nullptr)
-        return nullptr;
-    if (same != this) {
-        quorvImageData.Assign(same->quorvImageData);
-        Image::Assign(other);
-    }
-    return const_cast<QuorvImage*>(same);
+    return AssignWithinClass(*this, other, &QuorvImage::quorvImageData);
 }
 
 Location QuorvImage::PixelToGround(const XYPair<double>& pixel) {

@@ -69,6 +69,21 @@ bool IsLegacyVersion(int version) {
     return version >= FirstLegacyVersion && version <= LastLegacyVersion;
 }
 
+// The header stream and its magic and version: 22005 around a block or start that cannot be
+// read, 22020 for another magic or a version outside 150 to 191.
+ReturnStatusPoolPtr OpenHeader(const std::uint8_t* block, std::uint32_t length, std::int16_t magic,
+                               HeaderStream& header, HeaderStart& start) {
+    ReturnStatusPoolPtr status = header.Open(block, length);
+    if (!status.IsSuccess())
+        return status;
+    status = ReadHeaderStart(header.Stream(), start);
+    if (!status.IsSuccess())
+        return status;
+    if (start.magic != magic || !IsLegacyVersion(start.version))
+        return Failure(FileVersionNotSupported);
+    return SuccessStatus();
+}
+
 // The seven layout conditions of the oblique record (options 1 to 7, indices 0 to 6).
 void SetObliqueRecordOptions(QuorvImageData& model, int version) {
     const bool options[QuorvImageData::LegacyOptionCount] = {
@@ -103,16 +118,12 @@ ReturnStatusPoolPtr ReadCorners(QuorIO::QuorIOBase& stream, OrthoImageData& mode
 ReturnStatusPoolPtr ParseLegacyObliqueHeader(const std::uint8_t* headerBlock,
                                              std::uint32_t headerLength, QuorvImageData& model) {
     HeaderStream header;
-    ReturnStatusPoolPtr status = header.Open(headerBlock, headerLength);
+    HeaderStart start;
+    ReturnStatusPoolPtr status =
+        OpenHeader(headerBlock, headerLength, LegacyObliqueMagic, header, start);
     if (!status.IsSuccess())
         return status;
     QuorIO::QuorIOBase& stream = header.Stream();
-    HeaderStart start;
-    status = ReadHeaderStart(stream, start);
-    if (!status.IsSuccess())
-        return status;
-    if (start.magic != LegacyObliqueMagic || !IsLegacyVersion(start.version))
-        return Failure(FileVersionNotSupported);
 
     SetObliqueRecordOptions(model, start.version);
     (void)ReadQuorvImageDataRecord(stream, model);
@@ -137,16 +148,12 @@ ReturnStatusPoolPtr ParseLegacyObliqueHeader(const std::uint8_t* headerBlock,
 ReturnStatusPoolPtr ParseLegacyOrthoHeader(const std::uint8_t* headerBlock,
                                            std::uint32_t headerLength, OrthoImageData& model) {
     HeaderStream header;
-    ReturnStatusPoolPtr status = header.Open(headerBlock, headerLength);
+    HeaderStart start;
+    ReturnStatusPoolPtr status =
+        OpenHeader(headerBlock, headerLength, LegacyOrthoMagic, header, start);
     if (!status.IsSuccess())
         return status;
     QuorIO::QuorIOBase& stream = header.Stream();
-    HeaderStart start;
-    status = ReadHeaderStart(stream, start);
-    if (!status.IsSuccess())
-        return status;
-    if (start.magic != LegacyOrthoMagic || !IsLegacyVersion(start.version))
-        return Failure(FileVersionNotSupported);
 
     if (start.version >= OrthoRecordVersion) {
         model.SetTakeResolutionFromRecord(true);

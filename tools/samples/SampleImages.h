@@ -108,7 +108,7 @@ QVTImaging::ImageTypes LoaderType(PixelFormat format);
 std::uint32_t StoredFormat(PixelFormat format);
 const wchar_t* SiblingExtension(PixelFormat format);
 
-// The camera model of a spec for an image of the size, around the scene's origin.
+// The camera model of a camera description for an image of the size, around the scene's origin.
 QuorvantelInternalUseOnlyTypes::QuorvImageData BuildCameraModel(const CameraSpec& spec,
                                                                 std::uint32_t width,
                                                                 std::uint32_t height,
@@ -118,9 +118,9 @@ QuorvantelInternalUseOnlyTypes::OrthoImageData BuildOrthoModel(const OrthoSpec& 
                                                                std::uint32_t height,
                                                                const GroundScene& scene);
 
-// Renders the default scene around the spec's origin through the spec's model, its grid lines
+// Renders the default scene around the sample's origin through the sample's model, its grid lines
 // at least 2 pixels wide, and writes the sample into the folder (which must exist; a level
-// folder for tiles is made). 22003 for a spec that cannot be written (empty name, a size of 0
+// folder for tiles is made). 22003 for a sample that cannot be written (empty name, a size of 0
 // or above 65536, more than 10 tile columns or rows at level -1, a quality outside 1..100),
 // 22012 when a file cannot be created, 22006 around a failing encoder or trailer write, 22001
 // when memory is short.

@@ -546,7 +546,7 @@ TEST_F(SampleImagesTest, TiledSamplesLoadThroughTheTiledLoader) {
     }
 }
 
-// --- Refused specs --------------------------------------------------------------------------
+// --- Refused samples -------------------------------------------------------------------------
 
 TEST_F(SampleImagesTest, RefusesWhatItCannotWriteAndWritesNothing) {
     SampleSpec unnamed = Spec(L"", OrthoSpec());
