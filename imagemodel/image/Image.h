@@ -177,6 +177,14 @@ public:
     TiledLoaderCreator GetTiledLoaderCreator() const { return tiledLoaderCreator; }
 
 protected:
+    // Set up by the constructor of an image class: its own model as the image data, its kind,
+    // and a copy of the coordinate system (a failure is dropped).
+    void AdoptModel(QuorvantelInternalUseOnlyTypes::ImageData& model, ImageKind imageKind,
+                    const GeoCoordSys& system) {
+        imageData = &model;
+        kind = imageKind;
+        (void)coordSys.CopyCoordSystem(system);
+    }
     // The Save of the oblique and ortho images: the trailers brought up to date, then Save.
     ReturnStatusPoolPtr SaveWithTrailers(QuorIO::QuorIOBase& stream, bool indirect,
                                          bool pixelsOnly);

@@ -67,9 +67,7 @@ void OrthoTrailerToOrthoImageData(const OrthoTrailer& trailer,
 }
 
 OrthoImage::OrthoImage(const GeoCoordSys& system) : orthoImageData(system) {
-    imageData = &orthoImageData;
-    kind = ImageKindOrtho;
-    (void)coordSys.CopyCoordSystem(system);
+    AdoptModel(orthoImageData, ImageKindOrtho, system);
 }
 
 OrthoImage::~OrthoImage() = default;

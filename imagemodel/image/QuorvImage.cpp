@@ -75,9 +75,7 @@ void QuorvImageDataToQuorvTrailer(const QuorvImageData& model, QuorvTrailer& tra
 }
 
 QuorvImage::QuorvImage(const GeoCoordSys& system) : quorvImageData(system) {
-    imageData = &quorvImageData;
-    kind = ImageKindOblique;
-    (void)coordSys.CopyCoordSystem(system);
+    AdoptModel(quorvImageData, ImageKindOblique, system);
 }
 
 QuorvImage::~QuorvImage() = default;
