@@ -76,6 +76,17 @@ std::shared_ptr<ImageLoader> CreateTiledImageLoader(ImageTypes tileType,
     }
 }
 
+ReturnStatusPoolPtr SelectLatLonCoordSys(GeoCoordSysInterface& coordSysInterface,
+                                         GeoCoordSys& coordSys) {
+    const CoordSysParameters& p = LatLonCoordSysParameters;
+    int code = 0;
+    ReturnStatusPoolPtr status = coordSysInterface.GetCoordSysCode(
+        p.parameter1, p.parameter2, p.parameter3, p.parameter4, code);
+    if (!status.IsSuccess())
+        return status;
+    return coordSys.SelectCoordSystem(code);
+}
+
 void ImageTrailerToImageData(const ImageTrailer& trailer,
                              QuorvantelInternalUseOnlyTypes::ImageData& data) {
     data.SetWidth(static_cast<double>(trailer.numberOfColumns));
@@ -221,12 +232,7 @@ ReturnStatusPoolPtr Image::ProcessLoadedTrailers(GeoCoordSysInterface& coordSysI
     if (thumbnailTrailer)
         thumbnail = thumbnailTrailer->GetThumbnail();
 
-    const CoordSysParameters& p = LatLonCoordSysParameters;
-    int code = 0;
-    ReturnStatusPoolPtr status = coordSysInterface.GetCoordSysCode(
-        p.parameter1, p.parameter2, p.parameter3, p.parameter4, code);
-    if (status.IsSuccess())
-        status = coordSys.SelectCoordSystem(code);
+    ReturnStatusPoolPtr status = SelectLatLonCoordSys(coordSysInterface, coordSys);
     if (!status.IsSuccess())
         return Failure(ActionNotCompleted, status);
 

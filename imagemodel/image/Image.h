@@ -50,6 +50,11 @@ using TiledLoaderCreator = std::shared_ptr<ImageLoader> (*)(ImageTypes tileType,
 std::shared_ptr<ImageLoader> CreateTiledImageLoader(ImageTypes tileType,
                                                     XYPair<unsigned> imageSize);
 
+// Selects the interface's lat/lon system in the coordinate system; the failure of the code
+// lookup or of the selection, unwrapped.
+ReturnStatusPoolPtr SelectLatLonCoordSys(GeoCoordSysInterface& coordSysInterface,
+                                         GeoCoordSys& coordSys);
+
 // Image facts into image data: size from the trailer's columns and rows, footprint from its
 // polygon.
 void ImageTrailerToImageData(const TrailerQuorvantelInternalOnly::ImageTrailer& trailer,

@@ -64,12 +64,7 @@ bool FileExists(const std::wstring& path) {
 // The coordinate system that a new image is built on: the lat/lon system of the interface.
 ReturnStatusPoolPtr SelectDefaultCoordSys(GeoCoordSysInterface& coordSysInterface,
                                           GeoCoordSys& coordSys) {
-    const CoordSysParameters& p = LatLonCoordSysParameters;
-    int code = 0;
-    ReturnStatusPoolPtr status = coordSysInterface.GetCoordSysCode(
-        p.parameter1, p.parameter2, p.parameter3, p.parameter4, code);
-    if (status.IsSuccess())
-        status = coordSys.SelectCoordSystem(code);
+    ReturnStatusPoolPtr status = SelectLatLonCoordSys(coordSysInterface, coordSys);
     if (!status.IsSuccess())
         return Failure(ImageLoadFailed, status);
     return SuccessStatus();

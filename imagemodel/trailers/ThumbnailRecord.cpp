@@ -65,8 +65,6 @@ bool IsPaddedSmallRecord(std::uint32_t byteCount, std::uint32_t pixelBytes) {
 
 ReturnStatusPoolPtr ReadPixels(RecordReader& reader, Thumbnail& thumbnail,
                                const RecordShape& shape) {
-    // A raw store left from an earlier read would outlive Create and misstate the size.
-    thumbnail.Reset();
     ReturnStatusPoolPtr status = thumbnail.Create(shape.width, shape.height, 1);
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailInitFailed);
