@@ -8,6 +8,7 @@
 #include "imagemodel/trailers/OrthoTrailer.h"
 #include "imagemodel/trailers/QuorvTrailer.h"
 #include "imagemodel/trailers/ThumbnailTrailer.h"
+#include "imagemodel/trailers/TrailerIO.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
 #include "tests/imagemodel/oblique/CameraFixtures.h"
@@ -17,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 using namespace QVTImaging;
 using camerafixtures::Degree;
@@ -467,4 +471,44 @@ TEST_F(ImageClassesTest, OrthoImageSavedAndReopenedKeepsItsGeoreferenceAndGrid) 
     image.GetOrthoImageData().GetElevationGrid().Reset();
     image.PrepareTrailersForSave(true);
     EXPECT_EQ(image.GetTrailers().FindFirst(QVTTrailer::Types::ElevationTrailerIdentity), nullptr);
+}
+
+// The oblique image keeps an elevation block it does not use: grids that answer no elevation
+// (a single row, only no-data cells) must still be saved as they were read.
+TEST_F(ImageClassesTest, ObliqueImageSavesAnElevationGridItCannotUseAsItWasRead) {
+    const struct {
+        const char* name;
+        std::uint32_t rows;
+        std::uint32_t columns;
+        std::vector<double> values;
+    } cases[] = {
+        {"one row", 1, 3, {10.0, 20.0, 30.0}},
+        {"no data", 2, 2, {-9999.0, -9999.0, -9999.0, -9999.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        imagefiletest::Bytes record(8 + 8 * c.values.size());
+        tr::StoreUInt32(record.data(), c.rows);
+        tr::StoreUInt32(record.data() + 4, c.columns);
+        std::memcpy(record.data() + 8, c.values.data(), 8 * c.values.size());
+        ImageFileBuilder builder;
+        builder.Pixels(ImageTypeJPEG, Width, Height)
+            .Add(*imagefiletest::MakeFacts(3, Width, Height))
+            .Add(*CameraTrailer(Camera()))
+            .RawBlock(QVTTrailer::Types::ElevationTrailerIdentity, record)
+            .ShortCap(0, 191, 101);
+        QuorvImage image(system);
+        ASSERT_TRUE(
+            image.InitializeFromFileDefault(Write(builder, "grid.kvq"), coordSysInterface, indirect)
+                .IsSuccess());
+
+        imagefiletest::Bytes saved;
+        auto reopened = SaveAndReopen(image, coordSysInterface, saved);
+        auto kept = reopened->GetTrailers().FindFirstOf<tr::ElevationTrailer>(
+            QVTTrailer::Types::ElevationTrailerIdentity);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(kept->Grid().GetRows(), c.rows);
+        ASSERT_EQ(kept->Grid().GetCols(), c.columns);
+        EXPECT_TRUE(std::equal(c.values.begin(), c.values.end(), kept->Grid().GetData()));
+    }
 }
