@@ -245,6 +245,27 @@ TEST_F(ImageClassesTest, OrthoFileConvertsPixelsThroughItsGeoreference) {
     EXPECT_TRUE(image.GetCoordinateSystemName().empty());
 }
 
+// Pixels whose JPEG header cannot be read, as a marker's length runs past the end of the
+// file: the file is read through once, and every later conversion answers from what the
+// first look found.
+TEST_F(ImageClassesTest, OrthoFileWithAnUnreadableJpegHeaderConvertsAroundItsCentre) {
+    imagefiletest::Bytes pixels = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF};
+    pixels.resize(175, 0x5A); // a file of 475 bytes
+    ImageFileBuilder builder;
+    builder.PixelBytes(pixels)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*MakeGeoreference())
+        .ShortCap(0, 191, 100);
+    OrthoImage image(system);
+    const ReturnStatusPoolPtr status = image.InitializeFromFileDefault(
+        Write(builder, "unreadable.kvo"), coordSysInterface, indirect);
+    EXPECT_EQ(status.Code(), ActionNotCompleted); // the pixels cannot be loaded
+    const Location centre((UpperLeft.x + LowerRight.x) / 2, (UpperLeft.y + LowerRight.y) / 2);
+    for (const XYPair<double> pixel :
+         {XYPair<double>(0, 0), XYPair<double>(32, 24), XYPair<double>(60, 10)})
+        ExpectNear(image.PixelToGround(pixel), centre, 1e-9);
+}
+
 TEST_F(ImageClassesTest, OrthoWorldFileCountsOnlyWhenItExists) {
     const struct {
         const char* name;
