@@ -105,6 +105,7 @@ private:
 
     HostOptions options_;
     platform::WindowSettings previousSettings_;
+    HBRUSH background_ = nullptr;
     HWND host_ = nullptr;
     HWND child_ = nullptr;
     DWORD now_ = 0;
