@@ -412,7 +412,7 @@ HCURSOR GetCursor();
 // A null rectangle means the whole client area.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
-// The bounding box of the update region; answers whether it is not empty.
+// The bounding box of the update region; answers whether it is not empty (erase is ignored).
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 // Sends WM_PAINT at once when the update region is not empty.
 BOOL UpdateWindow(HWND window);
@@ -451,6 +451,8 @@ WindowSettings GetWindowSettings();
 // class arrives as WM_LBUTTONDBLCLK. A press gives the focus to its window. Each mouse message
 // is preceded by WM_SETCURSOR (hit-test HTCLIENT) when no window holds the capture.
 // message: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP or WM_MOUSEWHEEL (with wheelDelta).
+// Answers FALSE, changing nothing, when no window receives the event (outside every window, over
+// a scroll bar, or a wheel without focus window).
 BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta = 0);
 // Sets the key in the key-state table; a press posts WM_KEYDOWN to the focus window with
 // repeat count 1 and the repeat bit when the key was already down.

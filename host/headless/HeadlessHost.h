@@ -90,7 +90,8 @@ public:
     // What the host shows: its own area, the child's client pixels clipped to the child's
     // region, and grey bars where the child shows scroll bars.
     platform::WindowPixels Snapshot() const;
-    // Writes the snapshot as an 8-bit RGB PNG; false when the file cannot be written.
+    // Writes the snapshot as an 8-bit RGB PNG; false when the file cannot be written or the host
+    // has no area.
     bool WritePng(const std::string& path) const;
 
     // The cursor a person sees (its resource id through platform::CursorResourceId).
