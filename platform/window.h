@@ -343,8 +343,8 @@ DWORD SetClassLongW(HWND window, int index, LONG value);
 // Messages.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Queued messages first, oldest first; then, when none waits, a WM_PAINT for a window whose
-// update region is not empty. FALSE when there is nothing to do. A filter window or range
+// Queued messages first, oldest first; then, when none waits, a WM_PAINT for a visible window
+// whose update region is not empty. FALSE when there is nothing to do. A filter window or range
 // limits what is answered (0, 0: every message).
 BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 // Calls the window procedure. A WM_PAINT whose procedure neither paints nor validates
