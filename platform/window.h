@@ -17,8 +17,10 @@
 // message answers 0.
 //
 // Every call on a null, destroyed or foreign handle fails (0, FALSE or null), sets the last error
-// to ERROR_INVALID_WINDOW_HANDLE and changes nothing. Windows, their queue and the input state
-// belong to the host's thread: none of these calls may run on another thread.
+// to ERROR_INVALID_WINDOW_HANDLE and changes nothing, except where a null window has a meaning
+// of its own (the screen for GetDC and MapWindowPoints, no focus for SetFocus). Windows, their
+// queue and the input state belong to the host's thread: none of these calls may run on another
+// thread.
 #pragma once
 
 #include "platform/gdi.h"
@@ -306,8 +308,9 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID parameter);
-// Destroys the children first, then the window: each gets WM_DESTROY, during which IsWindow
-// still answers TRUE; it loses the capture and the focus.
+// The window gets WM_DESTROY, then its children are destroyed the same way; during WM_DESTROY
+// IsWindow still answers TRUE. A destroyed window loses the capture, the focus and its queued
+// messages.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 HWND GetParent(HWND window);
@@ -335,8 +338,9 @@ int GetWindowRgnBox(HWND window, RECT* rect);
 LONG GetWindowLongW(HWND window, int index);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value); // GWLP_USERDATA only
-// GCL_HCURSOR (the handle value) and GCL_STYLE of the window's class; SetClassLongW changes the
-// class cursor of every window of the class and answers the previous one.
+// GCL_HCURSOR (the handle value; cursor handles fit in 32 bits) and GCL_STYLE of the window's
+// class; SetClassLongW changes the class cursor of every window of the class and answers the
+// previous one.
 DWORD GetClassLongW(HWND window, int index);
 DWORD SetClassLongW(HWND window, int index, LONG value);
 

@@ -57,7 +57,8 @@ public:
     // were dispatched.
     int Pump();
 
-    // Mouse. modifiers (MK_SHIFT, MK_CONTROL) hold those keys around the event unless they are
+    // Mouse. modifiers (MK_SHIFT, MK_CONTROL) press those keys before the event and release them
+    // after it, as a person would (the focus window receives their WM_KEYDOWN), unless they are
     // held already.
     void MouseMove(POINT point, WPARAM modifiers = 0);
     void MouseDown(POINT point, WPARAM modifiers = 0);
