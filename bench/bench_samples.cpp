@@ -20,8 +20,8 @@ using namespace sampleimages;
 constexpr std::uint32_t Width = 400;
 constexpr std::uint32_t Height = 300;
 
-CameraSpec Camera(int kind) {
-    CameraSpec camera;
+CameraSetup Camera(int kind) {
+    CameraSetup camera;
     camera.kind = static_cast<QuorvantelInternalUseOnlyTypes::CameraModelKind>(kind);
     camera.tilt = kind == 1 ? 45.0 : kind == 2 ? 3.0 : -45.0;
     camera.distortion = kind == 3;
@@ -45,7 +45,7 @@ BENCHMARK(BM_RenderCamera)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 void BM_RenderOrtho(benchmark::State& state) {
     const GroundScene scene(StandardOrigin());
-    const auto ortho = BuildOrthoModel(OrthoSpec(), Width, Height, scene);
+    const auto ortho = BuildOrthoModel(OrthoSetup(), Width, Height, scene);
     for (auto _ : state) {
         QVTImaging::ImageBitmap bitmap;
         if (!RenderOrtho(ortho, scene, bitmap).IsSuccess())
@@ -59,11 +59,11 @@ BENCHMARK(BM_RenderOrtho)->Unit(benchmark::kMillisecond);
 void BM_OpenDirectSample(benchmark::State& state) {
     QVTImaging::RegisterJPEGImageLoader();
     TempFolder folder;
-    SampleSpec spec;
-    spec.name = L"bench";
-    spec.model = Camera(1);
+    SampleRequest request;
+    request.name = L"bench";
+    request.model = Camera(1);
     SampleResult sample;
-    if (!WriteSample(spec, folder.Wide(""), sample).IsSuccess()) {
+    if (!WriteSample(request, folder.Wide(""), sample).IsSuccess()) {
         state.SkipWithError("write");
         return;
     }

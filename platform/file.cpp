@@ -362,7 +362,7 @@ PathLookup::Folder* PathLookup::Child(Folder& folder, const std::string& name) {
 }
 
 bool PathLookup::Exists(const std::wstring& path) {
-    std::string native;
+    std::string& native = converted; // keeps its room from one path to the next
     if (path.empty() || path.find(L'\0') != std::wstring::npos || !WideToUtf8(path, native))
         return false;
     std::replace(native.begin(), native.end(), '\\', '/');
@@ -371,27 +371,48 @@ bool PathLookup::Exists(const std::wstring& path) {
     return Resolve(native) != nullptr;
 }
 
-// From the nearest folder already resolved, so that a path one component longer than one
-// seen before costs one step.
+bool PathLookup::ResumeFromLast(const std::string& native) {
+    const std::size_t limit = std::min(native.size(), lastPath.size());
+    const auto differ = std::mismatch(native.begin(), native.begin() + limit, lastPath.begin());
+    const auto shared = static_cast<std::size_t>(differ.first - native.begin());
+    // A prefix ending where the new path has a separator or ends is one of its own.
+    auto endsComponent = [&](std::size_t end) {
+        return end < shared || (end == shared && (end == native.size() || native[end] == '/'));
+    };
+    while (!lastSteps.empty() && !endsComponent(lastSteps.back().end))
+        lastSteps.pop_back();
+    const bool missing = lastMissing != std::string::npos && endsComponent(lastMissing);
+    if (!missing) {
+        lastPath = native;
+        lastMissing = std::string::npos;
+    }
+    return missing;
+}
+
 PathLookup::Folder* PathLookup::Resolve(const std::string& native) {
-    if (native == "/")
-        return root.get();
-    auto known = resolved.find(native);
-    if (known != resolved.end())
-        return known->second;
-    const std::size_t slash = native.rfind('/');
-    Folder* parent = relative.get();
-    if (slash == 0)
-        parent = root.get();
-    else if (slash != std::string::npos)
-        parent = Resolve(native.substr(0, slash));
-    if (parent == nullptr)
+    if (ResumeFromLast(native))
         return nullptr;
-    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-    Folder* found = name.empty() ? parent : Child(*parent, name);
-    if (found != nullptr)
-        resolved.emplace(native, found);
-    return found;
+    Folder* folder = native.front() == '/' ? root.get() : relative.get();
+    std::size_t at = 0;
+    if (!lastSteps.empty()) {
+        folder = lastSteps.back().folder;
+        at = lastSteps.back().end;
+    }
+    while (at < native.size()) {
+        if (native[at] == '/') { // empty components stay in the folder
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(native.find('/', at), native.size());
+        folder = Child(*folder, native.substr(at, end - at));
+        if (folder == nullptr) {
+            lastMissing = end;
+            return nullptr;
+        }
+        lastSteps.push_back(Step{end, folder});
+        at = end;
+    }
+    return folder;
 }
 
 bool NativePath(const std::wstring& path, std::string& native) {

@@ -15,7 +15,7 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
@@ -112,7 +112,9 @@ bool NativePath(const std::wstring& path, std::string& native);
 // Existence tests for many paths of one tree, as _waccess(path, 0) answers them, that read
 // each folder's listing once for the object's life: a path is resolved component by component
 // from the folders already listed, without regard to case, and the lookup stops at the first
-// missing component. Meant for one search; changes to the tree meanwhile are not seen.
+// missing component. A path resumes from the components it shares with the path looked up
+// before it, so that a search over a path's ancestors and their siblings resolves each prefix
+// once. Meant for one search; changes to the tree meanwhile are not seen.
 class PathLookup {
 public:
     PathLookup();
@@ -124,17 +126,28 @@ public:
 
 private:
     struct Folder;
+    // A component of the path looked up last that was found: where its prefix ends.
+    struct Step {
+        std::size_t end;
+        Folder* folder;
+    };
     Folder* Resolve(const std::string& native);
+    // Keeps the steps of the last path that the new one shares; true when the new one starts
+    // with the last one's missing component, so that it cannot exist either.
+    bool ResumeFromLast(const std::string& native);
     Folder* Child(Folder& folder, const std::string& name);
     bool List(Folder& folder);
     bool Reachable(Folder& folder, const std::string& name);
     // A descriptor of the folder, opened from its parent's when that is open; -1 on failure.
     int Open(Folder& folder);
 
-    std::unique_ptr<Folder> root;                      // "/"
-    std::unique_ptr<Folder> relative;                  // the working folder
-    std::deque<Folder*> openFolders;                   // oldest first
-    std::unordered_map<std::string, Folder*> resolved; // every path found, as written
+    std::unique_ptr<Folder> root;     // "/"
+    std::unique_ptr<Folder> relative; // the working folder
+    std::deque<Folder*> openFolders;  // oldest first
+    std::string converted;
+    std::string lastPath;
+    std::vector<Step> lastSteps;
+    std::size_t lastMissing = std::string::npos; // end of lastPath's missing component
 };
 
 } // namespace platform

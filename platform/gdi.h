@@ -86,7 +86,7 @@ struct LOGBRUSH {
 
 inline constexpr int LF_FACESIZE = 32;
 struct LOGFONTW {
-    LONG lfHeight; // < 0: character height, > 0: cell height; here both are the cell height
+    LONG lfHeight; // < 0: character (em) height, > 0: cell height, 0: a 16-pixel cell
     LONG lfWidth;
     LONG lfEscapement;
     LONG lfOrientation;

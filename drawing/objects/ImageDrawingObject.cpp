@@ -45,20 +45,23 @@ SourceRect SourceOf(const ImageRectangle& rectangle, LONG bitmapHeight) {
     return source;
 }
 
+// The view pixels that show the image pixels min to max, right and bottom inclusive: from min's
+// corner to the far edge of max, so that neighbouring rectangles meet exactly at every zoom.
 RECT DestinationOf(Canvas& canvas, const XYPair<double>& min, const XYPair<double>& max) {
     const XYPair<int> topLeft = canvas.ImageToView(min);
-    const XYPair<int> bottomRight = canvas.ImageToView(max);
-    return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    const XYPair<int> farEdge = canvas.ImageToView(XYPair<double>(max.x + 1.0, max.y + 1.0));
+    return RECT{topLeft.x, topLeft.y, ClampToInt(std::int64_t{farEdge.x} - 1),
+                ClampToInt(std::int64_t{farEdge.y} - 1)};
 }
 
 XYPair<double> Moved(const XYPair<double>& point, const XYPair<int>& by) {
     return XYPair<double>(point.x + by.x, point.y + by.y);
 }
 
-// One nearest-pixel transfer, unless the destination is empty. Answers the system error of a
-// transfer that failed, 0 otherwise: a transfer that copies no line is no failure.
+// One nearest-pixel transfer onto the inclusive target, unless it is empty. Answers the system
+// error of a transfer that failed, 0 otherwise: a transfer that copies no line is no failure.
 DWORD Stretch(HDC dc, const RECT& target, const SourceRect& source, const ImageBitmap& bitmap) {
-    if (target.right <= target.left || target.bottom <= target.top)
+    if (target.right < target.left || target.bottom < target.top)
         return 0;
     const int width = ClampToInt(std::int64_t{target.right} - target.left + 1);
     const int height = ClampToInt(std::int64_t{target.bottom} - target.top + 1);
@@ -74,8 +77,8 @@ void PaintStrip(HDC dc, int left, int top, int right, int bottom) {
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &strip, L"", 0, nullptr);
 }
 
-// Paints white each strip of the view (right and bottom inclusive) that the destination does
-// not cover.
+// Paints white each strip of the view that the destination does not cover (both right and
+// bottom inclusive).
 void PaintUncovered(HDC dc, const ViewRectangle& view, const RECT& covered) {
     const COLORREF previous = SetBkColor(dc, kUncovered);
     const int right = ClampToInt(std::int64_t{view.max.x} + 1);
@@ -84,10 +87,10 @@ void PaintUncovered(HDC dc, const ViewRectangle& view, const RECT& covered) {
         PaintStrip(dc, view.min.x, view.min.y, covered.left, bottom);
     if (view.min.y < covered.top)
         PaintStrip(dc, view.min.x, view.min.y, right, covered.top);
-    if (covered.right <= view.max.x)
-        PaintStrip(dc, covered.right, view.min.y, right, bottom);
-    if (covered.bottom <= view.max.y)
-        PaintStrip(dc, view.min.x, covered.bottom, right, bottom);
+    if (covered.right < view.max.x)
+        PaintStrip(dc, covered.right + 1, view.min.y, right, bottom);
+    if (covered.bottom < view.max.y)
+        PaintStrip(dc, view.min.x, covered.bottom + 1, right, bottom);
     SetBkColor(dc, previous);
 }
 
@@ -192,15 +195,10 @@ ReturnStatusPoolPtr ImageDrawingObject::Draw(Canvas* canvas, const ViewRectangle
 
 ReturnStatusPoolPtr ImageDrawingObject::DrawTiles(Canvas* canvas, HDC dc,
                                                   const std::vector<ImageTile>& tiles) {
-    const double zoom = canvas->GetZoom();
-    // Above zoom 1 a tile's last pixel covers the zoom's whole part in view pixels.
-    const int widen = zoom > 1.0 ? ClampToInt(std::int64_t{TruncateToInt(zoom)} - 1) : 0;
     for (const ImageTile& tile : tiles) {
         if (!tile.bitmap)
             continue;
-        RECT target = DestinationOf(*canvas, tile.inImage.min, tile.inImage.max);
-        target.right = ClampToInt(std::int64_t{target.right} + widen);
-        target.bottom = ClampToInt(std::int64_t{target.bottom} + widen);
+        const RECT target = DestinationOf(*canvas, tile.inImage.min, tile.inImage.max);
         const DWORD error =
             Stretch(dc, target, SourceOf(tile.inTile, tile.bitmap->Height()), *tile.bitmap);
         if (error != 0)

@@ -3,8 +3,9 @@
 // On every draw it works out which image pixels lie behind the view, asks the image to load
 // them at the view's zoom, paints white the parts of the view the image does not cover, and
 // stretches the pixels it gets (nearest pixel, COLORONCOLOR) onto the surface: in one transfer,
-// or tile by tile for a tiled image, each tile widened by the zoom's whole part so that
-// neighbouring tiles leave no gap. Loading is synchronous.
+// or tile by tile for a tiled image. Each transfer reaches the far edge of its last pixel, so
+// that neighbouring tiles meet exactly and the image lines up with what is drawn over it.
+// Loading is synchronous.
 #pragma once
 
 #include "drawing/canvas/DrawingObject.h"

@@ -140,8 +140,10 @@ ReturnStatusPoolPtr TrailerCollection::WalkChain(ChainReader& reader, std::uint3
         if (isTerminator)
             return SuccessStatus();
         const std::uint32_t headerEnd = headerStart + TrailerHeaderLength;
-        if (size < TrailerHeaderLength || size > headerEnd)
+        if (size < TrailerHeaderLength)
             return QVTTrailer::Failure(QVTTrailer::ResourceTooSmall);
+        if (size > headerEnd) // the block would start before the stream
+            return QVTTrailer::Failure(QVTTrailer::SeekFailed);
 
         std::shared_ptr<Trailer> trailer = CreateTrailer(identity, size, cap.version);
         const std::uint32_t dataStart = headerEnd - size;

@@ -31,9 +31,10 @@ public:
     TrailerCollection& operator=(const TrailerCollection&) = delete;
 
     // Reads the cap and every block, last block first. A failing cap, seek or header gives
-    // 22014 with the cause inside; so does a header whose size is below 8 or reaches before
-    // the start of the stream. A block whose own read fails ends the load with success: it
-    // and the blocks before it are left out. Trailers read before a failure stay.
+    // 22014 with the cause inside; so does a header whose size is below 8 (20020 inside) or
+    // reaches before the start of the stream (20016, as its seek would fail). A block whose own
+    // read fails ends the load with success: it and the blocks before it are left out. Trailers
+    // read before a failure stay.
     ReturnStatusPoolPtr LoadAll(QuorIO::QuorIOBase& stream);
     // Writes the terminator, every trailer and the short cap at the stream's position and
     // cuts the stream after the cap; 22015 with the cause inside on failure.

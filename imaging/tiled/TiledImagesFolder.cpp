@@ -42,6 +42,14 @@ void CutTrailingSeparator(std::wstring& path) {
         path.pop_back();
 }
 
+// Cuts the last separator and all but one of a run before it: "a//" and "a/" name one folder,
+// so a run of separators is climbed in one step.
+void CutTrailingSeparatorRun(std::wstring& path) {
+    CutTrailingSeparator(path);
+    while (path.size() >= 2 && IsSeparator(path.back()) && IsSeparator(path[path.size() - 2]))
+        path.pop_back();
+}
+
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
     return text.size() >= prefix.size() &&
            _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
@@ -82,7 +90,7 @@ bool FindThroughPointerFile(platform::PathLookup& lookup, const std::wstring& im
     std::wstring folder = imagePath;
     for (std::size_t step = 0; step < MaxTiledFolderSearchSteps && !folder.empty(); ++step) {
         const std::size_t before = folder.size();
-        folder = PathDirectory(folder);
+        folder.resize(PathDirectoryLength(folder));
         const std::wstring file = folder + TiledImagesPathFileName;
         std::wstring lineOne;
         std::wstring lineTwo;
@@ -93,7 +101,7 @@ bool FindThroughPointerFile(platform::PathLookup& lookup, const std::wstring& im
                 return true;
             }
         }
-        CutTrailingSeparator(folder);
+        CutTrailingSeparatorRun(folder);
         if (IsDrive(folder) || folder.size() >= before)
             folder.clear();
     }
@@ -107,8 +115,8 @@ bool FindSiblingFolder(platform::PathLookup& lookup, const std::wstring& imagePa
     for (std::size_t step = 0; step < MaxTiledFolderSearchSteps && !path.empty(); ++step) {
         const std::wstring candidate = path + kTiledSuffix;
         const std::size_t before = path.size();
-        path = PathDirectory(path);
-        CutTrailingSeparator(path);
+        path.resize(PathDirectoryLength(path));
+        CutTrailingSeparatorRun(path);
         if (Exists(lookup, candidate)) {
             tiledRoot = candidate;
             imageRoot = candidate.substr(0, candidate.size() - kTiledSuffixLength);
@@ -212,6 +220,20 @@ bool ResolveFolders(platform::PathLookup& lookup, const std::vector<std::wstring
     return true;
 }
 
+// The image path cut after its first folder that does not exist, or the whole path when each
+// folder does: a folder below a missing one holds no pointer file and has no tiled sibling, so
+// the searches climbing the path may start there.
+std::wstring UpToFirstMissingFolder(platform::PathLookup& lookup, const std::wstring& imagePath) {
+    for (std::size_t at = 1; at < imagePath.size(); ++at) {
+        if (!IsSeparator(imagePath[at]) || IsSeparator(imagePath[at - 1]))
+            continue;
+        const std::wstring folder = imagePath.substr(0, at);
+        if (!IsDrive(folder) && !Exists(lookup, folder))
+            return folder;
+    }
+    return imagePath;
+}
+
 bool IsUsableFolderLine(const std::wstring& line) {
     return !line.empty() &&
            std::none_of(line.begin(), line.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
@@ -263,11 +285,14 @@ std::wstring FindTiledImagesFolder(const std::wstring& imagePath) {
     platform::PathLookup lookup; // every folder is listed at most once per search
     std::wstring imageRoot;
     std::wstring tiledRoot;
-    const bool found =
+    bool found =
         FindThroughMarker(lookup, imagePath, kWarehouseMarker, false, imageRoot, tiledRoot) ||
-        FindThroughMarker(lookup, imagePath, kLibraryMarker, true, imageRoot, tiledRoot) ||
-        FindThroughPointerFile(lookup, imagePath, imageRoot, tiledRoot) ||
-        FindSiblingFolder(lookup, imagePath, imageRoot, tiledRoot);
+        FindThroughMarker(lookup, imagePath, kLibraryMarker, true, imageRoot, tiledRoot);
+    if (!found) {
+        const std::wstring climbFrom = UpToFirstMissingFolder(lookup, imagePath);
+        found = FindThroughPointerFile(lookup, climbFrom, imageRoot, tiledRoot) ||
+                FindSiblingFolder(lookup, climbFrom, imageRoot, tiledRoot);
+    }
     if (!found)
         return ownFolder;
 

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kDefaultHeight = 16;
 constexpr LONG kBoldWeight = 600;
+// No cell is taller than this many pixels.
+constexpr double kMaxCell = 1 << 24;
 
 struct FaceRequest {
     std::string family;
@@ -52,7 +54,8 @@ FaceRequest RequestOf(const LOGFONTW& font) {
     return request;
 }
 
-// A face at a size: FreeType units scaled so that the cell is the requested height.
+// A face at a size. A positive font height is the cell height (ascent plus descent); a negative
+// one is the character (em) height, the cell adding the face's leading to it.
 struct SizedFace {
     FT_Face face = nullptr;
     int height = 0;
@@ -73,9 +76,8 @@ public:
         if (!library_)
             return sized;
         FT_Face face = FaceFor(RequestOf(font));
-        if (!face)
+        if (!face || face->units_per_EM == 0)
             return sized;
-        sized.height = font.lfHeight == 0 ? kDefaultHeight : std::abs(font.lfHeight);
         long ascender = face->ascender;
         long descender = -face->descender;
         if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -86,10 +88,21 @@ public:
         const double cellUnits = static_cast<double>(ascender + descender);
         if (cellUnits <= 0)
             return SizedFace{};
-        const double em = sized.height * face->units_per_EM / cellUnits;
+        double em = 0.0;
+        if (font.lfHeight < 0) {
+            em = -static_cast<double>(font.lfHeight);
+            const double scale = em / face->units_per_EM;
+            if (cellUnits * scale > kMaxCell)
+                return SizedFace{};
+            sized.ascent = static_cast<int>(std::lround(ascender * scale));
+            sized.height = sized.ascent + static_cast<int>(std::lround(descender * scale));
+        } else {
+            sized.height = font.lfHeight == 0 ? kDefaultHeight : font.lfHeight;
+            em = sized.height * face->units_per_EM / cellUnits;
+            sized.ascent = static_cast<int>(std::lround(sized.height * ascender / cellUnits));
+        }
         if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0)
             return SizedFace{};
-        sized.ascent = static_cast<int>(std::lround(sized.height * ascender / cellUnits));
         sized.face = face;
         return sized;
     }

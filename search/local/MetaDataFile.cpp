@@ -120,8 +120,10 @@ ReturnStatusPoolPtr MetaDataFile::ReadHeader(QuorIO::QuorIOBase& stream, Locatio
             stream.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(header.firstRecordOffset));
     if (!status.IsSuccess())
         return Failure(QVTTypes::RequestFailed, status);
-    if (IsValidBounds(ul, lr) || !RecomputeBounds(stream, ul, lr))
+    if (IsValidBounds(ul, lr))
         return SuccessStatus();
+    // The scan for bounds reads to the end, whatever it finds: the records start over.
+    (void)RecomputeBounds(stream, ul, lr);
     status = stream.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(header.firstRecordOffset));
     if (!status.IsSuccess())
         return Failure(QVTTypes::RequestFailed, status);

@@ -145,18 +145,21 @@ bool ReadHitBlock(InternetLineReader& reader, std::shared_ptr<WarehouseHitData>&
     return true;
 }
 
-// Appends the answer's hits up to the cap; throws CInternetException when a read fails.
-void ReadHits(CHttpFile& file, std::size_t maxHits,
+// Appends the answer's hits; false when it holds more than the cap. Throws CInternetException
+// when a read fails.
+bool ReadHits(CHttpFile& file, std::size_t maxHits,
               std::vector<std::shared_ptr<WarehouseHitData>>& hits) {
     InternetLineReader reader(file);
-    while (hits.size() < maxHits) {
+    for (;;) {
         std::shared_ptr<WarehouseHitData> hit;
         try {
             if (!ReadHitBlock(reader, hit))
-                return;
+                return true;
+            if (hits.size() >= maxHits)
+                return false;
             hits.push_back(std::move(hit));
         } catch (const std::bad_alloc&) {
-            return;
+            return true;
         }
     }
 }
@@ -193,9 +196,11 @@ bool SearchNetworkWarehouse(const std::wstring& baseAddress, const std::wstring&
         SentSearch sent;
         if (!SendSearch(session, baseAddress + SearchPage, body, sent))
             return false;
-        ReadHits(*sent.file, limits.maxHits, hits);
+        const bool whole = ReadHits(*sent.file, limits.maxHits, hits);
         session.Close();
-        return true;
+        if (!whole)
+            hits.clear();
+        return whole;
     } catch (const CInternetException&) {
         // The answer failed while it was read: the warehouse counts as not searched.
         hits.clear();

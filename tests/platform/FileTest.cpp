@@ -193,6 +193,45 @@ TEST_F(File, PathLookupAnswersAsAccessWithoutRegardToCase) {
     EXPECT_FALSE(lookup.Exists(L""));
 }
 
+// Each lookup resumes from the components it shares with the one before: whatever the order,
+// the answers are the same.
+TEST_F(File, PathLookupAnswersAlikeInEveryOrder) {
+    folder.WriteFile("Images/North/Photo.JPG", "pixels");
+    folder.WriteFile("Images/Nor/x", "");
+    const struct {
+        const char* path;
+        bool exists;
+    } cases[] = {
+        {"Images/North/Photo.JPG", true},
+        {"Images/Nor", true},
+        {"Images/Nor/x", true},
+        {"Images/North-Tiled", false},
+        {"Images/No", false},
+        {"Images/Gone/North", false},
+        {"Images/Gone", false},
+        {"Images/North", true},
+        {"Images/North/Photo.JPG/deeper", false},
+        {"images//north///photo.jpg", true},
+        {"Images", true},
+    };
+    constexpr std::size_t count = std::size(cases);
+    for (std::size_t start = 0; start < count; ++start) {
+        for (const bool backwards : {false, true}) {
+            platform::PathLookup lookup;
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = backwards ? (start + count - k) % count : (start + k) % count;
+                EXPECT_EQ(lookup.Exists(folder.Wide(cases[i].path)), cases[i].exists)
+                    << cases[i].path << " after "
+                    << cases[(backwards ? i + 1 : i + count - 1) % count].path;
+            }
+        }
+    }
+    platform::PathLookup lookup;
+    EXPECT_TRUE(lookup.Exists(L"/"));
+    EXPECT_TRUE(lookup.Exists(L"."));
+    EXPECT_FALSE(lookup.Exists(L"no-such-folder-here/x"));
+}
+
 TEST_F(File, EntriesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     ASSERT_TRUE(fifotest::MakeFifo(folder.Native("pipe.jpg")));
     int ends[2];

@@ -98,16 +98,16 @@ ReturnStatusPoolPtr WritePixelFile(const std::wstring& path, const QVTImaging::I
     return file.Close();
 }
 
-std::shared_ptr<tr::ImageTrailer> MakeFacts(const SampleSpec& spec, const ImageData& model) {
+std::shared_ptr<tr::ImageTrailer> MakeFacts(const SampleRequest& request, const ImageData& model) {
     auto facts = std::make_shared<tr::ImageTrailer>();
-    facts->format = StoredFormat(spec.format);
-    facts->numberOfColumns = spec.width;
-    facts->numberOfRows = spec.height;
-    facts->canvasColumns = spec.width;
-    facts->canvasRows = spec.height;
+    facts->format = StoredFormat(request.format);
+    facts->numberOfColumns = request.width;
+    facts->numberOfRows = request.height;
+    facts->canvasColumns = request.width;
+    facts->canvasRows = request.height;
     facts->bands = static_cast<std::uint32_t>(BandsOf24Bits);
-    facts->createdTime = spec.createdTime;
-    facts->modifiedTime = spec.modifiedTime;
+    facts->createdTime = request.createdTime;
+    facts->modifiedTime = request.modifiedTime;
     facts->polygon.Assign(model.GetFootprint());
     return facts;
 }
@@ -140,7 +140,7 @@ std::shared_ptr<tr::OrthoTrailer> MakeOrthoTrailer(const OrthoImageData& ortho) 
 }
 
 // Image facts, thumbnail and model trailer in file order, and the cap's kind and flags.
-ReturnStatusPoolPtr PrepareTrailers(const SampleSpec& spec, const SampleResult& sample,
+ReturnStatusPoolPtr PrepareTrailers(const SampleRequest& request, const SampleResult& sample,
                                     tr::TrailerCollection& trailers) {
     QVTImaging::ImageBitmap small;
     ReturnStatusPoolPtr status =
@@ -157,13 +157,13 @@ ReturnStatusPoolPtr PrepareTrailers(const SampleSpec& spec, const SampleResult& 
     else
         trailers.Add(MakeOrthoTrailer(*sample.ortho));
     trailers.Add(thumbnail);
-    trailers.Add(MakeFacts(spec, sample.Model()));
-    trailers.SetImageType(StoredFormat(spec.format));
+    trailers.Add(MakeFacts(request, sample.Model()));
+    trailers.SetImageType(StoredFormat(request.format));
 
     tr::FileCap& cap = trailers.GetFileCap();
     cap.imageKind = sample.camera ? ObliqueKind : OrthoKind;
-    trailers.SetIndirect(spec.storage != Storage::Direct);
-    if (spec.storage == Storage::Tiled)
+    trailers.SetIndirect(request.storage != Storage::Direct);
+    if (request.storage == Storage::Tiled)
         cap.flags |= tr::FileCapTiled;
     return SuccessStatus();
 }
@@ -186,25 +186,25 @@ ReturnStatusPoolPtr WriteTrailers(QuorIO::QuorIOBase& file, tr::TrailerCollectio
 }
 
 // The tile names the tiled loader builds for the image, row by row.
-std::vector<std::wstring> TileNames(const std::wstring& imagePath, const SampleSpec& spec) {
+std::vector<std::wstring> TileNames(const std::wstring& imagePath, const SampleRequest& request) {
     const std::wstring tileFolder =
         QVTImaging::FindTiledImagesFolder(imagePath) + L"\\" + PathFileName(imagePath, false);
-    const std::wstring stem = QVTImaging::TileNameStem(tileFolder, spec.tileLevel);
-    const std::wstring extension = QVTImaging::TileExtension(LoaderType(spec.format));
-    const auto columns = static_cast<unsigned>(QVTImaging::TilesFor(spec.width));
-    const auto rows = static_cast<unsigned>(QVTImaging::TilesFor(spec.height));
+    const std::wstring stem = QVTImaging::TileNameStem(tileFolder, request.tileLevel);
+    const std::wstring extension = QVTImaging::TileExtension(LoaderType(request.format));
+    const auto columns = static_cast<unsigned>(QVTImaging::TilesFor(request.width));
+    const auto rows = static_cast<unsigned>(QVTImaging::TilesFor(request.height));
     std::vector<std::wstring> names;
     for (unsigned row = 0; row < rows; ++row)
         for (unsigned column = 0; column < columns; ++column)
-            names.push_back(QVTImaging::TileName(stem, spec.tileLevel, column, row, extension));
+            names.push_back(QVTImaging::TileName(stem, request.tileLevel, column, row, extension));
     return names;
 }
 
-ReturnStatusPoolPtr WriteTiles(const SampleSpec& spec, SampleResult& sample) {
-    sample.tilePaths = TileNames(sample.imagePath, spec);
+ReturnStatusPoolPtr WriteTiles(const SampleRequest& request, SampleResult& sample) {
+    sample.tilePaths = TileNames(sample.imagePath, request);
     std::error_code error;
     std::filesystem::create_directories(NativePath(PathDirectory(sample.tilePaths.front())), error);
-    const auto columns = static_cast<std::uint32_t>(QVTImaging::TilesFor(spec.width));
+    const auto columns = static_cast<std::uint32_t>(QVTImaging::TilesFor(request.width));
     for (std::size_t i = 0; i < sample.tilePaths.size(); ++i) {
         const auto column = static_cast<std::uint32_t>(i % columns);
         const auto row = static_cast<std::uint32_t>(i / columns);
@@ -213,35 +213,35 @@ ReturnStatusPoolPtr WriteTiles(const SampleSpec& spec, SampleResult& sample) {
             CropBitmap(sample.pixels, column * QVTImaging::TileSize, row * QVTImaging::TileSize,
                        QVTImaging::TileSize, QVTImaging::TileSize, tile);
         if (status.IsSuccess())
-            status = WritePixelFile(sample.tilePaths[i], tile, spec.format, spec.quality);
+            status = WritePixelFile(sample.tilePaths[i], tile, request.format, request.quality);
         if (!status.IsSuccess())
             return status;
     }
     return SuccessStatus();
 }
 
-ReturnStatusPoolPtr CheckSpec(const SampleSpec& spec) {
-    const bool sizeOk = spec.width >= MinSide && spec.height >= MinSide && spec.width <= MaxSide &&
-                        spec.height <= MaxSide;
-    const bool qualityOk = spec.quality >= 1 && spec.quality <= 100;
+ReturnStatusPoolPtr CheckRequest(const SampleRequest& request) {
+    const bool sizeOk = request.width >= MinSide && request.height >= MinSide &&
+                        request.width <= MaxSide && request.height <= MaxSide;
+    const bool qualityOk = request.quality >= 1 && request.quality <= 100;
     const bool levelOk =
-        spec.storage != Storage::Tiled || spec.tileLevel >= 0 ||
-        (spec.tileLevel == -1 && QVTImaging::TilesFor(spec.width) <= MaxTilesBesideImage &&
-         QVTImaging::TilesFor(spec.height) <= MaxTilesBesideImage);
-    if (spec.name.empty() || !sizeOk || !qualityOk || !levelOk)
+        request.storage != Storage::Tiled || request.tileLevel >= 0 ||
+        (request.tileLevel == -1 && QVTImaging::TilesFor(request.width) <= MaxTilesBesideImage &&
+         QVTImaging::TilesFor(request.height) <= MaxTilesBesideImage);
+    if (request.name.empty() || !sizeOk || !qualityOk || !levelOk)
         return Failure(QVTImaging::InvalidParameter);
     return SuccessStatus();
 }
 
 // Builds the model, sets the line width and renders.
-ReturnStatusPoolPtr RenderSample(const SampleSpec& spec, SampleResult& out) {
+ReturnStatusPoolPtr RenderSample(const SampleRequest& request, SampleResult& out) {
     GroundScene& scene = *out.scene;
-    if (const auto* camera = std::get_if<CameraSpec>(&spec.model))
+    if (const auto* camera = std::get_if<CameraSetup>(&request.model))
         out.camera = std::make_shared<QuorvImageData>(
-            BuildCameraModel(*camera, spec.width, spec.height, scene));
+            BuildCameraModel(*camera, request.width, request.height, scene));
     else
-        out.ortho = std::make_shared<OrthoImageData>(
-            BuildOrthoModel(std::get<OrthoSpec>(spec.model), spec.width, spec.height, scene));
+        out.ortho = std::make_shared<OrthoImageData>(BuildOrthoModel(
+            std::get<OrthoSetup>(request.model), request.width, request.height, scene));
     scene.SetLineWidth(std::max(GroundScene::DefaultLineWidth,
                                 LineWidthInPixels * CoarsestPixelSize(out.Model(), scene)));
     if (out.camera)
@@ -300,41 +300,41 @@ const wchar_t* SiblingExtension(PixelFormat format) {
     }
 }
 
-QuorvImageData BuildCameraModel(const CameraSpec& spec, std::uint32_t width, std::uint32_t height,
+QuorvImageData BuildCameraModel(const CameraSetup& setup, std::uint32_t width, std::uint32_t height,
                                 const GroundScene& scene) {
     QuorvImageData camera{scene.GetCoordSys()};
-    camera.SetFlags(static_cast<std::uint32_t>(spec.kind) |
-                    (spec.distortion ? QuorvImageData::DistortionFlag : 0u));
+    camera.SetFlags(static_cast<std::uint32_t>(setup.kind) |
+                    (setup.distortion ? QuorvImageData::DistortionFlag : 0u));
     camera.SetImageSize(XYPair<double>(width, height));
-    camera.SetFocalLength(spec.focalLength);
-    camera.SetFocalPlaneSize(spec.focalPlane);
-    camera.SetAltitude(LengthMeasure(LengthMetre, spec.altitude));
+    camera.SetFocalLength(setup.focalLength);
+    camera.SetFocalPlaneSize(setup.focalPlane);
+    camera.SetAltitude(LengthMeasure(LengthMetre, setup.altitude));
     camera.SetElevation(0.0);
-    const AngleMeasure roll = Degrees(spec.roll);
-    const AngleMeasure tilt = Degrees(spec.tilt);
-    const AngleMeasure bearing = Degrees(spec.bearing);
+    const AngleMeasure roll = Degrees(setup.roll);
+    const AngleMeasure tilt = Degrees(setup.tilt);
+    const AngleMeasure bearing = Degrees(setup.bearing);
     camera.SetAngles(&roll, &tilt, &bearing);
-    camera.SetDistortion(spec.k1, spec.k2, spec.k3);
-    camera.SetPrincipalPoint(spec.principalPoint);
+    camera.SetDistortion(setup.k1, setup.k2, setup.k3);
+    camera.SetPrincipalPoint(setup.principalPoint);
 
     // Over the view centre first; then moved back by where its image centre landed.
-    camera.SetCameraLocation(scene.ToGround(spec.viewCentre));
+    camera.SetCameraLocation(scene.ToGround(setup.viewCentre));
     const LocalPoint seen = scene.ToLocal(camera.NormalizedToGround(XYPair<double>(0.0, 0.0)));
-    const LocalPoint place{2.0 * spec.viewCentre.east - seen.east,
-                           2.0 * spec.viewCentre.north - seen.north};
+    const LocalPoint place{2.0 * setup.viewCentre.east - seen.east,
+                           2.0 * setup.viewCentre.north - seen.north};
     camera.SetCameraLocation(scene.ToGround(place));
     camera.UpdateFootprint();
     camera.GetResolution(0.0);
     return camera;
 }
 
-OrthoImageData BuildOrthoModel(const OrthoSpec& spec, std::uint32_t width, std::uint32_t height,
+OrthoImageData BuildOrthoModel(const OrthoSetup& setup, std::uint32_t width, std::uint32_t height,
                                const GroundScene& scene) {
     OrthoImageData ortho{scene.GetCoordSys()};
     ortho.SetImageSize(XYPair<double>(width, height));
-    const double halfWidth = 0.5 * width * spec.pixelSize;
-    const double halfHeight = 0.5 * height * spec.pixelSize;
-    const LocalPoint& centre = spec.viewCentre;
+    const double halfWidth = 0.5 * width * setup.pixelSize;
+    const double halfHeight = 0.5 * height * setup.pixelSize;
+    const LocalPoint& centre = setup.viewCentre;
     const double west = scene.ToGround({centre.east - halfWidth, centre.north}).x;
     const double east = scene.ToGround({centre.east + halfWidth, centre.north}).x;
     const double north = scene.ToGround({centre.east, centre.north + halfHeight}).y;
@@ -351,77 +351,78 @@ OrthoImageData BuildOrthoModel(const OrthoSpec& spec, std::uint32_t width, std::
     return ortho;
 }
 
-ReturnStatusPoolPtr WriteSample(const SampleSpec& spec, const std::wstring& folder,
+ReturnStatusPoolPtr WriteSample(const SampleRequest& request, const std::wstring& folder,
                                 SampleResult& out) {
     out = SampleResult();
-    ReturnStatusPoolPtr status = CheckSpec(spec);
+    ReturnStatusPoolPtr status = CheckRequest(request);
     if (!status.IsSuccess())
         return status;
     try {
-        out.scene = std::make_shared<GroundScene>(spec.origin);
-        status = RenderSample(spec, out);
+        out.scene = std::make_shared<GroundScene>(request.origin);
+        status = RenderSample(request, out);
         if (!status.IsSuccess())
             return status;
 
         const bool oblique = out.camera != nullptr;
-        out.imagePath = JoinPath(folder, spec.name + (oblique ? L".kvq" : L".kvo"));
+        out.imagePath = JoinPath(folder, request.name + (oblique ? L".kvq" : L".kvo"));
         tr::TrailerCollection trailers;
-        status = PrepareTrailers(spec, out, trailers);
+        status = PrepareTrailers(request, out, trailers);
         if (!status.IsSuccess())
             return status;
 
         QuorIO::QuorFileRW file;
         status = CreateFileForWriting(file, out.imagePath);
-        if (status.IsSuccess() && spec.storage == Storage::Direct)
-            status = EncodePixels(file, out.pixels, spec.format, spec.quality);
+        if (status.IsSuccess() && request.storage == Storage::Direct)
+            status = EncodePixels(file, out.pixels, request.format, request.quality);
         if (status.IsSuccess())
-            status =
-                WriteTrailers(file, trailers, spec.storage == Storage::Tiled ? spec.tileLevel : -1);
+            status = WriteTrailers(file, trailers,
+                                   request.storage == Storage::Tiled ? request.tileLevel : -1);
         if (status.IsSuccess())
             status = file.Close();
         if (!status.IsSuccess())
             return status;
 
-        if (spec.storage == Storage::Indirect) {
-            out.pixelPath = JoinPath(folder, spec.name + L"." + SiblingExtension(spec.format));
-            return WritePixelFile(out.pixelPath, out.pixels, spec.format, spec.quality);
+        if (request.storage == Storage::Indirect) {
+            out.pixelPath =
+                JoinPath(folder, request.name + L"." + SiblingExtension(request.format));
+            return WritePixelFile(out.pixelPath, out.pixels, request.format, request.quality);
         }
-        if (spec.storage == Storage::Tiled)
-            return WriteTiles(spec, out);
+        if (request.storage == Storage::Tiled)
+            return WriteTiles(request, out);
         return SuccessStatus();
     } catch (const std::bad_alloc&) {
         return Failure(QVTImaging::OutOfMemory);
     }
 }
 
-std::vector<SampleSpec> StandardSamples() {
-    CameraSpec north;
-    CameraSpec nadir;
+std::vector<SampleRequest> StandardSamples() {
+    CameraSetup north;
+    CameraSetup nadir;
     nadir.kind = NadirCamera;
     nadir.tilt = 3.0;
-    CameraSpec east;
+    CameraSetup east;
     east.kind = FullModelCamera;
     east.bearing = 90.0;
     east.tilt = -45.0;
     east.distortion = true;
     east.k1 = 2e-8;
     east.principalPoint = XYPair<double>(0.01, -0.005);
-    CameraSpec south = north;
+    CameraSetup south = north;
     south.bearing = 180.0;
-    CameraSpec west = east;
+    CameraSetup west = east;
     west.bearing = 270.0;
-    OrthoSpec ortho;
+    OrthoSetup ortho;
 
-    auto sample = [](const wchar_t* name, std::variant<CameraSpec, OrthoSpec> model,
+    auto sample = [](const wchar_t* name, std::variant<CameraSetup, OrthoSetup> model,
                      Storage storage, PixelFormat format) {
-        SampleSpec spec;
-        spec.name = name;
-        spec.model = std::move(model);
-        spec.storage = storage;
-        spec.format = format;
-        return spec;
+        SampleRequest request;
+        request.name = name;
+        request.model = std::move(model);
+        request.storage = storage;
+        request.format = format;
+        return request;
     };
-    std::vector<SampleSpec> samples = {
+    std::vector<SampleRequest> samples = {
         sample(L"oblique-north", north, Storage::Direct, PixelFormat::Jpeg),
         sample(L"nadir", nadir, Storage::Direct, PixelFormat::Jpeg),
         sample(L"full-east", east, Storage::Direct, PixelFormat::Jpeg),

@@ -36,7 +36,7 @@ namespace sampleimages {
 // of the axis below the horizontal for kind 1, the forward tilt from the vertical for kind 2,
 // and the model's second rotation for kind 3 (-45 looks 45 degrees down along the bearing).
 // The camera is placed so that its image centre sees the view centre on the ground.
-struct CameraSpec {
+struct CameraSetup {
     QuorvantelInternalUseOnlyTypes::CameraModelKind kind =
         QuorvantelInternalUseOnlyTypes::SingleTiltCamera;
     double bearing = 0.0;
@@ -58,7 +58,7 @@ struct CameraSpec {
 };
 
 // A north-up ortho image in the geographic system, its centre over the view centre.
-struct OrthoSpec {
+struct OrthoSetup {
     // Ground size of one pixel, metres.
     double pixelSize = 0.35;
     LocalPoint viewCentre{5.0, 5.0};
@@ -70,14 +70,14 @@ enum class PixelFormat { Jpeg, Jpeg2000, Tiff, Bmp };
 // The scene origin of the standard samples: 45 N, 93 W.
 Location StandardOrigin();
 
-struct SampleSpec {
+struct SampleRequest {
     // The file name without extension; ".kvq" or ".kvo" is added.
     std::wstring name;
     // The origin of the sample's ground scene (the default scene).
     Location origin = StandardOrigin();
     std::uint32_t width = 400;
     std::uint32_t height = 300;
-    std::variant<CameraSpec, OrthoSpec> model;
+    std::variant<CameraSetup, OrthoSetup> model;
     Storage storage = Storage::Direct;
     PixelFormat format = PixelFormat::Jpeg;
     // Tiled storage only.
@@ -109,11 +109,11 @@ std::uint32_t StoredFormat(PixelFormat format);
 const wchar_t* SiblingExtension(PixelFormat format);
 
 // The camera model of a camera description for an image of the size, around the scene's origin.
-QuorvantelInternalUseOnlyTypes::QuorvImageData BuildCameraModel(const CameraSpec& spec,
+QuorvantelInternalUseOnlyTypes::QuorvImageData BuildCameraModel(const CameraSetup& setup,
                                                                 std::uint32_t width,
                                                                 std::uint32_t height,
                                                                 const GroundScene& scene);
-QuorvantelInternalUseOnlyTypes::OrthoImageData BuildOrthoModel(const OrthoSpec& spec,
+QuorvantelInternalUseOnlyTypes::OrthoImageData BuildOrthoModel(const OrthoSetup& setup,
                                                                std::uint32_t width,
                                                                std::uint32_t height,
                                                                const GroundScene& scene);
@@ -124,11 +124,11 @@ QuorvantelInternalUseOnlyTypes::OrthoImageData BuildOrthoModel(const OrthoSpec& 
 // or above 65536, more than 10 tile columns or rows at level -1, a quality outside 1..100),
 // 22012 when a file cannot be created, 22006 around a failing encoder or trailer write, 22001
 // when memory is short.
-ReturnStatusPoolPtr WriteSample(const SampleSpec& spec, const std::wstring& folder,
+ReturnStatusPoolPtr WriteSample(const SampleRequest& request, const std::wstring& folder,
                                 SampleResult& out);
 
 // The set make_samples writes: each camera kind and the ortho, each storage, the pixel
 // formats.
-std::vector<SampleSpec> StandardSamples();
+std::vector<SampleRequest> StandardSamples();
 
 } // namespace sampleimages

@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
     const std::string narrow = argv[1];
     const std::wstring folder(narrow.begin(), narrow.end());
     int failures = 0;
-    for (const sampleimages::SampleSpec& spec : sampleimages::StandardSamples()) {
+    for (const sampleimages::SampleRequest& request : sampleimages::StandardSamples()) {
         sampleimages::SampleResult result;
-        const ReturnStatusPoolPtr status = sampleimages::WriteSample(spec, folder, result);
-        const std::string name(spec.name.begin(), spec.name.end());
+        const ReturnStatusPoolPtr status = sampleimages::WriteSample(request, folder, result);
+        const std::string name(request.name.begin(), request.name.end());
         if (!status.IsSuccess()) {
             std::fprintf(stderr, "%s: failed with code %d\n", name.c_str(),
                          static_cast<int>(status.Code()));

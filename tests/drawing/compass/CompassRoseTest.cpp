@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 using namespace QVTDrawing;
@@ -23,6 +25,25 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 COLORREF PixelOf(const ImageBitmap& bitmap, int x, int y) {
     const BYTE* pixel = bitmap.PixelAddress(y, x);
     return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+// The extent of four letters in the rose's font at 100 x 100 (height -16), which its geometry
+// follows.
+SIZE LetterExtent(const wchar_t* letters) {
+    LOGFONTW description{};
+    description.lfHeight = -16;
+    description.lfWeight = FW_NORMAL;
+    description.lfPitchAndFamily = FF_ROMAN;
+    std::wcsncpy(description.lfFaceName, L"SYSTEM", LF_FACESIZE - 1);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontIndirectW(&description);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent{};
+    EXPECT_TRUE(GetTextExtentPoint32W(dc, letters, 4, &extent));
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return extent;
 }
 
 ImageBitmap Render(double angle, const std::wstring& letters) {
@@ -52,16 +73,23 @@ TEST(RenderCompassRose, HundredByHundredHasTheDiscsMarkerAndTickEnds) {
     EXPECT_EQ(rose.BitCount(), 24);
     EXPECT_EQ(PixelOf(rose, 0, 0), kKey);
     EXPECT_EQ(PixelOf(rose, 5, 50), kOuter);
-    // The marker runs from the top to twice the letter height (16), under the inner disc.
-    for (int y = 0; y < 16; ++y)
+    // The letters' cell is 10 to 20 % taller than their height of 16.
+    const SIZE extent = LetterExtent(L"    ");
+    ASSERT_GE(extent.cy, 17);
+    ASSERT_LE(extent.cy, 20);
+    const int inner = 50 - std::max<int>(extent.cx >> 2, extent.cy);
+    const int tickEnd = inner - 15;
+    // The marker runs from the top to twice the letter height, under the inner disc.
+    ASSERT_LT(50 - inner, 2 * extent.cy);
+    for (int y = 0; y < 50 - inner; ++y)
         EXPECT_EQ(PixelOf(rose, 50, y), kRed) << y;
-    // Inner radius 34: the cardinal ticks run from radius 34 to 19 (the last point left out).
-    for (int y = 16; y < 31; ++y)
+    // The cardinal ticks run from the inner radius 15 pixels inwards (the last point left out).
+    for (int y = 50 - inner; y < 50 - tickEnd; ++y)
         EXPECT_EQ(PixelOf(rose, 50, y), kBlack) << y;
-    EXPECT_EQ(PixelOf(rose, 50, 32), kInner);
-    for (int x = 70; x <= 84; ++x)
+    EXPECT_EQ(PixelOf(rose, 50, 50 - tickEnd + 1), kInner);
+    for (int x = 50 + tickEnd + 1; x <= 50 + inner; ++x)
         EXPECT_EQ(PixelOf(rose, x, 50), kBlack) << x;
-    EXPECT_EQ(PixelOf(rose, 68, 50), kInner);
+    EXPECT_EQ(PixelOf(rose, 50 + tickEnd - 1, 50), kInner);
     EXPECT_EQ(PixelOf(rose, 40, 40), kInner);
 }
 
@@ -84,7 +112,10 @@ TEST(RenderCompassRose, NaNBearingDrawsAsNorthUp) {
 void ExpectLetterAround(double angle, const std::wstring& letters, int k) {
     const ImageBitmap rose = Render(angle, letters);
     const double b = k * kPi * 0.5 - angle;
-    const double letterRadius = (50 + 34) * 0.5;
+    const SIZE extent = LetterExtent(L"NESW");
+    const double inner = 50 - std::max<int>(extent.cx >> 2, extent.cy);
+    const double letterRadius = (50 + inner) * 0.5;
+    const int reach = extent.cy / 2 + 4;
     const int centreX = 50 + static_cast<int>(letterRadius * std::sin(b));
     const int centreY = 50 - static_cast<int>(letterRadius * std::cos(b));
     int found = 0;
@@ -92,8 +123,8 @@ void ExpectLetterAround(double angle, const std::wstring& letters, int k) {
         for (int x = 0; x < 100; ++x)
             if (PixelOf(rose, x, y) == kWhite) {
                 ++found;
-                EXPECT_LE(std::abs(x - centreX), 12) << x << "," << y;
-                EXPECT_LE(std::abs(y - centreY), 12) << x << "," << y;
+                EXPECT_LE(std::abs(x - centreX), reach) << x << "," << y;
+                EXPECT_LE(std::abs(y - centreY), reach) << x << "," << y;
             }
     EXPECT_GT(found, 5);
 }

@@ -166,28 +166,28 @@ protected:
                            static_cast<int>(std::floor(corner.y + half)));
     }
 
-    // Compares every view pixel with a nearest-pixel scaling of the image: a drawn pixel is
-    // the image pixel under its centre, within tolerance image pixels; a pixel outside the
-    // image is white; a white pixel inside the image lies at most tolerance pixels from its
-    // right or bottom edge. Answers the number of pixels that break these rules.
+    // Compares every view pixel with a nearest-pixel scaling of the image: a pixel between the
+    // view positions of the image's corners (its far edges included) shows the image pixel under
+    // its centre, within tolerance image pixels; every other pixel is white. Answers the
+    // number of pixels that break these rules.
     int CountMismatches(const XYPair<int>& imageSize, double tolerance,
                         std::string& firstMismatch) {
+        const XYPair<int> first = view->ImageToView(XYPair<double>(0.0, 0.0));
+        const XYPair<int> end = view->ImageToView(XYPair<double>(imageSize.x, imageSize.y));
         int mismatches = 0;
         HDC dc = surface->BeginDraw();
         for (int y = 0; y < kViewHeight; ++y) {
             for (int x = 0; x < kViewWidth; ++x) {
                 const COLORREF colour = GetPixel(dc, x, y);
                 const XYPair<int> ideal = IdealPixel(x, y);
-                const bool inside =
-                    ideal.x >= 0 && ideal.y >= 0 && ideal.x < imageSize.x && ideal.y < imageSize.y;
+                const bool inside = x >= first.x && y >= first.y && x < end.x && y < end.y;
                 const std::optional<XYPair<int>> drawn = Decode(colour);
                 bool good = false;
-                if (drawn)
+                if (inside && drawn)
                     good = std::abs(drawn->x - ideal.x) <= tolerance &&
                            std::abs(drawn->y - ideal.y) <= tolerance;
-                else if (colour == kWhite)
-                    good = !inside || ideal.x >= imageSize.x - tolerance ||
-                           ideal.y >= imageSize.y - tolerance;
+                else if (!inside)
+                    good = colour == kWhite;
                 if (good)
                     continue;
                 if (mismatches++ == 0) {
@@ -215,9 +215,11 @@ protected:
 TEST_F(ImageDrawingObjectTest, PaintsTheVisiblePartAtEveryZoomAndScrollPosition) {
     const XYPair<int> size(600, 400);
     auto image = OpenImage(size.x, size.y);
+    // The far corner in view at zooms above 1: the image reaches its last view pixel.
     const ViewCase cases[] = {
         {1.0, {300.0, 200.0}}, {1.0, {0.0, 0.0}},      {1.0, {590.0, 395.0}},
         {4.0, {123.0, 77.0}},  {4.0, {600.0, 400.0}},  {2.5, {410.3, 250.6}},
+        {2.0, {580.0, 390.0}}, {2.5, {590.0, 395.0}},  {1.48, {560.0, 380.0}},
         {0.5, {300.0, 200.0}}, {0.25, {300.0, 200.0}}, {0.37, {100.0, 300.0}},
     };
     for (const ViewCase& c : cases) {
@@ -253,26 +255,32 @@ TEST_F(ImageDrawingObjectTest, TiledImageIsDrawnTileByTileWithoutGaps) {
     const XYPair<int> size(600, 400);
     auto image = OpenTiledImage(size.x, size.y);
     ASSERT_NE(dynamic_cast<TiledImageLoader*>(image->GetLoader().get()), nullptr);
+    // Zooms 1.48 and 2.56 are the zoom-to-fit of the standard tiled samples.
     const ViewCase cases[] = {
-        {1.0, {256.0, 256.0}}, {4.0, {256.0, 256.0}}, {4.0, {512.0, 250.0}},
-        {4.0, {590.0, 390.0}}, {1.0, {560.0, 380.0}}, {3.0, {300.0, 200.0}},
+        {1.0, {256.0, 256.0}},           {4.0, {256.0, 256.0}},  {4.0, {512.0, 250.0}},
+        {4.0, {590.0, 390.0}},           {1.0, {560.0, 380.0}},  {3.0, {300.0, 200.0}},
+        {1.48, {256.0, 256.0}},          {2.56, {256.0, 256.0}}, {2.56, {512.5, 256.3}},
+        {1.48, {560.0, 380.0}},          {0.37, {300.0, 200.0}}, {0.77, {256.0, 256.0}},
+        {768.0 / 520.0, {300.0, 200.0}},
     };
     for (const ViewCase& c : cases) {
         Look(image, c);
         ASSERT_TRUE(Paint().IsSuccess()) << Describe(c);
         // Whole zooms draw each tile at exactly the zoom: no tolerance.
+        const double tolerance =
+            c.zoom == std::floor(c.zoom) ? 0.0 : std::max(1.0, std::ceil(1.0 / c.zoom));
         std::string first;
-        EXPECT_EQ(CountMismatches(size, 0.0, first), 0) << Describe(c) << ": " << first;
+        EXPECT_EQ(CountMismatches(size, tolerance, first), 0) << Describe(c) << ": " << first;
     }
 }
 
-TEST_F(ImageDrawingObjectTest, TilesAtZoomFourOverlapByThePixelsOfTheirLastColumn) {
+TEST_F(ImageDrawingObjectTest, TilesAtZoomFourEndAtTheFarEdgeOfTheirLastPixel) {
     auto image = OpenTiledImage(600, 400);
     Look(image, ViewCase{4.0, {256.0, 256.0}});
     ASSERT_TRUE(Paint().IsSuccess());
     const XYPair<int> seam = canvas.ImageToView(XYPair<double>(256.0, 256.0));
     ASSERT_EQ(seam, XYPair<int>(kViewWidth / 2, kViewHeight / 2));
-    // Pixel 255 of the first tile is projected to seam - 4 and widened by 3 to seam - 1.
+    // Pixel 255 of the first tile covers seam - 4 to seam - 1.
     for (int d = 1; d <= 4; ++d) {
         EXPECT_EQ(Decode(PixelAt(seam.x - d, seam.y)), XYPair<int>(255, 256)) << d;
         EXPECT_EQ(Decode(PixelAt(seam.x, seam.y - d)), XYPair<int>(256, 255)) << d;
@@ -281,19 +289,47 @@ TEST_F(ImageDrawingObjectTest, TilesAtZoomFourOverlapByThePixelsOfTheirLastColum
     EXPECT_EQ(Decode(PixelAt(seam.x, seam.y)), XYPair<int>(256, 256));
 }
 
-TEST_F(ImageDrawingObjectTest, TileOnePixelWideIsNotDrawnAtZoomOne) {
+TEST_F(ImageDrawingObjectTest, TileOnePixelWideIsDrawnAtEveryZoom) {
     auto image = OpenTiledImage(257, 100);
     Look(image, ViewCase{1.0, {128.5, 50.0}});
     ASSERT_TRUE(Paint().IsSuccess());
     const XYPair<int> last = canvas.ImageToView(XYPair<double>(256.0, 10.0));
     EXPECT_EQ(Decode(PixelAt(last.x - 1, last.y)), XYPair<int>(255, 10));
-    EXPECT_EQ(PixelAt(last.x, last.y), kWhite);
+    EXPECT_EQ(Decode(PixelAt(last.x, last.y)), XYPair<int>(256, 10));
+    EXPECT_EQ(PixelAt(last.x + 1, last.y), kWhite);
 
     Look(image, ViewCase{4.0, {250.0, 50.0}});
     ASSERT_TRUE(Paint().IsSuccess());
     const XYPair<int> widened = canvas.ImageToView(XYPair<double>(256.0, 50.0));
     EXPECT_EQ(Decode(PixelAt(widened.x, widened.y)), XYPair<int>(256, 50));
     EXPECT_EQ(Decode(PixelAt(widened.x + 3, widened.y)), XYPair<int>(256, 50));
+}
+
+// What is drawn over the image (layers, annotations) goes through the canvas's image-to-view
+// conversion: the view pixel of an image point shows the image pixel holding that point, or
+// (where the zoom is fractional) its neighbour before it on each axis does.
+TEST_F(ImageDrawingObjectTest, ImagePointsLandOnTheirPixelsAtEveryZoom) {
+    const XYPair<int> size(600, 400);
+    auto direct = OpenImage(size.x, size.y);
+    const XYPair<double> points[] = {
+        {599.5, 399.5}, {599.0, 399.0}, {598.9, 398.2}, {590.5, 395.5}, {575.25, 380.75}};
+    for (const double zoom : {2.0, 2.5, 4.0}) {
+        Look(direct, ViewCase{zoom, {590.0, 390.0}});
+        ASSERT_TRUE(Paint().IsSuccess()) << zoom;
+        for (const XYPair<double>& point : points) {
+            const XYPair<int> at = canvas.ImageToView(point);
+            const XYPair<int> pixel(static_cast<int>(point.x), static_cast<int>(point.y));
+            const std::optional<XYPair<int>> shown = Decode(PixelAt(at.x, at.y));
+            const std::optional<XYPair<int>> left = Decode(PixelAt(at.x - 1, at.y));
+            const std::optional<XYPair<int>> above = Decode(PixelAt(at.x, at.y - 1));
+            ASSERT_TRUE(shown && left && above);
+            const bool whole = zoom == std::floor(zoom);
+            const bool onX = shown->x == pixel.x || (!whole && left->x == pixel.x);
+            const bool onY = shown->y == pixel.y || (!whole && above->y == pixel.y);
+            EXPECT_TRUE(onX && onY) << "zoom " << zoom << " image (" << point.x << ", " << point.y
+                                    << ") shown as (" << shown->x << ", " << shown->y << ")";
+        }
+    }
 }
 
 TEST_F(ImageDrawingObjectTest, RequestedRectangleIsWidenedToWholePixelsAtTheViewsZoom) {

@@ -79,22 +79,22 @@ protected:
 TEST_F(HostileFilesTest, MutatedTrailersNeverCrash) {
     using namespace sampleimages;
     for (const bool ortho : {false, true}) {
-        SampleSpec spec;
-        spec.name = ortho ? L"o" : L"q";
-        spec.width = 64;
-        spec.height = 48;
+        SampleRequest request;
+        request.name = ortho ? L"o" : L"q";
+        request.width = 64;
+        request.height = 48;
         if (ortho)
-            spec.model = OrthoSpec{};
+            request.model = OrthoSetup{};
         SampleResult result;
-        ASSERT_TRUE(WriteSample(spec, folder.Wide(""), result).IsSuccess());
+        ASSERT_TRUE(WriteSample(request, folder.Wide(""), result).IsSuccess());
         const auto bytes = Read(ortho ? "o.kvo" : "q.kvq");
         Sweep(bytes, 400, ortho ? "kvo" : "kvq", 7, 400);
     }
 }
 
 TEST_F(HostileFilesTest, MutatedLegacyHeadersNeverCrash) {
-    const auto pixels = imagefiletest::EncodeBitmap(imagefiletest::GradientBitmap(64, 48),
-                                                    ImageTypeJPEG);
+    const auto pixels =
+        imagefiletest::EncodeBitmap(imagefiletest::GradientBitmap(64, 48), ImageTypeJPEG);
     const auto oblique = legacyfiletest::MakeLegacyFile(
         pixels, legacyfiletest::MakeObliqueHeader(191, legacyfiletest::ObliqueRecordValues{}), 3,
         legacyfiletest::MakeThumbnailRecord(20, 10));

@@ -29,16 +29,16 @@ constexpr std::uint32_t Height = 180;
 
 struct SampleCase {
     const char* name;
-    std::variant<CameraSpec, OrthoSpec> model;
+    std::variant<CameraSetup, OrthoSetup> model;
     Storage storage;
     PixelFormat format;
 };
 
-CameraSpec Camera(QuorvantelInternalUseOnlyTypes::CameraModelKind kind, double tilt) {
-    CameraSpec spec;
-    spec.kind = kind;
-    spec.tilt = tilt;
-    return spec;
+CameraSetup Camera(QuorvantelInternalUseOnlyTypes::CameraModelKind kind, double tilt) {
+    CameraSetup setup;
+    setup.kind = kind;
+    setup.tilt = tilt;
+    return setup;
 }
 
 std::vector<SampleCase> Cases() {
@@ -56,8 +56,8 @@ std::vector<SampleCase> Cases() {
          PixelFormat::Jpeg2000},
         {"full model, tiled JPEG", Camera(FullModelCamera, -45.0), Storage::Tiled,
          PixelFormat::Jpeg},
-        {"ortho, direct JPEG", OrthoSpec{}, Storage::Direct, PixelFormat::Jpeg},
-        {"ortho, indirect JPEG", OrthoSpec{}, Storage::Indirect, PixelFormat::Jpeg},
+        {"ortho, direct JPEG", OrthoSetup{}, Storage::Direct, PixelFormat::Jpeg},
+        {"ortho, indirect JPEG", OrthoSetup{}, Storage::Indirect, PixelFormat::Jpeg},
     };
 }
 
@@ -72,15 +72,15 @@ protected:
     }
 
     SampleResult Write(const SampleCase& c, const std::wstring& name) {
-        SampleSpec spec;
-        spec.name = name;
-        spec.width = Width;
-        spec.height = Height;
-        spec.model = c.model;
-        spec.storage = c.storage;
-        spec.format = c.format;
+        SampleRequest request;
+        request.name = name;
+        request.width = Width;
+        request.height = Height;
+        request.model = c.model;
+        request.storage = c.storage;
+        request.format = c.format;
         SampleResult result;
-        ReturnStatusPoolPtr status = WriteSample(spec, folder.Wide(""), result);
+        ReturnStatusPoolPtr status = WriteSample(request, folder.Wide(""), result);
         EXPECT_TRUE(status.IsSuccess()) << status.Code();
         return result;
     }
@@ -124,7 +124,7 @@ TEST_F(OpenSamplesTest, GeneratedFilesOpenByExtensionAndMeasureTheScene) {
         ASSERT_TRUE(status.IsSuccess()) << status.Code();
         ASSERT_NE(image->GetLoader(), nullptr);
         EXPECT_EQ(image->GetSize(), XYPair<unsigned>(Width, Height));
-        const bool ortho = std::holds_alternative<OrthoSpec>(c.model);
+        const bool ortho = std::holds_alternative<OrthoSetup>(c.model);
         EXPECT_EQ(image->GetKind(), ortho ? ImageKindOrtho : ImageKindOblique);
         EXPECT_EQ(ImageFormatToStoredFormat(image->GetFormat()), StoredFormat(c.format));
         ExpectSceneGeometry(*image, sample);
@@ -144,8 +144,8 @@ TEST_F(OpenSamplesTest, GeneratedFileDownloadedOverHttpMeasuresTheScene) {
     });
     std::shared_ptr<Image> image;
     ReturnStatusPoolPtr status;
-    ASSERT_TRUE(LoadImageFromUrl(server.Url("/served.kvq"), coordSysInterface, false, image,
-                                 status));
+    ASSERT_TRUE(
+        LoadImageFromUrl(server.Url("/served.kvq"), coordSysInterface, false, image, status));
     ASSERT_NE(image->GetLoader(), nullptr);
     EXPECT_EQ(image->GetKind(), ImageKindOblique);
     ExpectSceneGeometry(*image, sample);

@@ -151,8 +151,8 @@ TEST(TrailerCollectionTest, ForgedSizesFailWith22014) {
     const Case cases[] = {
         {"zero size would meet the same header again", 0, 20020},
         {"size below the header length", 7, 20020},
-        {"size reaching before the start", 100000, 20020},
-        {"largest size", 0xFFFFFFFFu, 20020},
+        {"size reaching before the start", 100000, 20016},
+        {"largest size", 0xFFFFFFFFu, 20016},
     };
     for (const Case& c : cases) {
         auto loaded = Load(ImageFileBuilder()

@@ -147,6 +147,21 @@ TEST_F(TiledImagesFolder, PathsThatStopShorteningEndTheSearch) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
+// Paths from outside may be long: the search resolves each folder once and climbs a run of
+// separators in one step.
+TEST_F(TiledImagesFolder, LongPathsAndSeparatorRunsAreSearched) {
+    std::string missing = "Gone";
+    for (int level = 0; level < 2000; ++level)
+        missing += "/a";
+    EXPECT_EQ(FindTiledImagesFolder(temp.Wide(missing + "/x.KVO")), temp.Wide(missing + "/"));
+
+    MakeFolder("Runs-Tiled/2004");
+    const std::string run(20000, '/');
+    EXPECT_EQ(Slashed(FindTiledImagesFolder(temp.Wide("Runs" + run + "2004/x.KVO"))),
+              temp.Wide("Runs-Tiled" + run + "2004"));
+    EXPECT_EQ(FindTiledImagesFolder(temp.Wide("Plain" + run + "x.KVO")), temp.Wide("Plain" + run));
+}
+
 TEST(FirstDigitRun, TakesTheFirstRunOrTheWholeText) {
     EXPECT_EQ(QVTImaging::FirstDigitRun(L"2004-03"), L"2004");
     EXPECT_EQ(QVTImaging::FirstDigitRun(L"x17b22"), L"17");

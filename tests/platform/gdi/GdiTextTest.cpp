@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cwchar>
 #include <set>
 
@@ -26,19 +27,29 @@ SIZE Extent(HDC dc, const wchar_t* text) {
     return size;
 }
 
-TEST(GdiText, FontsOfHeightSixteenHaveASixteenPixelCell) {
+TEST(GdiText, PositiveHeightIsTheCellAndNegativeHeightTheCharacterHeight) {
     Surface surface(4, 4);
     for (const wchar_t* face : {L"Arial", L"TIMES", L"Times New Roman", L"SYSTEM", L"Other"}) {
-        for (int height : {-16, 16}) {
-            Use font(surface.dc(), MakeFont(face, height));
-            const SIZE size = Extent(surface.dc(), L"NESW");
-            EXPECT_EQ(size.cy, 16) << face;
-            EXPECT_GT(size.cx, 16) << face;
-            EXPECT_LT(size.cx, 64) << face;
+        for (int height : {16, 12, 40}) {
+            Use cellFont(surface.dc(), MakeFont(face, height));
+            const SIZE cell = Extent(surface.dc(), L"NESW");
+            EXPECT_EQ(cell.cy, height) << face;
+            EXPECT_GT(cell.cx, height) << face;
+            EXPECT_LT(cell.cx, 4 * height) << face;
+            // The character height leaves out the leading: the cell is 10 to 20 % taller.
+            Use emFont(surface.dc(), MakeFont(face, -height));
+            const SIZE em = Extent(surface.dc(), L"NESW");
+            EXPECT_GE(em.cy, height + height / 10) << face << " " << -height;
+            EXPECT_LE(em.cy, height + height / 5 + 1) << face << " " << -height;
+            // Larger characters: wider text.
+            EXPECT_GT(em.cx, cell.cx) << face << " " << -height;
         }
     }
     Use stock(surface.dc(), GetStockObject(SYSTEM_FONT));
     EXPECT_EQ(Extent(surface.dc(), L"N").cy, 16);
+    Use huge(surface.dc(), MakeFont(L"Arial", INT_MIN));
+    SIZE none{};
+    EXPECT_FALSE(GetTextExtentPoint32W(surface.dc(), L"N", 1, &none));
 }
 
 TEST(GdiText, ExtentsAddUpAndEmptyTextHasTheCellHeight) {
@@ -49,7 +60,7 @@ TEST(GdiText, ExtentsAddUpAndEmptyTextHasTheCellHeight) {
     EXPECT_EQ(Extent(surface.dc(), L"Copyright").cx, a.cx + b.cx);
     const SIZE empty = Extent(surface.dc(), L"");
     EXPECT_EQ(empty.cx, 0);
-    EXPECT_EQ(empty.cy, 16);
+    EXPECT_EQ(empty.cy, a.cy);
     // A bold face is wider than the regular one.
     Use bold(surface.dc(), MakeFont(L"Arial", -16, FW_BOLD));
     EXPECT_GT(Extent(surface.dc(), L"Copyright").cx, a.cx + b.cx);

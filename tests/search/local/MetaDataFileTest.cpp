@@ -138,13 +138,22 @@ TEST_F(MetaDataFileTest, ZeroCornerBoundsAreRecomputedFromLinkRecords) {
     EXPECT_EQ(SearchNames(), std::vector<std::wstring>{L"A.kvq"});
 }
 
-TEST_F(MetaDataFileTest, ZeroCornersWithoutValidLinksStay) {
-    IndexFile file;
-    file.upperLeft = Location(0.0, 0.8);
-    file.records = {Covering("A.kvq")};
-    Write("top/index.dat", file);
-    ASSERT_TRUE(OpenTop().IsSuccess());
-    EXPECT_EQ(index.GetBounds().min, Location(0.0, 0.7));
+TEST_F(MetaDataFileTest, InvalidCornersWithoutValidLinksStayAndEveryRecordIsSearched) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Location corners[] = {Location(0.0, 0.8), Location(nan, 0.8), Location(-1.5, infinity),
+                                Location(0.0, 0.0)};
+    int n = 0;
+    for (const Location& upperLeft : corners) {
+        SCOPED_TRACE(n);
+        IndexFile file;
+        file.upperLeft = upperLeft;
+        file.records = {Covering("A.kvq"), Elsewhere("B.kvq"), Covering("C.kvq")};
+        const std::string relative = "top" + std::to_string(n++) + "/index.dat";
+        Write(relative, file);
+        ASSERT_TRUE(OpenTop(relative).IsSuccess());
+        EXPECT_EQ(SearchNames(), (std::vector<std::wstring>{L"A.kvq", L"C.kvq"}));
+    }
 }
 
 TEST_F(MetaDataFileTest, SearchWalksNestedFilesDepthFirstWithTheirKeys) {

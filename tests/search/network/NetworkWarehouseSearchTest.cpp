@@ -353,16 +353,31 @@ TEST_F(NetworkWarehouseSearch, EmptyAnswerGivesNoHits) {
     EXPECT_TRUE(hits.empty());
 }
 
-TEST_F(NetworkWarehouseSearch, HitsStopAtTheCap) {
+TEST_F(NetworkWarehouseSearch, AnswersBeyondTheHitCapFailWithoutHits) {
     warehouse_.SetAnswer("three", Block().Text() + Block().Text() + Block().Text());
     Hits hits;
     NetworkSearchLimits limits;
-    limits.maxHits = 2;
+    limits.maxHits = 3;
     EXPECT_TRUE(Search("three", hits, limits));
-    EXPECT_EQ(hits.size(), 2u);
-    limits.maxHits = 0;
-    EXPECT_TRUE(Search("three", hits, limits));
-    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(hits.size(), 3u);
+    for (const std::size_t cap : {2u, 0u}) {
+        limits.maxHits = cap;
+        EXPECT_FALSE(Search("three", hits, limits)) << cap;
+        EXPECT_TRUE(hits.empty()) << cap;
+    }
+}
+
+TEST_F(NetworkWarehouseSearch, LargeAnswersKeepEveryHit) {
+    Block block;
+    block.name = "n.kvq";
+    std::string answer;
+    constexpr std::size_t count = 20000;
+    for (std::size_t i = 0; i < count; ++i)
+        answer += block.Text();
+    warehouse_.SetAnswer("many", answer);
+    Hits hits;
+    EXPECT_TRUE(Search("many", hits));
+    EXPECT_EQ(hits.size(), count);
 }
 
 TEST_F(NetworkWarehouseSearch, FailedAnswersDropTheirHits) {

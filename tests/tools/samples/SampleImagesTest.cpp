@@ -35,17 +35,17 @@ namespace {
 constexpr double DarkLimit = 110.0;
 constexpr double LightLimit = 170.0;
 
-CameraSpec Camera(QuorvantelInternalUseOnlyTypes::CameraModelKind kind, double bearing,
-                  double tilt) {
-    CameraSpec camera;
+CameraSetup Camera(QuorvantelInternalUseOnlyTypes::CameraModelKind kind, double bearing,
+                   double tilt) {
+    CameraSetup camera;
     camera.kind = kind;
     camera.bearing = bearing;
     camera.tilt = tilt;
     return camera;
 }
 
-CameraSpec DistortedFullModel(double bearing) {
-    CameraSpec camera = Camera(FullModelCamera, bearing, -45.0);
+CameraSetup DistortedFullModel(double bearing) {
+    CameraSetup camera = Camera(FullModelCamera, bearing, -45.0);
     camera.distortion = true;
     camera.k1 = 2e-7;
     camera.k2 = 1e-13;
@@ -53,14 +53,14 @@ CameraSpec DistortedFullModel(double bearing) {
     return camera;
 }
 
-SampleSpec Spec(const wchar_t* name, std::variant<CameraSpec, OrthoSpec> model,
-                Storage storage = Storage::Direct, PixelFormat format = PixelFormat::Jpeg) {
-    SampleSpec spec;
-    spec.name = name;
-    spec.model = std::move(model);
-    spec.storage = storage;
-    spec.format = format;
-    return spec;
+SampleRequest Request(const wchar_t* name, std::variant<CameraSetup, OrthoSetup> model,
+                      Storage storage = Storage::Direct, PixelFormat format = PixelFormat::Jpeg) {
+    SampleRequest request;
+    request.name = name;
+    request.model = std::move(model);
+    request.storage = storage;
+    request.format = format;
+    return request;
 }
 
 std::string Narrow(const std::wstring& text) {
@@ -110,9 +110,9 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
 
-    SampleResult Write(const SampleSpec& spec) {
+    SampleResult Write(const SampleRequest& request) {
         SampleResult result;
-        const ReturnStatusPoolPtr status = WriteSample(spec, folder.Wide(""), result);
+        const ReturnStatusPoolPtr status = WriteSample(request, folder.Wide(""), result);
         EXPECT_TRUE(status.IsSuccess()) << status.Code();
         return result;
     }
@@ -162,44 +162,44 @@ void ExpectSamePolygon(const GeometryObjects::ImagePolygonGeoObject& a,
 }
 
 void ExpectCameraTrailer(const tr::QuorvTrailer& trailer, const QuorvImageData& camera,
-                         const CameraSpec& spec) {
+                         const CameraSetup& setup) {
     EXPECT_EQ(trailer.location.x, camera.GetCameraLocation().x);
     EXPECT_EQ(trailer.location.y, camera.GetCameraLocation().y);
-    EXPECT_EQ(trailer.altitude, spec.altitude);
+    EXPECT_EQ(trailer.altitude, setup.altitude);
     EXPECT_EQ(trailer.elevation, 0.0);
     const double degree = std::numbers::pi / 180.0;
-    EXPECT_NEAR(trailer.declination.Get(AngleRadian, false), spec.tilt * degree, 1e-12);
-    EXPECT_NEAR(trailer.bearing.Get(AngleRadian, false), spec.bearing * degree, 1e-12);
-    EXPECT_NEAR(trailer.roll.Get(AngleRadian, false), spec.roll * degree, 1e-12);
-    EXPECT_EQ(trailer.focalLength, spec.focalLength);
-    EXPECT_EQ(trailer.focalPlane.x, spec.focalPlane.x);
-    EXPECT_EQ(trailer.focalPlane.y, spec.focalPlane.y);
+    EXPECT_NEAR(trailer.declination.Get(AngleRadian, false), setup.tilt * degree, 1e-12);
+    EXPECT_NEAR(trailer.bearing.Get(AngleRadian, false), setup.bearing * degree, 1e-12);
+    EXPECT_NEAR(trailer.roll.Get(AngleRadian, false), setup.roll * degree, 1e-12);
+    EXPECT_EQ(trailer.focalLength, setup.focalLength);
+    EXPECT_EQ(trailer.focalPlane.x, setup.focalPlane.x);
+    EXPECT_EQ(trailer.focalPlane.y, setup.focalPlane.y);
     EXPECT_EQ(trailer.orientation & QuorvImageData::CameraKindMask,
-              static_cast<std::uint32_t>(spec.kind));
+              static_cast<std::uint32_t>(setup.kind));
     EXPECT_EQ(trailer.orientation, camera.GetFlags());
-    EXPECT_EQ((trailer.orientation & QuorvImageData::DistortionFlag) != 0, spec.distortion);
+    EXPECT_EQ((trailer.orientation & QuorvImageData::DistortionFlag) != 0, setup.distortion);
     EXPECT_EQ(trailer.originalColumns, static_cast<std::int32_t>(camera.GetWidth()));
     EXPECT_EQ(trailer.originalRows, static_cast<std::int32_t>(camera.GetHeight()));
     EXPECT_EQ(trailer.columnOffset, 0);
     EXPECT_EQ(trailer.rowOffset, 0);
-    EXPECT_EQ(trailer.principalPointOffset.x, spec.principalPoint.x);
-    EXPECT_EQ(trailer.principalPointOffset.y, spec.principalPoint.y);
-    EXPECT_EQ(trailer.k1, spec.k1);
-    EXPECT_EQ(trailer.k2, spec.k2);
-    EXPECT_EQ(trailer.k3, spec.k3);
+    EXPECT_EQ(trailer.principalPointOffset.x, setup.principalPoint.x);
+    EXPECT_EQ(trailer.principalPointOffset.y, setup.principalPoint.y);
+    EXPECT_EQ(trailer.k1, setup.k1);
+    EXPECT_EQ(trailer.k2, setup.k2);
+    EXPECT_EQ(trailer.k3, setup.k3);
     EXPECT_EQ(trailer.layout, tr::QuorvTrailer::ExtendedLayout);
 }
 
 void ExpectOrthoTrailer(const tr::OrthoTrailer& trailer,
                         const QuorvantelInternalUseOnlyTypes::OrthoImageData& ortho,
-                        const OrthoSpec& spec) {
+                        const OrthoSetup& setup) {
     EXPECT_EQ(trailer.bearing.Get(AngleRadian, false),
               ortho.GetStoredBearing().Get(AngleRadian, false));
     EXPECT_NEAR(trailer.bearing.Get(AngleRadian, false), 0.0, 1e-9);
     EXPECT_EQ(trailer.pixelWidth, ortho.GetGroundPixelWidth());
     EXPECT_EQ(trailer.pixelHeight, ortho.GetGroundPixelHeight());
-    EXPECT_NEAR(trailer.pixelWidth, spec.pixelSize, 1e-4);
-    EXPECT_NEAR(trailer.pixelHeight, spec.pixelSize, 1e-4);
+    EXPECT_NEAR(trailer.pixelWidth, setup.pixelSize, 1e-4);
+    EXPECT_NEAR(trailer.pixelHeight, setup.pixelSize, 1e-4);
     EXPECT_FALSE(trailer.polygonAbsent);
     EXPECT_EQ(trailer.revision, 0);
     ExpectSamePolygon(trailer.boundingPolygon, ortho.GetBoundingPolygon());
@@ -212,7 +212,7 @@ void ExpectOrthoTrailer(const tr::OrthoTrailer& trailer,
 }
 
 // Every trailer in file order with the values written, and the cap.
-void ExpectTrailers(tr::TrailerCollection& trailers, const SampleSpec& spec,
+void ExpectTrailers(tr::TrailerCollection& trailers, const SampleRequest& request,
                     const SampleResult& sample) {
     ASSERT_EQ(trailers.Count(), 3u);
     auto it = trailers.GetTrailers().begin();
@@ -221,15 +221,15 @@ void ExpectTrailers(tr::TrailerCollection& trailers, const SampleSpec& spec,
     ASSERT_TRUE(facts);
     ASSERT_TRUE(thumbnail);
 
-    EXPECT_EQ(facts->format, StoredFormat(spec.format));
-    EXPECT_EQ(facts->numberOfColumns, spec.width);
-    EXPECT_EQ(facts->numberOfRows, spec.height);
-    EXPECT_EQ(facts->canvasColumns, spec.width);
-    EXPECT_EQ(facts->canvasRows, spec.height);
+    EXPECT_EQ(facts->format, StoredFormat(request.format));
+    EXPECT_EQ(facts->numberOfColumns, request.width);
+    EXPECT_EQ(facts->numberOfRows, request.height);
+    EXPECT_EQ(facts->canvasColumns, request.width);
+    EXPECT_EQ(facts->canvasRows, request.height);
     EXPECT_EQ(facts->bands, 3u);
     EXPECT_EQ(facts->flags, 0u);
-    EXPECT_EQ(facts->createdTime, spec.createdTime);
-    EXPECT_EQ(facts->modifiedTime, spec.modifiedTime);
+    EXPECT_EQ(facts->createdTime, request.createdTime);
+    EXPECT_EQ(facts->modifiedTime, request.modifiedTime);
     ExpectSamePolygon(facts->polygon, sample.Model().GetFootprint());
 
     ASSERT_TRUE(thumbnail->GetThumbnail());
@@ -239,9 +239,9 @@ void ExpectTrailers(tr::TrailerCollection& trailers, const SampleSpec& spec,
     EXPECT_LE(small.Width(), 128);
     EXPECT_LE(small.Height(), 100);
     EXPECT_NEAR(static_cast<double>(small.Width()) / small.Height(),
-                static_cast<double>(spec.width) / spec.height, 0.05);
+                static_cast<double>(request.width) / request.height, 0.05);
 
-    if (const auto* camera = std::get_if<CameraSpec>(&spec.model)) {
+    if (const auto* camera = std::get_if<CameraSetup>(&request.model)) {
         auto model = std::dynamic_pointer_cast<tr::QuorvTrailer>(*it);
         ASSERT_TRUE(model);
         ASSERT_TRUE(sample.camera);
@@ -250,15 +250,15 @@ void ExpectTrailers(tr::TrailerCollection& trailers, const SampleSpec& spec,
         auto model = std::dynamic_pointer_cast<tr::OrthoTrailer>(*it);
         ASSERT_TRUE(model);
         ASSERT_TRUE(sample.ortho);
-        ExpectOrthoTrailer(*model, *sample.ortho, std::get<OrthoSpec>(spec.model));
+        ExpectOrthoTrailer(*model, *sample.ortho, std::get<OrthoSetup>(request.model));
     }
 
     const tr::FileCap& cap = trailers.GetFileCap();
     EXPECT_EQ(cap.version, tr::CurrentTrailerSetVersion);
     EXPECT_EQ(cap.imageKind, sample.camera ? 101u : 100u);
-    EXPECT_EQ(trailers.IsIndirect(), spec.storage != Storage::Direct);
-    EXPECT_EQ(trailers.IsTiled(), spec.storage == Storage::Tiled);
-    EXPECT_EQ(cap.tileLevel, spec.storage == Storage::Tiled ? spec.tileLevel : -1);
+    EXPECT_EQ(trailers.IsIndirect(), request.storage != Storage::Direct);
+    EXPECT_EQ(trailers.IsTiled(), request.storage == Storage::Tiled);
+    EXPECT_EQ(cap.tileLevel, request.storage == Storage::Tiled ? request.tileLevel : -1);
 }
 
 // --- Measuring on the pixels ----------------------------------------------------------------
@@ -353,42 +353,43 @@ int MeasureGridLines(const QVTImaging::ImageBitmap& bitmap, const ImageData& mod
 
 struct DirectCase {
     const char* label;
-    SampleSpec spec;
+    SampleRequest request;
 };
 
 std::vector<DirectCase> DirectCases() {
     return {
-        {"single tilt looking north", Spec(L"tilt-north", Camera(SingleTiltCamera, 0.0, 45.0))},
-        {"single tilt looking south", Spec(L"tilt-south", Camera(SingleTiltCamera, 180.0, 45.0))},
-        {"nadir", Spec(L"nadir", Camera(NadirCamera, 0.0, 3.0))},
-        {"full model looking east", Spec(L"full-east", DistortedFullModel(90.0))},
+        {"single tilt looking north", Request(L"tilt-north", Camera(SingleTiltCamera, 0.0, 45.0))},
+        {"single tilt looking south",
+         Request(L"tilt-south", Camera(SingleTiltCamera, 180.0, 45.0))},
+        {"nadir", Request(L"nadir", Camera(NadirCamera, 0.0, 3.0))},
+        {"full model looking east", Request(L"full-east", DistortedFullModel(90.0))},
         {"full model looking west, JPEG 2000",
-         Spec(L"full-west", DistortedFullModel(270.0), Storage::Direct, PixelFormat::Jpeg2000)},
-        {"ortho", Spec(L"ortho", OrthoSpec())},
+         Request(L"full-west", DistortedFullModel(270.0), Storage::Direct, PixelFormat::Jpeg2000)},
+        {"ortho", Request(L"ortho", OrthoSetup())},
     };
 }
 
 TEST_F(SampleImagesTest, DirectSamplesReadBackWithTheirTrailersAndPixels) {
     for (const DirectCase& c : DirectCases()) {
         SCOPED_TRACE(c.label);
-        const SampleResult sample = Write(c.spec);
+        const SampleResult sample = Write(c.request);
         EXPECT_TRUE(sample.pixelPath.empty());
         EXPECT_TRUE(sample.tilePaths.empty());
         const std::wstring extension = sample.camera ? L".kvq" : L".kvo";
-        EXPECT_EQ(sample.imagePath, folder.Wide(Narrow(c.spec.name) + Narrow(extension)));
+        EXPECT_EQ(sample.imagePath, folder.Wide(Narrow(c.request.name) + Narrow(extension)));
 
         tr::TrailerCollection trailers;
         LoadTrailers(sample.imagePath, trailers);
-        ExpectTrailers(trailers, c.spec, sample);
+        ExpectTrailers(trailers, c.request, sample);
         // The pixels fill the file up to the chain.
         EXPECT_GT(trailers.GetFileCap().chainStart, 1000u);
 
         QVTImaging::Image image;
         QVTImaging::ImageBitmap bitmap;
         Decode(sample.imagePath, false, L"", image, bitmap);
-        EXPECT_EQ(image.GetFormat(), StoredFormat(c.spec.format));
-        ASSERT_EQ(bitmap.Width(), static_cast<LONG>(c.spec.width));
-        ASSERT_EQ(std::abs(bitmap.Height()), static_cast<LONG>(c.spec.height));
+        EXPECT_EQ(image.GetFormat(), StoredFormat(c.request.format));
+        ASSERT_EQ(bitmap.Width(), static_cast<LONG>(c.request.width));
+        ASSERT_EQ(std::abs(bitmap.Height()), static_cast<LONG>(c.request.height));
 
         ExpectLinesDarkAndCellsLight(bitmap, sample.Model(), *sample.scene);
         EXPECT_EQ(MeasureGridLines(bitmap, sample.Model(), *sample.scene), 2);
@@ -399,7 +400,7 @@ TEST_F(SampleImagesTest, LinesAreAtLeastTwoPixelsWide) {
     for (const DirectCase& c : DirectCases()) {
         SCOPED_TRACE(c.label);
         SampleResult sample;
-        ASSERT_TRUE(WriteSample(c.spec, folder.Wide(""), sample).IsSuccess());
+        ASSERT_TRUE(WriteSample(c.request, folder.Wide(""), sample).IsSuccess());
         // At the far corners of an oblique image a pixel covers the most ground.
         const ImageData& model = sample.Model();
         for (const XYPair<double> pixel :
@@ -417,8 +418,8 @@ TEST_F(SampleImagesTest, LinesAreAtLeastTwoPixelsWide) {
 }
 
 TEST_F(SampleImagesTest, BoxesShowTheirColoursWhereTheModelSeesThem) {
-    const SampleSpec spec = Spec(L"boxes", Camera(SingleTiltCamera, 0.0, 45.0));
-    const SampleResult sample = Write(spec);
+    const SampleRequest request = Request(L"boxes", Camera(SingleTiltCamera, 0.0, 45.0));
+    const SampleResult sample = Write(request);
     const GroundScene& scene = *sample.scene;
     const QuorvImageData& camera = *sample.camera;
     for (std::size_t i = 0; i < scene.GetBoxes().size(); ++i) {
@@ -448,39 +449,40 @@ TEST_F(SampleImagesTest, BoxesShowTheirColoursWhereTheModelSeesThem) {
 TEST_F(SampleImagesTest, IndirectSamplesKeepTheirPixelsInTheSibling) {
     struct Case {
         const char* label;
-        SampleSpec spec;
+        SampleRequest request;
         const char* sibling;
         bool lossless;
     };
     const Case cases[] = {
         {"oblique, TIFF",
-         Spec(L"tilt", Camera(SingleTiltCamera, 90.0, 45.0), Storage::Indirect, PixelFormat::Tiff),
+         Request(L"tilt", Camera(SingleTiltCamera, 90.0, 45.0), Storage::Indirect,
+                 PixelFormat::Tiff),
          "tilt.tif", true},
-        {"ortho, BMP", Spec(L"ortho", OrthoSpec(), Storage::Indirect, PixelFormat::Bmp),
+        {"ortho, BMP", Request(L"ortho", OrthoSetup(), Storage::Indirect, PixelFormat::Bmp),
          "ortho.bmp", true},
         {"nadir, JPEG",
-         Spec(L"nadir", Camera(NadirCamera, 0.0, 0.0), Storage::Indirect, PixelFormat::Jpeg),
+         Request(L"nadir", Camera(NadirCamera, 0.0, 0.0), Storage::Indirect, PixelFormat::Jpeg),
          "nadir.jpg", false},
         {"full model, JPEG 2000",
-         Spec(L"full", DistortedFullModel(180.0), Storage::Indirect, PixelFormat::Jpeg2000),
+         Request(L"full", DistortedFullModel(180.0), Storage::Indirect, PixelFormat::Jpeg2000),
          "full.jp2", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const SampleResult sample = Write(c.spec);
+        const SampleResult sample = Write(c.request);
         EXPECT_EQ(sample.pixelPath, folder.Wide(c.sibling));
 
         tr::TrailerCollection trailers;
         LoadTrailers(sample.imagePath, trailers);
-        ExpectTrailers(trailers, c.spec, sample);
+        ExpectTrailers(trailers, c.request, sample);
         // Nothing but the chain: its terminator starts the file.
         EXPECT_EQ(trailers.GetFileCap().chainStart, 0u);
 
         QVTImaging::Image image;
         QVTImaging::ImageBitmap bitmap;
         Decode(sample.imagePath, true, sample.pixelPath, image, bitmap);
-        ASSERT_EQ(bitmap.Width(), static_cast<LONG>(c.spec.width));
-        ASSERT_EQ(std::abs(bitmap.Height()), static_cast<LONG>(c.spec.height));
+        ASSERT_EQ(bitmap.Width(), static_cast<LONG>(c.request.width));
+        ASSERT_EQ(std::abs(bitmap.Height()), static_cast<LONG>(c.request.height));
         if (c.lossless) {
             for (const int row : {0, 77, 299}) {
                 const BYTE* decoded = bitmap.PixelAddress(row, 123);
@@ -498,13 +500,14 @@ TEST_F(SampleImagesTest, IndirectSamplesKeepTheirPixelsInTheSibling) {
 TEST_F(SampleImagesTest, TiledSamplesLoadThroughTheTiledLoader) {
     struct Case {
         const char* label;
-        SampleSpec spec;
+        SampleRequest request;
         std::vector<std::string> tiles;
     };
-    SampleSpec besideImage = Spec(L"ortho", OrthoSpec(), Storage::Tiled);
+    SampleRequest besideImage = Request(L"ortho", OrthoSetup(), Storage::Tiled);
     besideImage.width = 600;
     besideImage.height = 520;
-    SampleSpec levelFolder = Spec(L"tilt", Camera(SingleTiltCamera, 270.0, 45.0), Storage::Tiled);
+    SampleRequest levelFolder =
+        Request(L"tilt", Camera(SingleTiltCamera, 270.0, 45.0), Storage::Tiled);
     levelFolder.tileLevel = 0;
     const Case cases[] = {
         {"tiles beside the image, 3 x 3",
@@ -517,26 +520,26 @@ TEST_F(SampleImagesTest, TiledSamplesLoadThroughTheTiledLoader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const SampleResult sample = Write(c.spec);
+        const SampleResult sample = Write(c.request);
         ASSERT_EQ(sample.tilePaths.size(), c.tiles.size());
         for (const std::string& tile : c.tiles)
             EXPECT_TRUE(std::filesystem::exists(folder.Native(tile))) << tile;
 
         tr::TrailerCollection trailers;
         LoadTrailers(sample.imagePath, trailers);
-        ExpectTrailers(trailers, c.spec, sample);
+        ExpectTrailers(trailers, c.request, sample);
 
         QVTImaging::Image image;
         QVTImaging::ImageBitmap bitmap;
         Decode(sample.imagePath, true, sample.imagePath, image, bitmap);
         auto* tiled = dynamic_cast<QVTImaging::TiledImageLoader*>(image.GetLoader().get());
         ASSERT_NE(tiled, nullptr);
-        EXPECT_EQ(tiled->GetLevel(), c.spec.tileLevel);
-        ASSERT_EQ(bitmap.Width(), static_cast<LONG>(c.spec.width));
-        ASSERT_EQ(std::abs(bitmap.Height()), static_cast<LONG>(c.spec.height));
+        EXPECT_EQ(tiled->GetLevel(), c.request.tileLevel);
+        ASSERT_EQ(bitmap.Width(), static_cast<LONG>(c.request.width));
+        ASSERT_EQ(std::abs(bitmap.Height()), static_cast<LONG>(c.request.height));
         // Pixels on both sides of the tile seams come from the right tiles.
         for (const auto& at : {XYPair<int>(255, 100), XYPair<int>(256, 100), XYPair<int>(100, 256),
-                               XYPair<int>(c.spec.width - 1, 260)}) {
+                               XYPair<int>(c.request.width - 1, 260)}) {
             const BYTE* decoded = bitmap.PixelAddress(at.y, at.x);
             const BYTE* rendered = sample.pixels.PixelAddress(at.y, at.x);
             ASSERT_NE(decoded, nullptr);
@@ -549,32 +552,33 @@ TEST_F(SampleImagesTest, TiledSamplesLoadThroughTheTiledLoader) {
 // --- Refused samples -------------------------------------------------------------------------
 
 TEST_F(SampleImagesTest, RefusesWhatItCannotWriteAndWritesNothing) {
-    SampleSpec unnamed = Spec(L"", OrthoSpec());
-    SampleSpec tiny = Spec(L"tiny", OrthoSpec());
+    SampleRequest unnamed = Request(L"", OrthoSetup());
+    SampleRequest tiny = Request(L"tiny", OrthoSetup());
     tiny.height = 15;
-    SampleSpec quality = Spec(L"quality", OrthoSpec());
+    SampleRequest quality = Request(L"quality", OrthoSetup());
     quality.quality = 0;
-    SampleSpec tooManyTiles = Spec(L"tiles", OrthoSpec(), Storage::Tiled);
+    SampleRequest tooManyTiles = Request(L"tiles", OrthoSetup(), Storage::Tiled);
     tooManyTiles.width = 2561;
-    const SampleSpec refused[] = {unnamed, tiny, quality, tooManyTiles};
-    for (const SampleSpec& spec : refused) {
+    const SampleRequest refused[] = {unnamed, tiny, quality, tooManyTiles};
+    for (const SampleRequest& request : refused) {
         SampleResult result;
-        EXPECT_EQ(WriteSample(spec, folder.Wide(""), result).Code(), 22003);
+        EXPECT_EQ(WriteSample(request, folder.Wide(""), result).Code(), 22003);
         EXPECT_TRUE(result.imagePath.empty());
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Native("")));
 
     SampleResult result;
-    EXPECT_EQ(WriteSample(Spec(L"lost", OrthoSpec()), folder.Wide("missing"), result).Code(),
+    EXPECT_EQ(WriteSample(Request(L"lost", OrthoSetup()), folder.Wide("missing"), result).Code(),
               22012);
 }
 
 TEST_F(SampleImagesTest, StandardSamplesAllWrite) {
-    const std::vector<SampleSpec> samples = StandardSamples();
+    const std::vector<SampleRequest> samples = StandardSamples();
     EXPECT_GE(samples.size(), 8u);
-    for (const SampleSpec& spec : samples) {
+    for (const SampleRequest& request : samples) {
         SampleResult result;
-        EXPECT_TRUE(WriteSample(spec, folder.Wide(""), result).IsSuccess()) << Narrow(spec.name);
+        EXPECT_TRUE(WriteSample(request, folder.Wide(""), result).IsSuccess())
+            << Narrow(request.name);
     }
 }
 
