@@ -4,8 +4,8 @@
 // opj_codec_set_threads):
 //  - the reader: a 1920 by 1080 region at full resolution, and the whole image at 1/8;
 //  - the loader (tiled file): its first region in the default mode (the one-layer rendering
-//    of the whole image, then the region's blocks with all layers), and the whole image at
-//    1/8 in on-demand mode.
+//    of the whole image, then the region's blocks with all layers), its whole-image load at
+//    full resolution (an image's open), and the whole image at 1/8 in on-demand mode.
 // Both sides open the file and read its header inside their timing, and the side that goes
 // first alternates every iteration. The timed figure is the module's; the counters give
 // OpenJPEG's time and the ratio module / OpenJPEG, whose target is 1.2 at most.
@@ -296,6 +296,20 @@ void BM_LoaderFirstRegion(benchmark::State& state) {
         });
 }
 
+// The loader's whole-image load at full resolution, as an image's open asks for it, against
+// OpenJPEG decoding the whole image.
+void BM_LoaderWholeImage(benchmark::State& state) {
+    const std::string& path = Files::Get().Path(true);
+    const Area area{0, 0, 0, kSide, kSide, 0};
+    RunSideBySide(
+        state,
+        [&] {
+            QVTImaging::JPEG2000ImageLoader loader;
+            return loader.SetFileName(Wide(path)).IsSuccess() && loader.LoadImage().IsSuccess();
+        },
+        [&] { return DecodeWithOpenJpeg(path, area, QVTJPEG2000::GetDecoderThreadCount()); });
+}
+
 // The loader in on-demand mode, the whole image at 1/8.
 void BM_LoaderWholeEighth(benchmark::State& state) {
     const std::string& path = Files::Get().Path(true);
@@ -327,6 +341,11 @@ BENCHMARK(BM_ReaderWholeEighth)
     ->Iterations(4);
 BENCHMARK(BM_LoaderFirstRegion)
     ->ArgsProduct({{1}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_LoaderWholeImage)
+    ->ArgsProduct({{1}, {0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

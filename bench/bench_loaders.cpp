@@ -113,8 +113,7 @@ void BM_LoaderWholeImage(benchmark::State& state) {
     }
 }
 
-// The first region request of a new loader: the whole file is decoded, then the region's
-// placeholder made and replaced by the whole image on GetBitmap.
+// The first region request of a new loader: the whole file is decoded and handed out whole.
 void BM_LoaderRegion(benchmark::State& state) {
     const std::wstring& path = PhotoPath();
     const QVTImaging::ImageRectangle region = Region(1000, 1000, 2999, 2499);
@@ -139,7 +138,7 @@ void BM_LoaderRegion(benchmark::State& state) {
     }
 }
 
-// Later region requests on a decoded loader cost only the placeholder and the bookkeeping.
+// Later region requests on a decoded loader cost only the bookkeeping.
 void BM_LoaderRepeatedRegion(benchmark::State& state) {
     std::shared_ptr<QVTImaging::ImageLoader> loader =
         QVTImaging::CreateImageLoader(QVTImaging::ImageTypeJPEG);

@@ -1,18 +1,20 @@
 // A point search of a local warehouse index of 1,000,000 records (a top file and three nested
 // index files in sub-folders, 250,000 records each, a few dozen covering the point) next to a
-// bare sequential read of the same files into memory, in the same run. The search reads every
-// record once, so it should stay within 1.5 times the bare read.
-#include "foundation/io/QuorFile.h"
+// bare sequential read of the same files, in the same run, with a warm page cache (argument 0)
+// and a cold one (1). The search reads every record once, so it should stay within 1.5 times the
+// bare read. Run with --benchmark_enable_random_interleaving=true and repetitions so that the
+// sides alternate.
 #include "search/local/LocalWarehouseSearch.h"
 #include "tests/support/MetaDataIndexBuilder.h"
 #include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,10 +96,32 @@ GeneratedWarehouse& Warehouse() {
     return warehouse;
 }
 
+// Drops the files from the page cache (after writing them back) for the cold runs.
+void Evict(const std::vector<std::string>& files) {
+    for (const std::string& native : files) {
+        const int fd = ::open(native.c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        (void)::fdatasync(fd);
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Argument 0: warm page cache; 1: cold, the files evicted before every round.
+void EvictWhenCold(benchmark::State& state, const GeneratedWarehouse& warehouse) {
+    if (state.range(0) == 0)
+        return;
+    state.PauseTiming();
+    Evict(warehouse.files);
+    state.ResumeTiming();
+}
+
 void PointSearch(benchmark::State& state) {
     GeneratedWarehouse& warehouse = Warehouse();
     std::size_t found = 0;
     for (auto _ : state) {
+        EvictWhenCold(state, warehouse);
         std::vector<std::shared_ptr<WarehouseHitData>> hits;
         if (!SearchLocalWarehouse(warehouse.top, Latitude, Longitude, hits))
             state.SkipWithError("search failed");
@@ -109,49 +133,21 @@ void PointSearch(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * warehouse.bytes));
 }
 
-// Each file whole into one buffer, through the same file stream, in 1 MiB reads.
+// The floor: each file from start to end with read(2) into one reused 1 MiB buffer.
 void BareRead(benchmark::State& state) {
     GeneratedWarehouse& warehouse = Warehouse();
-    std::vector<std::uint8_t> buffer;
+    std::vector<char> buffer(std::size_t{1} << 20);
     for (auto _ : state) {
+        EvictWhenCold(state, warehouse);
         for (const std::string& native : warehouse.files) {
-            QuorIO::QuorFile file;
-            if (!file.SetPath(std::wstring(native.begin(), native.end())).IsSuccess() ||
-                !file.Open().IsSuccess())
+            const int fd = ::open(native.c_str(), O_RDONLY);
+            if (fd < 0) {
                 state.SkipWithError("open failed");
-            std::uint32_t size = 0;
-            (void)file.GetSize(size);
-            buffer.resize(size);
-            for (std::uint32_t at = 0; at < size;) {
-                std::uint32_t got = 0;
-                const std::uint32_t chunk = std::min<std::uint32_t>(size - at, 1u << 20);
-                if (!file.Read(buffer.data() + at, chunk, got).IsSuccess() || got == 0)
-                    break;
-                at += got;
+                break;
             }
-            benchmark::DoNotOptimize(buffer.data());
-        }
-    }
-    state.counters["MB"] = warehouse.bytes / 1e6;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * warehouse.bytes));
-}
-
-// The same reads through the C++ library's file stream.
-void BareReadStd(benchmark::State& state) {
-    GeneratedWarehouse& warehouse = Warehouse();
-    std::vector<char> buffer;
-    for (auto _ : state) {
-        for (const std::string& native : warehouse.files) {
-            std::ifstream in(native, std::ios::binary | std::ios::ate);
-            const auto size = static_cast<std::size_t>(in.tellg());
-            in.seekg(0);
-            buffer.resize(size);
-            for (std::size_t at = 0; at < size && in;) {
-                const std::size_t chunk = std::min<std::size_t>(size - at, 1u << 20);
-                in.read(buffer.data() + at, static_cast<std::streamsize>(chunk));
-                at += chunk;
-            }
-            benchmark::DoNotOptimize(buffer.data());
+            while (::read(fd, buffer.data(), buffer.size()) > 0)
+                benchmark::DoNotOptimize(buffer.data());
+            ::close(fd);
         }
     }
     state.counters["MB"] = warehouse.bytes / 1e6;
@@ -160,6 +156,5 @@ void BareReadStd(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BareReadStd)->Unit(benchmark::kMillisecond);
-BENCHMARK(PointSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(PointSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

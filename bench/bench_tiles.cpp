@@ -4,13 +4,14 @@
 // says otherwise; the files are written once into a temporary folder.
 #include "imaging/core/BitmapRegion.h"
 #include "imaging/core/ImageBitmap.h"
-#include "imaging/tiled/TiledImageLoader.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGEncoder.h"
+#include "imaging/tiled/TiledImageLoader.h"
 
 #include "foundation/io/QuorMemory.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,6 +168,33 @@ void BM_TiledView(benchmark::State& state) {
     state.counters["tiles"] = static_cast<double>(tiles);
 }
 
+// Seconds of processor time the process has used, user and system, on every thread.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The whole image through a new loader, as an image's open loads it before its first paint:
+// all 384 tiles. "cores" is the process's processor time over the wall time.
+void BM_TiledWholeImage(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    TestFiles();
+    double cpu = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        const double cpuStart = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        auto loader = NewTiledLoader();
+        if (!loader->LoadImage().IsSuccess())
+            std::abort();
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+        cpu += ProcessCpuSeconds() - cpuStart;
+    }
+    state.counters["cores"] = wall > 0.0 ? cpu / wall : 0.0;
+}
+
 // The same view composed into one bitmap.
 void BM_TiledViewComposite(benchmark::State& state) {
     TestFiles();
@@ -243,6 +271,7 @@ void BM_SideBySide(benchmark::State& state) {
 
 BENCHMARK(BM_WholeImageDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiledView)->Args({0, 0})->Args({2000, 1500})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiledWholeImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiledViewComposite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiledViewPaged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiledViewCached)->Unit(benchmark::kMicrosecond);

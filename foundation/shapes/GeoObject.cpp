@@ -11,10 +11,6 @@ const BoundingBox EmptyBoundingBox;
 
 namespace {
 
-// Relative tolerance of the on-edge test: well below any distance that matters on the ground,
-// well above the rounding of a point computed on the edge.
-constexpr double kOnEdgeTolerance = 1e-12;
-
 // The corners of a box in the order the containment tests try them.
 std::vector<Location> BoxCornersInTestOrder(const BoundingBox& box) {
     return {Location(box.min.x, box.min.y), Location(box.max.x, box.max.y),

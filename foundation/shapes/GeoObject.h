@@ -8,9 +8,9 @@
 // module (GeoObjectMessages.h).
 #pragma once
 
-#include "foundation/status/ReturnStatus.h"
 #include "foundation/geometry/XYBox.h"
 #include "foundation/geometry/XYPair.h"
+#include "foundation/status/ReturnStatus.h"
 
 #include <cstdint>
 #include <memory>
@@ -149,8 +149,12 @@ const std::wstring& PolygonTypeName();
 const std::wstring& FourPointPolygonTypeName();
 const std::wstring& ImagePolygonTypeName();
 
-// Whether a point lies on the segment from a to b, within a tolerance relative to the size
-// of the coordinates.
+// Relative tolerance of the on-edge test: well below any distance that matters on the ground,
+// well above the rounding of a point computed on the edge.
+inline constexpr double kOnEdgeTolerance = 1e-12;
+
+// Whether a point lies on the segment from a to b, within kOnEdgeTolerance times the largest
+// coordinate of the three.
 bool PointOnSegment(const Location& point, const Location& a, const Location& b);
 
 } // namespace GeometryObjects

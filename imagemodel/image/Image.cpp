@@ -3,6 +3,7 @@
 #include "foundation/text/PathUtils.h"
 #include "imagemodel/image/ImageFormats.h"
 #include "imagemodel/legacy/OldTrailer.h"
+#include "imagemodel/trailers/StreamTail.h"
 #include "imagemodel/trailers/ThumbnailTrailer.h"
 #include "imaging/core/ImagingMessages.h"
 #include "imaging/frame/FormatImageData.h"
@@ -142,13 +143,14 @@ ReturnStatusPoolPtr Image::InitializeSteps(QuorIO::QuorIOBase& stream,
 
     step = StepLoadingOldTrailer;
     std::uint8_t footer[OldTrailerFooterLength] = {};
-    ReturnStatusPoolPtr status = ReadLegacyFooter(stream, footer);
+    TrailerQuorvantelInternalOnly::StreamTail tail;
+    ReturnStatusPoolPtr status = ReadLegacyFooter(stream, tail, footer);
     if (!status.IsSuccess())
         return status;
     step = StepDoneLoadingOldTrailer;
 
     step = StepLoadAllTrailers;
-    ReturnStatusPoolPtr chain = trailers.LoadAll(stream);
+    ReturnStatusPoolPtr chain = trailers.LoadAll(stream, tail);
     step = StepDoneLoadingAllTrailers;
 
     if (!chain.IsSuccess()) {
@@ -193,21 +195,16 @@ ReturnStatusPoolPtr Image::InitializeSteps(QuorIO::QuorIOBase& stream,
     return std::move(held);
 }
 
-// The last 16 bytes of the stream. A stream shorter than that fails as a file's seek would,
-// also for a memory stream, which would stop at its start instead.
+// The last 16 bytes of the stream, from its tail. A stream shorter than that fails as a
+// file's seek would, also for a memory stream, which would stop at its start instead.
 ReturnStatusPoolPtr Image::ReadLegacyFooter(QuorIO::QuorIOBase& stream,
+                                            TrailerQuorvantelInternalOnly::StreamTail& tail,
                                             std::uint8_t (&footer)[OldTrailerFooterLength]) {
-    std::uint32_t size = 0;
-    ReturnStatusPoolPtr status = stream.GetSize(size);
-    if (status.IsSuccess() && size < OldTrailerFooterLength)
-        status = QuorIO::MakeIOStatus(QuorIO::RequestFailed);
-    if (status.IsSuccess())
-        status = stream.Seek(QuorIO::SeekEnd, -static_cast<std::int32_t>(OldTrailerFooterLength));
-    std::uint32_t count = OldTrailerFooterLength;
-    if (status.IsSuccess())
-        status = stream.ReadValue(footer, count);
+    ReturnStatusPoolPtr status = tail.Read(stream, OldTrailerFooterLength);
     if (!status.IsSuccess())
         return Failure(ResourceReadFailed, status);
+    std::memcpy(footer, tail.Data() + (tail.Length() - OldTrailerFooterLength),
+                OldTrailerFooterLength);
     return SuccessStatus();
 }
 

@@ -212,8 +212,10 @@ protected:
                                         GeoCoordSysInterface& coordSysInterface,
                                         std::uint32_t formatOverride, bool& indirect,
                                         const wchar_t*& step, ReturnStatusPoolPtr& held);
-    // The last 16 bytes of the stream, the legacy footer.
+    // The last bytes of the stream, read once for the legacy footer (its last 16 bytes), the
+    // cap and the chain.
     ReturnStatusPoolPtr ReadLegacyFooter(QuorIO::QuorIOBase& stream,
+                                         TrailerQuorvantelInternalOnly::StreamTail& tail,
                                          std::uint8_t (&footer)[OldTrailerFooterLength]);
     ReturnStatusPoolPtr ProcessOldTrailer(QuorIO::QuorIOBase& stream,
                                           std::uint8_t (&footer)[OldTrailerFooterLength],

@@ -1,4 +1,5 @@
 #include "imagemodel/trailers/FileCap.h"
+#include "imagemodel/trailers/StreamTail.h"
 #include "imagemodel/trailers/TrailerIO.h"
 #include "imagemodel/trailers/TrailerMessages.h"
 
@@ -116,6 +117,18 @@ ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap, std::u
         return Failure(FileCapReadFailed, status);
     if (got != FileCapLength)
         return Failure(ShortRead, got);
+    if (std::memcmp(bytes + 36, FileCapMagic, sizeof(FileCapMagic)) != 0)
+        return Failure(NotQuorvantelResource);
+    DecodeFileCap(bytes, cap);
+    NormaliseFileCap(cap);
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr ReadFileCap(const StreamTail& tail, FileCap& cap) {
+    if (tail.StreamSize() < FileCapLength || tail.Length() < FileCapLength)
+        return Failure(ResourceTooSmall);
+    std::uint8_t bytes[FileCapLength];
+    std::memcpy(bytes, tail.Data() + (tail.Length() - FileCapLength), FileCapLength);
     if (std::memcmp(bytes + 36, FileCapMagic, sizeof(FileCapMagic)) != 0)
         return Failure(NotQuorvantelResource);
     DecodeFileCap(bytes, cap);

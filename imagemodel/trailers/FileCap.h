@@ -25,6 +25,8 @@ inline constexpr std::uint32_t FileCapIndirect = 0x1;
 inline constexpr std::uint32_t FileCapLongForm = 0x4;
 inline constexpr std::uint32_t FileCapTiled = 0x8;
 
+class StreamTail;
+
 struct FileCap {
     std::uint32_t reserved = 0;
     // The level handed to the tiled loader of a pre-tiled image; -1 none.
@@ -55,6 +57,9 @@ ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap);
 // The same, also answering the stream's size and the last 48 bytes as read.
 ReturnStatusPoolPtr ReadFileCap(QuorIO::QuorIOBase& stream, FileCap& cap, std::uint32_t& size,
                                 std::uint8_t (&tail)[FileCapLength]);
+// The same from a stream's last bytes already read (20020 when the stream is below 48 bytes,
+// 20021 for the wrong magic).
+ReturnStatusPoolPtr ReadFileCap(const StreamTail& tail, FileCap& cap);
 // Writes the cap at the stream's position in the short (24 bytes) or long (48 bytes) form and
 // cuts the stream after it: 20012 (write), 20019 (count written in argument1), 20017
 // (position), 20023 (size).

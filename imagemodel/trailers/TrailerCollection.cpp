@@ -1,6 +1,7 @@
 #include "imagemodel/trailers/TrailerCollection.h"
 #include "imagemodel/trailers/ImageFileFormat.h"
 #include "imagemodel/trailers/ImageTrailer.h"
+#include "imagemodel/trailers/StreamTail.h"
 #include "imagemodel/trailers/TrailerFactory.h"
 #include "imagemodel/trailers/TrailerIO.h"
 #include "imagemodel/trailers/TrailerMessages.h"
@@ -17,7 +18,6 @@ namespace {
 // The largest part of a stream's end that the chain walk keeps in memory; a chain reaching
 // further back is read from the stream block by block.
 constexpr std::uint32_t MaxBufferedChain = 64u << 20;
-constexpr std::uint32_t InitialCapacity = 64u << 10;
 
 ReturnStatusPoolPtr ChainReadFailure(ReturnStatusPoolPtr& cause) {
     return QVTImaging::Failure(QVTImaging::ResourceReadFailed, cause);
@@ -26,23 +26,19 @@ ReturnStatusPoolPtr ChainReadFailure(ReturnStatusPoolPtr& cause) {
 } // namespace
 
 // Reads the end of a stream backwards, piece by piece, each piece with one seek and one read,
-// and keeps what it read contiguous, so that a trailer reads its block (and, as from the
-// stream itself, whatever follows it up to the end) from memory. Nothing before the first
-// position asked for is read.
+// and keeps what it read contiguous in the tail's store, so that a trailer reads its block
+// (and, as from the stream itself, whatever follows it up to the end) from memory. Nothing
+// before the first position asked for is read.
 class ChainReader {
 public:
     // Starts with the last bytes of the stream, already read.
-    ChainReader(QuorIO::QuorIOBase& stream, std::uint32_t end, const std::uint8_t* tail,
-                std::uint32_t tailLength)
-        : stream(stream), end(end), start(end - tailLength),
-          storage(new std::uint8_t[InitialCapacity]), capacity(InitialCapacity) {
-        std::copy(tail, tail + tailLength, Data());
-    }
+    ChainReader(QuorIO::QuorIOBase& stream, StreamTail& tail) : stream(stream), tail(tail) {}
 
     // A stream standing at position, over the rest of the stream from there; readFrom (at
     // most position) tells how far back to read ahead. Failures are the stream's own.
     ReturnStatusPoolPtr StreamAt(std::uint32_t position, std::uint32_t readFrom,
                                  QuorIO::QuorIOBase*& out) {
+        const std::uint32_t end = tail.StreamSize();
         if (end - readFrom > MaxBufferedChain)
             direct = true;
         if (direct) {
@@ -52,46 +48,33 @@ public:
         ReturnStatusPoolPtr status = Cover(readFrom);
         if (!status.IsSuccess())
             return status;
-        view = std::make_unique<QuorIO::QuorMemory>(Data() + (position - start), end - position);
+        view = std::make_unique<QuorIO::QuorMemory>(
+            const_cast<std::uint8_t*>(tail.Data()) + (position - tail.Start()), end - position);
         (void)view->SetAccess(0);
         out = view.get();
         return SuccessStatus();
     }
 
 private:
-    std::uint8_t* Data() { return storage.get() + (capacity - (end - start)); }
-
-    // Reads [from, start) in front of what is held, growing the store (by doubling, with the
-    // held bytes at its back) when the front has no room left.
+    // Reads [from, start) in front of what is held, growing the store when the front has no
+    // room left.
     ReturnStatusPoolPtr Cover(std::uint32_t from) {
-        if (from >= start)
+        if (from >= tail.Start())
             return SuccessStatus();
-        const std::uint32_t held = end - start;
-        const std::uint32_t needed = end - from;
-        if (needed > capacity) {
-            const std::size_t grown = std::min<std::size_t>(
-                std::max<std::size_t>({needed, 2 * capacity, 65536}), MaxBufferedChain);
-            std::unique_ptr<std::uint8_t[]> store(new std::uint8_t[grown]);
-            std::copy(Data(), Data() + held, store.get() + grown - held);
-            storage = std::move(store);
-            capacity = grown;
-        }
+        std::uint8_t* front = tail.MakeRoom(tail.StreamSize() - from, MaxBufferedChain);
         ReturnStatusPoolPtr status = SeekToPosition(stream, from);
         if (!status.IsSuccess())
             return status;
-        std::uint32_t count = start - from;
-        status = stream.ReadValue(storage.get() + capacity - needed, count);
+        std::uint32_t count = tail.Start() - from;
+        status = stream.ReadValue(front, count);
         if (!status.IsSuccess())
             return status;
-        start = from;
+        tail.Extend(from);
         return SuccessStatus();
     }
 
     QuorIO::QuorIOBase& stream;
-    const std::uint32_t end;
-    std::uint32_t start;
-    std::unique_ptr<std::uint8_t[]> storage;
-    std::size_t capacity = 0;
+    StreamTail& tail;
     std::unique_ptr<QuorIO::QuorMemory> view;
     bool direct = false;
 };
@@ -100,12 +83,25 @@ TrailerCollection::TrailerCollection() : cap(FileCap::NewCollectionCap()) {}
 
 ReturnStatusPoolPtr TrailerCollection::LoadAll(QuorIO::QuorIOBase& stream) {
     std::uint32_t size = 0;
-    std::uint8_t tail[FileCapLength] = {};
-    ReturnStatusPoolPtr status = ReadFileCap(stream, cap, size, tail);
+    std::uint8_t bytes[FileCapLength] = {};
+    ReturnStatusPoolPtr status = ReadFileCap(stream, cap, size, bytes);
     if (!status.IsSuccess())
         return ChainReadFailure(status);
-    ChainReader reader(stream, size, tail, FileCapLength);
-    status = WalkChain(reader, size);
+    StreamTail tail;
+    tail.Assign(size, bytes, FileCapLength);
+    return LoadChain(stream, tail);
+}
+
+ReturnStatusPoolPtr TrailerCollection::LoadAll(QuorIO::QuorIOBase& stream, StreamTail& tail) {
+    ReturnStatusPoolPtr status = ReadFileCap(tail, cap);
+    if (!status.IsSuccess())
+        return ChainReadFailure(status);
+    return LoadChain(stream, tail);
+}
+
+ReturnStatusPoolPtr TrailerCollection::LoadChain(QuorIO::QuorIOBase& stream, StreamTail& tail) {
+    ChainReader reader(stream, tail);
+    ReturnStatusPoolPtr status = WalkChain(reader, tail.StreamSize());
     if (!status.IsSuccess())
         return ChainReadFailure(status);
     return SuccessStatus();

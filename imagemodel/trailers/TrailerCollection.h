@@ -23,6 +23,7 @@ using TrailerList = std::list<std::shared_ptr<Trailer>>;
 
 // Reads the end of a stream for the chain walk (TrailerCollection.cpp).
 class ChainReader;
+class StreamTail;
 
 class TrailerCollection {
 public:
@@ -36,6 +37,9 @@ public:
     // read fails ends the load with success: it and the blocks before it are left out. Trailers
     // read before a failure stay.
     ReturnStatusPoolPtr LoadAll(QuorIO::QuorIOBase& stream);
+    // The same with the stream's last bytes already read: the cap comes from them, and the
+    // walk reads from the stream only what lies before them.
+    ReturnStatusPoolPtr LoadAll(QuorIO::QuorIOBase& stream, StreamTail& tail);
     // Writes the terminator, every trailer and the short cap at the stream's position and
     // cuts the stream after the cap; 22015 with the cause inside on failure.
     ReturnStatusPoolPtr WriteAll(QuorIO::QuorIOBase& stream);
@@ -75,6 +79,7 @@ public:
     const FileCap& GetFileCap() const { return cap; }
 
 private:
+    ReturnStatusPoolPtr LoadChain(QuorIO::QuorIOBase& stream, StreamTail& tail);
     ReturnStatusPoolPtr WalkChain(ChainReader& reader, std::uint32_t end);
     ReturnStatusPoolPtr WriteChain(QuorIO::QuorIOBase& stream);
 

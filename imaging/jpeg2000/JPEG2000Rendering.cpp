@@ -1,11 +1,14 @@
 #include "imaging/jpeg2000/JPEG2000Rendering.h"
 #include "imaging/core/ImageBitmap.h"
+#include "imaging/jpeg2000/DecoderThreads.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace QVTJPEG2000 {
 namespace {
@@ -13,6 +16,9 @@ namespace {
 using QVTImaging::PixelBuffer;
 using QVTJPEG2000Internal::KitRect;
 using QVTJPEG2000Internal::RegionCompositor;
+
+// The least pixels worth a thread of their own when a rendering is copied into a bitmap.
+constexpr std::uint64_t kPixelsPerCopyBand = std::uint64_t{1} << 20;
 
 // Quality layers and the scale set by the compositor setup for a size request.
 constexpr int kSizeSetupLayers = 32767;
@@ -331,18 +337,42 @@ ReturnStatusPoolPtr CopyBgraToBgrBottomUp(int rows, unsigned columns, const BYTE
     if (!bits.Covers(stride * count))
         return Failure(InternalError);
     BYTE* destination = bits.get();
-    for (std::uint64_t r = 0; r < count; ++r) {
-        // The first row in memory is the bottom of the image.
-        const BYTE* in = source + (count - 1 - r) * sourceRowBytes;
-        BYTE* out = destination + r * stride;
-        // Four bytes a pixel, the fourth overwritten by the next pixel; the last takes three.
-        for (unsigned c = 0; c + 1 < columns; ++c)
-            std::memcpy(out + 3 * std::uint64_t{c}, in + 4 * std::uint64_t{c}, 4);
-        if (columns > 0)
-            std::memcpy(out + 3 * std::uint64_t{columns - 1}, in + 4 * std::uint64_t{columns - 1},
-                        3);
-        std::memset(out + 3 * std::uint64_t{columns}, 0, stride - 3 * std::uint64_t{columns});
+    const auto copyRows = [&](std::uint64_t first, std::uint64_t end) {
+        for (std::uint64_t r = first; r < end; ++r) {
+            // The first row in memory is the bottom of the image.
+            const BYTE* in = source + (count - 1 - r) * sourceRowBytes;
+            BYTE* out = destination + r * stride;
+            // Four bytes a pixel, the fourth overwritten by the next pixel; the last takes three.
+            for (unsigned c = 0; c + 1 < columns; ++c)
+                std::memcpy(out + 3 * std::uint64_t{c}, in + 4 * std::uint64_t{c}, 4);
+            if (columns > 0)
+                std::memcpy(out + 3 * std::uint64_t{columns - 1},
+                            in + 4 * std::uint64_t{columns - 1}, 3);
+            std::memset(out + 3 * std::uint64_t{columns}, 0, stride - 3 * std::uint64_t{columns});
+        }
+    };
+    // A large image is copied in bands, one a thread, as many threads as the decoders use.
+    const std::uint64_t bands =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(1, GetDecoderThreadCount())),
+                                count * columns / kPixelsPerCopyBand);
+    if (bands < 2) {
+        copyRows(0, count);
+        return SuccessStatus();
     }
+    std::vector<std::thread> threads;
+    std::uint64_t first = 0;
+    try {
+        for (std::uint64_t band = 1; band < bands; ++band) {
+            const std::uint64_t end = count * band / bands;
+            threads.emplace_back(copyRows, first, end);
+            first = end;
+        }
+    } catch (...) {
+        // the rows left are copied on this thread
+    }
+    copyRows(first, count);
+    for (std::thread& thread : threads)
+        thread.join();
     return SuccessStatus();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -205,9 +206,9 @@ bool RegionCompositor::Refresh() {
     const std::uint64_t bytes = pixels * (4 + (resampling ? 32 : 0));
     if (bytes > QVTImaging::MaxPixelBufferBytes)
         return false;
-    buffer.reset(new (std::nothrow) std::uint32_t[pixels]());
+    buffer.reset(static_cast<std::uint32_t*>(std::calloc(pixels, sizeof(std::uint32_t))));
     if (resampling)
-        sums.reset(new (std::nothrow) std::uint64_t[pixels * 4]());
+        sums.reset(static_cast<std::uint64_t*>(std::calloc(pixels * 4, sizeof(std::uint64_t))));
     if (!buffer || (resampling && !sums)) {
         ReleaseBuffer();
         return false;

@@ -20,6 +20,7 @@
 #include "platform/gdi.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -126,8 +127,13 @@ private:
     std::vector<Step> steps;
     std::size_t nextStep = 0;
     bool complete = false;
-    std::unique_ptr<std::uint32_t[]> buffer;
-    std::unique_ptr<std::uint64_t[]> sums; // blue, green, red, count per pixel while resampling
+    // Zeroed blocks from calloc, whose large blocks come zeroed from the system unwritten.
+    struct FreeBlock {
+        void operator()(void* block) const { std::free(block); }
+    };
+    std::unique_ptr<std::uint32_t[], FreeBlock> buffer;
+    // Blue, green, red, count per pixel while resampling.
+    std::unique_ptr<std::uint64_t[], FreeBlock> sums;
     HBITMAP bitmap = nullptr;
     bool bitmapStale = true;
 };

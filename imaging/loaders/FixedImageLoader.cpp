@@ -1,7 +1,7 @@
 #include "imaging/loaders/FixedImageLoader.h"
 #include "foundation/io/QuorFile.h"
-#include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/core/ImagingMessages.h"
+#include "imaging/loaders/ImageLoaderFactory.h"
 #include "platform/file.h"
 
 #include <cstring>
@@ -181,6 +181,15 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::LoadRegionImpl(
         // Reversed on one axis (or not a number, unclamped): no placeholder can be made.
         if (!(wanted.min.x <= wanted.max.x && wanted.min.y <= wanted.max.y))
             return Failure(InvalidParameter);
+        // Decoded pixels are handed over as they are; only a pending decode needs a
+        // placeholder.
+        if (pixels && header && bitmap.AttachWithHeader(header->bmiHeader, pixels).IsSuccess()) {
+            region = wanted;
+            refresh = false;
+            if (done != nullptr)
+                done(true, this, data);
+            return SuccessStatus();
+        }
         ImageBitmap placeholder;
         ReturnStatusPoolPtr status = MakePlaceholder(wanted, placeholder);
         if (!status.IsSuccess())

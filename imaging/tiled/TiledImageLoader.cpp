@@ -9,9 +9,11 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace QVTImaging {
 namespace {
@@ -279,6 +281,9 @@ ReturnStatusPoolPtr TiledImageLoader::LoadTiles(bool asynchronous,
     if (requestCallback != nullptr)
         return StartChain(asynchronous, requestCallback, requestUserData);
 
+    std::vector<DecodedTile> decoded;
+    if (DecodesTilesSideBySide())
+        DecodeMissingTiles(decoded);
     for (unsigned int position = 0; position < tileList.size(); ++position) {
         unsigned int tile = tileList[position];
         if (tile >= tileBitmaps.size())
@@ -290,12 +295,95 @@ ReturnStatusPoolPtr TiledImageLoader::LoadTiles(bool asynchronous,
         }
         if (tile >= tileNames.size())
             return Failure(InternalError);
-        ReturnStatusPoolPtr status = LoadTile(tile);
-        if (status.IsSuccess())
-            status = TakeLoadedTile(true);
+        ReturnStatusPoolPtr status;
+        if (position < decoded.size() && decoded[position].decoded) {
+            status = TakeDecodedTile(tile, decoded[position]);
+        } else {
+            status = LoadTile(tile);
+            if (status.IsSuccess())
+                status = TakeLoadedTile(true);
+        }
         if (!status.IsSuccess())
             return Failure(ActionNotCompleted, status);
     }
+    return SuccessStatus();
+}
+
+void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
+    std::vector<unsigned int> missing; // list positions
+    for (unsigned int position = 0; position < tileList.size(); ++position) {
+        const unsigned int tile = tileList[position];
+        if (tile < tileBitmaps.size() && tile < tileNames.size() && !IsCached(tile))
+            missing.push_back(position);
+    }
+    if (missing.size() < 2)
+        return;
+    decoded.resize(tileList.size());
+    // The loader registry serialises its creators: the loaders are made here, one by one.
+    for (unsigned int position : missing) {
+        DecodedTile& slot = decoded[position];
+        slot.loader = CreateImageLoader(tileType);
+        if (!slot.loader) {
+            slot.status = Failure(ImageTypeUnknown);
+            slot.decoded = true;
+        }
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < missing.size(); i = next++) {
+            const unsigned int position = missing[i];
+            if (!decoded[position].decoded)
+                DecodeTile(tileList[position], decoded[position]);
+        }
+    };
+    const unsigned int cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>(cores, missing.size()) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    try {
+        for (std::size_t i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+    } catch (...) {
+        // fewer helpers: the tiles left go to the threads there are
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+void TiledImageLoader::DecodeTile(unsigned int tile, DecodedTile& slot) const {
+    try {
+        ImageLoader& tileLoader = *slot.loader;
+        ReturnStatusPoolPtr status = tileLoader.SetFileName(tileNames[tile]);
+        // A header that cannot be read is left to the decoder to refuse.
+        const XYPair<unsigned int> size =
+            status.IsSuccess() ? tileLoader.GetImageSize() : XYPair<unsigned int>();
+        if (size.x != 0 && size.y != 0)
+            status = CheckTileSize(tile, size);
+        if (status.IsSuccess())
+            status = tileLoader.LoadImage();
+        if (status.IsSuccess())
+            status = BitmapOfDecodedTile(tile, tileLoader, slot.bitmap);
+        slot.status = std::move(status);
+        slot.decoded = true;
+    } catch (...) {
+        // taken on the calling thread instead
+        slot.decoded = false;
+        slot.loader.reset();
+        slot.bitmap.reset();
+    }
+}
+
+ReturnStatusPoolPtr TiledImageLoader::TakeDecodedTile(unsigned int tile, DecodedTile& slot) {
+    RetireCurrentTileLoader();
+    finishedTileLoader = std::move(slot.loader);
+    if (!slot.status.IsSuccess())
+        return std::move(slot.status);
+    if (HasPixels(slot.bitmap))
+        tileBitmaps[tile] = slot.bitmap;
+    if (!IsCached(tile))
+        return Failure(ImageNotLoaded);
+    RecordTile(tile);
     return SuccessStatus();
 }
 
@@ -373,17 +461,25 @@ ReturnStatusPoolPtr TiledImageLoader::TakeLoadedTile(bool success) {
 }
 
 ReturnStatusPoolPtr TiledImageLoader::TakeBitmapFromTileLoader(unsigned int tile) {
+    const std::shared_ptr<ImageLoader> tileLoader = currentTileLoader;
+    RetireCurrentTileLoader();
+    std::shared_ptr<ImageBitmap> bitmap;
+    ReturnStatusPoolPtr status = BitmapOfDecodedTile(tile, *tileLoader, bitmap);
+    if (status.IsSuccess() && HasPixels(bitmap))
+        tileBitmaps[tile] = bitmap;
+    return status;
+}
+
+ReturnStatusPoolPtr TiledImageLoader::BitmapOfDecodedTile(unsigned int tile,
+                                                          ImageLoader& tileLoader,
+                                                          std::shared_ptr<ImageBitmap>& out) const {
     std::shared_ptr<ImageBitmap> bitmap(new (std::nothrow) ImageBitmap());
-    if (!bitmap) {
-        RetireCurrentTileLoader();
+    if (!bitmap)
         return Failure(OutOfMemory);
-    }
     ImageRectangle rectangle;
     XYPair<int> offset;
     ImageResolution resolution;
-    ReturnStatusPoolPtr status =
-        currentTileLoader->GetBitmap(*bitmap, rectangle, offset, resolution);
-    RetireCurrentTileLoader();
+    ReturnStatusPoolPtr status = tileLoader.GetBitmap(*bitmap, rectangle, offset, resolution);
     if (!status.IsSuccess())
         return status;
     // Only decoded pixels enter the cache; a tile without them is tried again next time.
@@ -393,7 +489,7 @@ ReturnStatusPoolPtr TiledImageLoader::TakeBitmapFromTileLoader(unsigned int tile
                                                       static_cast<unsigned int>(bitmap->Height())));
     if (!status.IsSuccess())
         return status;
-    tileBitmaps[tile] = bitmap;
+    out = std::move(bitmap);
     return SuccessStatus();
 }
 

@@ -81,6 +81,10 @@ public:
                                           void* userData);
     // Starts the decoding of one tile through a new tile loader.
     virtual ReturnStatusPoolPtr LoadTile(unsigned int& tileIndex);
+    // Whether the tiles a synchronous load still misses are decoded side by side on worker
+    // threads before they are taken in list order; false for loaders whose LoadTile does more
+    // than decode a local file.
+    virtual bool DecodesTilesSideBySide() const { return true; }
 
     // A copy of the last request's records; false, leaving tiles alone, without the lock.
     bool GetTiles(std::vector<ImageTile>& tiles);
@@ -141,6 +145,26 @@ private:
                      void* requestUserData);
     ReturnStatusPoolPtr TakeBitmapFromTileLoader(unsigned int tile);
     void RecordTile(unsigned int tile);
+
+    // A tile decoded on a worker thread: the result its LoadTile and TakeLoadedTile would
+    // have given, its pixels, and its loader.
+    struct DecodedTile {
+        bool decoded = false;
+        ReturnStatusPoolPtr status;
+        std::shared_ptr<ImageBitmap> bitmap;
+        std::shared_ptr<ImageLoader> loader;
+    };
+    // Decodes the uncached tiles of the list on all cores; the slots follow the list.
+    void DecodeMissingTiles(std::vector<DecodedTile>& decoded);
+    // The decoded bitmap of a tile loader, checked against the tile's cell; empty when the
+    // loader holds no pixels.
+    ReturnStatusPoolPtr BitmapOfDecodedTile(unsigned int tile, ImageLoader& tileLoader,
+                                            std::shared_ptr<ImageBitmap>& out) const;
+    // LoadTile and TakeBitmapFromTileLoader for one tile through the slot's loader, touching
+    // no member but the slot.
+    void DecodeTile(unsigned int tile, DecodedTile& slot) const;
+    // Takes a tile decoded on a worker thread, as TakeLoadedTile takes one from LoadTile.
+    ReturnStatusPoolPtr TakeDecodedTile(unsigned int tile, DecodedTile& slot);
 
     // One thread's run of the chain, from its start or a tile's completion until a tile is
     // left pending on another thread or the chain ends.

@@ -35,6 +35,8 @@ public:
     // Every failure of the transfer (no connection, a time-out, a cut or oversized body, an
     // HTTP status other than 2xx) gives 22002.
     ReturnStatusPoolPtr LoadTile(unsigned int& tileIndex) override;
+    // Tiles are fetched one after the other.
+    bool DecodesTilesSideBySide() const override { return false; }
 
 private:
     ReturnStatusPoolPtr FetchTile(unsigned int tile, const std::wstring& address);

@@ -4,6 +4,7 @@
 #include "foundation/measures/TypesMessages.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -212,18 +213,15 @@ ReturnStatusPoolPtr ParseCommonPart(FieldCursor& cursor, ParsedRecord& parsed) {
     return SuccessStatus();
 }
 
-ReturnStatusPoolPtr ParseObliqueFields(FieldCursor& cursor, ParsedRecord& parsed) {
+ReturnStatusPoolPtr ParseObliqueNumbers(FieldCursor& cursor, ParsedRecord& parsed) {
     const NumberField fields[] = {
         {L"altutide", 8},   {L"elevation", 8},        {L"camera_bearing", 8}, {L"pitch_angle", 8},
         {L"roll_angle", 8}, {L"camera_location", 16}, {L"focal_length", 8},   {L"focal_plane", 16},
     };
-    if (auto status = TakeDoubles(cursor, fields, std::size(fields), parsed.values);
-        !status.IsSuccess())
-        return status;
-    return ParseCommonPart(cursor, parsed);
+    return TakeDoubles(cursor, fields, std::size(fields), parsed.values);
 }
 
-ReturnStatusPoolPtr ParseOrthoFields(FieldCursor& cursor, ParsedRecord& parsed) {
+ReturnStatusPoolPtr ParseOrthoNumbers(FieldCursor& cursor, ParsedRecord& parsed) {
     const NumberField fields[] = {{L"altutide", 8}, {L"elevation", 8}, {L"camera_bearing", 8}};
     if (auto status = TakeDoubles(cursor, fields, std::size(fields), parsed.values);
         !status.IsSuccess())
@@ -235,6 +233,13 @@ ReturnStatusPoolPtr ParseOrthoFields(FieldCursor& cursor, ParsedRecord& parsed) 
     if (!cursor.Fits(32))
         return MissingField(L"bounding_box", cursor.Size() - cursor.Offset(), 32);
     parsed.box = BoxFromCorners(cursor.Take(32));
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr ParseImageFields(FieldCursor& cursor, bool ortho, ParsedRecord& parsed) {
+    auto status = ortho ? ParseOrthoNumbers(cursor, parsed) : ParseObliqueNumbers(cursor, parsed);
+    if (!status.IsSuccess())
+        return status;
     return ParseCommonPart(cursor, parsed);
 }
 
@@ -296,11 +301,9 @@ ReturnStatusPoolPtr ParsePolygon(FieldCursor& cursor, ParsedRecord& parsed) {
     return SuccessStatus();
 }
 
-void ApplyImageFields(const ParsedRecord& parsed, ImageCatalogRecord& record, bool ortho) {
+// The fields that only one of the two image kinds carries.
+void ApplyKindFields(const ParsedRecord& parsed, ImageCatalogRecord& record, bool ortho) {
     const double* v = parsed.values;
-    record.SetAltitude(LengthNone, v[AltitudeValue]);
-    record.SetElevation(LengthNone, v[ElevationValue]);
-    record.SetCameraBearing(AngleOrZero(v[BearingValue]));
     if (ortho) {
         record.SetOrthoPixelWidth(LengthNone, v[OrthoWidthValue]);
         record.SetOrthoPixelHeight(LengthNone, v[OrthoHeightValue]);
@@ -312,6 +315,14 @@ void ApplyImageFields(const ParsedRecord& parsed, ImageCatalogRecord& record, bo
         record.focal_length = v[FocalLengthValue];
         record.focal_plane = XYPair<double>(v[FocalPlaneX], v[FocalPlaneY]);
     }
+}
+
+void ApplyImageFields(const ParsedRecord& parsed, ImageCatalogRecord& record, bool ortho) {
+    const double* v = parsed.values;
+    record.SetAltitude(LengthNone, v[AltitudeValue]);
+    record.SetElevation(LengthNone, v[ElevationValue]);
+    record.SetCameraBearing(AngleOrZero(v[BearingValue]));
+    ApplyKindFields(parsed, record, ortho);
     record.image_width = parsed.width;
     record.image_height = parsed.height;
     record.SetPixelSize(LengthMetre, v[PixelSizeValue]);
@@ -346,12 +357,37 @@ ReturnStatusPoolPtr ParseRecord(FieldCursor& cursor, RecordReader& reader,
     case CatalogObliqueRecord:
     case CatalogObliqueRecord4:
     case CatalogObliqueRecord5:
-        return ParseObliqueFields(cursor, parsed);
+        return ParseImageFields(cursor, false, parsed);
     case CatalogOrthoRecord:
-        return ParseOrthoFields(cursor, parsed);
+        return ParseImageFields(cursor, true, parsed);
     default:
         return SuccessStatus();
     }
+}
+
+bool IsImageKind(std::uint32_t type) {
+    const std::uint32_t kind = type & 0xFF;
+    return kind >= CatalogObliqueRecord && kind <= CatalogObliqueRecord5;
+}
+
+// The footprint of a whole image record lies clear of p: p is beyond the box of its corners
+// by more than the on-edge tolerance, so the polygon test cannot hold it. False whenever in
+// doubt (a coordinate not a number, a corner beyond 16 pi).
+bool FootprintClearOf(const std::uint8_t* bytes, const Location& p) {
+    Location low(DoubleAt(bytes + 8), DoubleAt(bytes));
+    Location high = low;
+    double scale = std::max(std::abs(p.x), std::abs(p.y));
+    for (int i = 0; i < 4; ++i) {
+        const Location corner(DoubleAt(bytes + 16 * i + 8), DoubleAt(bytes + 16 * i));
+        if (!IsUsablePoint(corner))
+            return false;
+        scale = std::max({scale, std::abs(corner.x), std::abs(corner.y)});
+        low = Location(std::min(low.x, corner.x), std::min(low.y, corner.y));
+        high = Location(std::max(high.x, corner.x), std::max(high.y, corner.y));
+    }
+    const double margin = 2.0 * GeometryObjects::kOnEdgeTolerance * scale;
+    return p.x < low.x - margin || p.x > high.x + margin || p.y < low.y - margin ||
+           p.y > high.y + margin;
 }
 
 } // namespace
@@ -469,4 +505,38 @@ ReturnStatusPoolPtr ReadImageCatalogRecord(RecordReader& reader, ImageCatalogRec
 ReturnStatusPoolPtr ReadMetaDataFileHit(QuorIO::QuorIOBase& stream, MetaDataFileHit& hit) {
     RecordReader reader(&stream);
     return ReadImageCatalogRecord(reader, hit);
+}
+
+bool PassOverImageRecord(const std::uint8_t* bytes, const Location& point,
+                         PassedOverNumbers& pending) {
+    const std::uint32_t type = U32At(bytes + 64);
+    if (!IsImageKind(type) || !FootprintClearOf(bytes, point))
+        return false;
+    if ((type & 0xFF) == CatalogOrthoRecord) {
+        std::memcpy(pending.ortho.data(), bytes + LinkPathOffset, pending.ortho.size());
+        pending.hasOrtho = true;
+    } else {
+        std::memcpy(pending.oblique.data(), bytes + LinkPathOffset, pending.oblique.size());
+        pending.hasOblique = true;
+    }
+    return true;
+}
+
+void ApplyPassedOver(PassedOverNumbers& pending, ImageCatalogRecord& record) {
+    // Each kind's own fields are apart from the other's: the order of the two does not matter.
+    thread_local ParsedRecord parsed;
+    if (pending.hasOblique) {
+        FieldCursor cursor(pending.oblique.data(),
+                           static_cast<std::uint32_t>(pending.oblique.size()), 0);
+        if (ParseObliqueNumbers(cursor, parsed).IsSuccess())
+            ApplyKindFields(parsed, record, false);
+    }
+    if (pending.hasOrtho) {
+        FieldCursor cursor(pending.ortho.data(), static_cast<std::uint32_t>(pending.ortho.size()),
+                           0);
+        if (ParseOrthoNumbers(cursor, parsed).IsSuccess())
+            ApplyKindFields(parsed, record, true);
+    }
+    pending.hasOblique = false;
+    pending.hasOrtho = false;
 }

@@ -25,6 +25,7 @@
 #include "foundation/shapes/ImagePolygonGeoObject.h"
 #include "foundation/status/ReturnStatus.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,6 +134,24 @@ public:
 // failed read left it. A kind outside 1 to 5 reads its polygon and type only.
 ReturnStatusPoolPtr ReadImageCatalogRecord(RecordReader& reader, ImageCatalogRecord& record);
 ReturnStatusPoolPtr ReadMetaDataFileHit(QuorIO::QuorIOBase& stream, MetaDataFileHit& hit);
+
+// The numbers that image records passed over by a point search leave in the record a search
+// reads into: for each kind, those of its own that the other kind does not carry, of the last
+// such record. Raw bytes from offset 68 of the record.
+struct PassedOverNumbers {
+    std::array<std::uint8_t, 80> oblique{};
+    std::array<std::uint8_t, 72> ortho{};
+    bool hasOblique = false;
+    bool hasOrtho = false;
+};
+
+// True when bytes, a whole record, hold an image record whose footprint certainly does not
+// hold the point, so that its full read can be left out; its numbers are noted in pending.
+bool PassOverImageRecord(const std::uint8_t* bytes, const Location& point,
+                         PassedOverNumbers& pending);
+// Takes the noted numbers into the record, as full reads of the passed-over records would
+// have, and forgets them. Called before the record's next read.
+void ApplyPassedOver(PassedOverNumbers& pending, ImageCatalogRecord& record);
 
 // The string up to its first NUL byte.
 void TruncateAtNul(std::string& text);

@@ -112,6 +112,19 @@ ReturnStatusPoolPtr IndexReadStream::Read(void* buffer, std::uint32_t count, std
     return SuccessStatus();
 }
 
+const std::uint8_t* IndexReadStream::Peek(std::uint32_t count) {
+    if (!open)
+        return nullptr;
+    if (position < blockStart || position >= blockStart + blockLength) {
+        if (!Refill().IsSuccess())
+            return nullptr;
+    }
+    const std::uint64_t offset = position - blockStart;
+    if (offset + count > blockLength)
+        return nullptr;
+    return block.data() + offset;
+}
+
 ReturnStatusPoolPtr IndexReadStream::ReadValue(void* buffer, std::uint32_t& count) {
     std::uint32_t got = 0;
     if (auto status = Read(buffer, count, got); !status.IsSuccess())

@@ -40,6 +40,12 @@ public:
     ReturnStatusPoolPtr SetSize(std::uint32_t size) override;
     ReturnStatusPoolPtr GetHandle(HANDLE& out) const override;
 
+    // The next count bytes when one block holds them all (reading the block at the position
+    // when the position lies outside the one held), else null. The position does not move.
+    const std::uint8_t* Peek(std::uint32_t count);
+    // Moves the position on by count bytes.
+    void Skip(std::uint32_t count) { position += count; }
+
 private:
     // Reads the block that starts at the position; an empty block is the end of the data.
     ReturnStatusPoolPtr Refill();

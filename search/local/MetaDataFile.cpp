@@ -140,7 +140,8 @@ ReturnStatusPoolPtr MetaDataFile::Open(const std::wstring& filePath,
     if (!made)
         return Failure(QVTTypes::NotInitialized);
     // Records are read one after the other: read the file ahead in large blocks.
-    std::shared_ptr<QuorIO::QuorIOBase> stream = std::make_shared<IndexReadStream>(std::move(made));
+    auto reader = std::make_shared<IndexReadStream>(std::move(made));
+    std::shared_ptr<QuorIO::QuorIOBase> stream = reader;
     ReturnStatusPoolPtr status = stream->SetPath(filePath);
     if (status.IsSuccess())
         status = stream->Open();
@@ -157,6 +158,7 @@ ReturnStatusPoolPtr MetaDataFile::Open(const std::wstring& filePath,
     folder = PathDirectory(filePath);
     bounds = BoundingBox(Location(ul.x, lr.y), Location(lr.x, ul.y));
     header.stream = std::move(stream);
+    records = reader.get();
     return SuccessStatus();
 }
 
@@ -213,6 +215,7 @@ ReturnStatusPoolPtr MetaDataFile::Close() {
             result = Failure(QVTTypes::FileCloseFailed, status);
     }
     header = MetaDataIndexHeader();
+    records = nullptr;
     relativeKeys = 1;
     factory = nullptr;
     return result;
@@ -225,11 +228,21 @@ ReturnStatusPoolPtr MetaDataFile::SearchMetaDataFile(const Location& a, const Lo
         return Failure(QVTTypes::SearchEnd);
     auto hit = std::make_shared<MetaDataFileHit>();
     (void)hit->coordSys.CopyCoordSystem(coordSys);
+    PassedOverNumbers passedOver;
     for (;;) {
         QuorIO::QuorIOBase& stream = *current->header.stream;
         std::uint32_t position = 0;
         if (auto status = stream.GetPosition(position); !status.IsSuccess())
             return Failure(QVTTypes::RequestFailed, status);
+        // A point search passes over image records clear of the point before their full read.
+        if (type == MetaDataContainsPoint && current->records != nullptr) {
+            const std::uint8_t* bytes = current->records->Peek(CatalogRecordSize);
+            if (bytes != nullptr && PassOverImageRecord(bytes, a, passedOver)) {
+                current->records->Skip(CatalogRecordSize);
+                continue;
+            }
+        }
+        ApplyPassedOver(passedOver, *hit);
         if (!ReadMetaDataFileHit(stream, *hit).IsSuccess()) {
             if (current != this) {
                 (void)CloseCurrentChild();

@@ -26,6 +26,8 @@
 // Makes a new, closed stream; CreateReadOnlyFile for index files on disk.
 using MetaDataStreamFactory = std::shared_ptr<QuorIO::QuorIOBase> (*)();
 
+class IndexReadStream;
+
 enum MetaDataQueryType : int {
     MetaDataContainsPoint = 0,
     MetaDataContainsBox = 1,
@@ -103,6 +105,8 @@ private:
 
     BoundingBox bounds;
     MetaDataIndexHeader header;
+    // The header's stream as the read-ahead stream it is; null when closed.
+    IndexReadStream* records = nullptr;
     std::wstring path;
     std::wstring folder;
     MetaDataStreamFactory factory = nullptr;

@@ -1,5 +1,7 @@
 #include "imaging/jpeg2000/JPEG2000Rendering.h"
 #include "foundation/io/QuorMemory.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/jpeg2000/DecoderThreads.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
 #include "tests/support/Jpeg2000TestImages.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -560,6 +563,37 @@ TEST(CopyBgraToBgrBottomUp, TurnsTopDownRowsBottomUpAndZeroesPadding) {
     ASSERT_TRUE(CopyBgraToBgrBottomUp(2, 2, source, bits).IsSuccess());
     const BYTE expected[16] = {7, 8, 9, 10, 11, 12, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0};
     EXPECT_EQ(std::memcmp(bits.get(), expected, 16), 0);
+}
+
+// A copy large enough to be shared out in bands gives every row where one thread puts it,
+// for any number of decoder threads.
+TEST(CopyBgraToBgrBottomUp, LargeCopyInBandsMatchesRowByRow) {
+    constexpr unsigned kColumns = 1025; // rows padded by one byte
+    constexpr int kRows = 3001;
+    std::vector<BYTE> source(std::size_t{kColumns} * kRows * 4);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<BYTE>(i * 7 + i / 4093);
+    const std::uint64_t stride = QVTImaging::RowStride(24, kColumns);
+    const auto copy = [&](int threads) {
+        SetDecoderThreadCount(threads);
+        PixelBuffer bits = PixelBuffer::Allocate(stride * kRows);
+        std::memset(bits.get(), 0xEE, stride * kRows);
+        EXPECT_TRUE(CopyBgraToBgrBottomUp(kRows, kColumns, source.data(), bits).IsSuccess());
+        return bits;
+    };
+    const PixelBuffer single = copy(1);
+    for (int r : {0, kRows / 2, kRows - 1}) {
+        const BYTE* out = single.get() + static_cast<std::uint64_t>(r) * stride;
+        const BYTE* in = source.data() + std::size_t{kColumns} * 4 * (kRows - 1 - r);
+        for (unsigned c : {0u, kColumns / 2, kColumns - 1})
+            EXPECT_EQ(std::memcmp(out + 3 * c, in + 4 * c, 3), 0) << r << "," << c;
+        EXPECT_EQ(out[3 * kColumns], 0) << r;
+    }
+    for (int threads : {3, 8}) {
+        const PixelBuffer banded = copy(threads);
+        EXPECT_EQ(std::memcmp(banded.get(), single.get(), stride * kRows), 0) << threads;
+    }
+    SetDecoderThreadCount(0);
 }
 
 TEST(CopyBgraToBgrBottomUp, RefusesWhatItCannotReadOrWrite15012) {

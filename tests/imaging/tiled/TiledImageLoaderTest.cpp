@@ -554,6 +554,27 @@ TEST_F(TiledLoaderFakeTiles, FailedTileEndsTheChainWithFailureAndFreesTheLock) {
     EXPECT_EQ(FakeTileLoader::State().loads, 3 + 4); // 0, 3, 1 failing; then 1, 4, 2, 5
 }
 
+// A synchronous load stops at the first failing tile in list order, whatever was decoded
+// beside it: only the tiles before it are recorded and cached.
+TEST_F(TiledLoaderFakeTiles, FailedTileStopsTheSynchronousLoadInListOrder) {
+    FakeTileLoader::State().failing = L".10"; // tile 1, third in the list 0, 3, 1, 4, 2, 5
+    const ReturnStatusPoolPtr status = loader.LoadImage();
+    EXPECT_EQ(status.Code(), ActionNotCompleted);
+    EXPECT_EQ(InnerCode(status), ImageLoadFailed);
+    std::vector<ImageTile> records;
+    ASSERT_TRUE(loader.GetTiles(records));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].inImage, Rect(0, 0, 255, 255));
+    EXPECT_EQ(records[1].inImage, Rect(0, 256, 255, 299));
+
+    FakeTileLoader::State().failing.clear();
+    const int loadsBefore = FakeTileLoader::State().loads;
+    ASSERT_TRUE(loader.LoadImage().IsSuccess());
+    EXPECT_EQ(FakeTileLoader::State().loads - loadsBefore, 4); // 1, 4, 2, 5
+    ASSERT_TRUE(loader.GetTiles(records));
+    EXPECT_EQ(records.size(), 6u);
+}
+
 TEST_F(TiledLoaderFakeTiles, BitsPerPixelAreUnknownWhenTheProbeRefusesTheTile) {
     EXPECT_EQ(loader.GetBitsPerPixel(), 24);
     FakeTileLoader::State().refused = L".00"; // tile 0, the one probed

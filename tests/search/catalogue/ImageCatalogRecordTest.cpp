@@ -360,6 +360,94 @@ TEST(ImageCatalogRecordTest, NonFiniteFootprintMatchesNothing) {
     EXPECT_FALSE(record.Intersects(Location(-1.497, 0.698), Location(-1.493, 0.692), false));
 }
 
+// A point search passes over only image records whose footprint cannot hold the point,
+// whatever the footprint's shape; never a link.
+TEST(ImageCatalogRecordTest, PassesOverOnlyImageFootprintsClearOfThePoint) {
+    IndexRecord square = FullOblique(); // -1.5..-1.49 by 0.69..0.7
+    IndexRecord tilted = FullOblique();
+    tilted.type = 3;
+    tilted.polygon = {Location(-1.5, 0.7), Location(-1.48, 0.71), Location(-1.47, 0.69),
+                      Location(-1.49, 0.68)};
+    IndexRecord link = LinkRecord("n\\index.dat", Location(-1.5, 0.7), Location(-1.49, 0.69));
+    const double edgeNudge = 1e-14; // inside the on-edge tolerance
+    const Location points[] = {
+        {-1.495, 0.695},
+        {-1.5, 0.7},
+        {-1.49, 0.695},
+        {-1.49 + edgeNudge, 0.695},
+        {-1.5 - edgeNudge, 0.69},
+        {-1.48, 0.71},
+        {-1.485, 0.7},
+        {-1.4999, 0.7099},
+        {-1.3, 0.695},
+        {-1.495, 0.2},
+        {-1.7, 0.9},
+        {NaN, 0.695},
+        {-1.495, 1e300},
+    };
+    GeoCoordSys system;
+    ASSERT_TRUE(InitLatLonCoordSys(0, 0, 0, L"", system).IsSuccess());
+    int passedOverCount = 0;
+    for (const IndexRecord& source : {square, tilted, link}) {
+        for (const Location& p : points) {
+            SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << " type " << source.type);
+            Bytes bytes = RecordBytes(source);
+            MetaDataFileHit full;
+            ASSERT_TRUE(Read(bytes, full).IsSuccess());
+            (void)full.coordSys.CopyCoordSystem(system);
+            PassedOverNumbers pending;
+            if (PassOverImageRecord(bytes.data(), p, pending)) {
+                ++passedOverCount;
+                EXPECT_FALSE(full.ContainsGround(p));
+                EXPECT_FALSE(full.IsLink());
+            }
+        }
+    }
+    EXPECT_GE(passedOverCount, 8);
+}
+
+// A record read after passed-over records holds what it would after full reads of them: the
+// fields its own kind does not carry come from the last record of the other kind.
+TEST(ImageCatalogRecordTest, PassedOverRecordsLeaveTheirOwnKindsFields) {
+    IndexRecord farOrtho = ImageRecord(3, "O.KVO", -1.2, 0.5, -1.19, 0.49);
+    farOrtho.orthoPixelWidth = 0.3;
+    farOrtho.orthoPixelHeight = 0.4;
+    IndexRecord farOblique = FullOblique();
+    farOblique.polygon = farOrtho.polygon;
+    farOblique.pitch = 0.9;
+    farOblique.cameraLocation = Location(-1.2, 0.5);
+    IndexRecord nearOblique = FullOblique();
+    IndexRecord nearOrtho = ImageRecord(3, "N.KVO", -1.5, 0.7, -1.49, 0.69);
+    Bytes bytes = RecordsBytes({farOblique, farOrtho, nearOblique, farOblique, nearOrtho});
+    const Location point(-1.495, 0.695);
+    auto fullStream = imagefiletest::ReadStreamOver(bytes);
+    auto nearStream = imagefiletest::ReadStreamOver(bytes);
+    MetaDataFileHit full;
+    MetaDataFileHit near;
+    PassedOverNumbers pending;
+    int hits = 0;
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(ReadMetaDataFileHit(*fullStream, full).IsSuccess());
+        if (PassOverImageRecord(bytes.data() + i * CatalogRecordSize, point, pending))
+            continue;
+        ApplyPassedOver(pending, near);
+        ASSERT_TRUE(nearStream->Seek(QuorIO::SeekBegin, i * CatalogRecordSize).IsSuccess());
+        ASSERT_TRUE(ReadMetaDataFileHit(*nearStream, near).IsSuccess());
+        ++hits;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(near.bounding_box.min, full.bounding_box.min);
+        EXPECT_EQ(near.bounding_box.max, full.bounding_box.max);
+        EXPECT_EQ(near.ortho_pixel_width.Get(LengthNone), full.ortho_pixel_width.Get(LengthNone));
+        EXPECT_EQ(near.ortho_pixel_height.Get(LengthNone), full.ortho_pixel_height.Get(LengthNone));
+        EXPECT_EQ(near.pitch_angle.Get(AngleRadian, false),
+                  full.pitch_angle.Get(AngleRadian, false));
+        EXPECT_EQ(near.camera_location, full.camera_location);
+        EXPECT_EQ(near.focal_length, full.focal_length);
+        EXPECT_EQ(near.image_name, full.image_name);
+    }
+    EXPECT_EQ(hits, 2);
+}
+
 TEST(ImageCatalogRecordTest, AssignCopiesEveryField) {
     Bytes bytes = RecordBytes(FullOblique());
     MetaDataFileHit source;

@@ -57,6 +57,29 @@ TEST_F(IndexReadStreamTest, ReadsAcrossBlocksAndSeeksBackAndForth) {
     EXPECT_EQ(one, ByteAt(n - 1));
 }
 
+// Peek answers bytes of one block only, leaves the position, and Skip moves it on; what
+// Peek cannot answer a read still can.
+TEST_F(IndexReadStreamTest, PeekServesBytesWithinOneBlock) {
+    const std::size_t n = IndexReadStream::BlockSize + 100;
+    Make(n);
+    const std::uint8_t* bytes = stream.Peek(10);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[9], ByteAt(9));
+    stream.Skip(IndexReadStream::BlockSize - 5);
+    std::uint32_t position = 0;
+    ASSERT_TRUE(stream.GetPosition(position).IsSuccess());
+    EXPECT_EQ(position, IndexReadStream::BlockSize - 5);
+    EXPECT_EQ(stream.Peek(10), nullptr); // straddles the block's end
+    std::uint8_t read[10];
+    std::uint32_t count = 10;
+    ASSERT_TRUE(stream.ReadValue(read, count).IsSuccess());
+    EXPECT_EQ(read[9], ByteAt(IndexReadStream::BlockSize + 4));
+    bytes = stream.Peek(95);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[94], ByteAt(n - 1));
+    EXPECT_EQ(stream.Peek(96), nullptr); // beyond the end of the file
+}
+
 TEST_F(IndexReadStreamTest, ShortReadAtTheEndFails) {
     Make(100);
     ASSERT_TRUE(stream.Seek(QuorIO::SeekBegin, 90).IsSuccess());
