@@ -13,9 +13,8 @@ struct alignas(8) BstrHeader {
     UINT length;
 };
 
-constexpr UINT MaxLength = (std::numeric_limits<UINT>::max() - sizeof(BstrHeader)) /
-                               sizeof(OLECHAR) -
-                           1;
+constexpr UINT MaxLength =
+    (std::numeric_limits<UINT>::max() - sizeof(BstrHeader)) / sizeof(OLECHAR) - 1;
 
 BstrHeader* HeaderOf(BSTR text) {
     return reinterpret_cast<BstrHeader*>(reinterpret_cast<char*>(text) - sizeof(BstrHeader));
@@ -55,7 +54,9 @@ void SysFreeString(BSTR text) {
         std::free(HeaderOf(text));
 }
 
-UINT SysStringLen(BSTR text) { return text == nullptr ? 0 : HeaderOf(text)->length; }
+UINT SysStringLen(BSTR text) {
+    return text == nullptr ? 0 : HeaderOf(text)->length;
+}
 
 std::wstring BstrToString(BSTR text) {
     return text == nullptr ? std::wstring() : std::wstring(text, SysStringLen(text));

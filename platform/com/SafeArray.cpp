@@ -59,7 +59,9 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) {
     return S_OK;
 }
 
-UINT SafeArrayGetDim(SAFEARRAY* array) { return array == nullptr ? 0 : 1; }
+UINT SafeArrayGetDim(SAFEARRAY* array) {
+    return array == nullptr ? 0 : 1;
+}
 
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound) {
     if (array == nullptr || bound == nullptr)
