@@ -266,11 +266,18 @@ public:
     virtual void RunModalDialog(const ModalDialog& dialog) = 0;
 };
 
-// A property page: a dialog resource with a caption string.
-class COlePropertyPage {
+// A property page: a dialog resource with a caption string. A COM object of its own (IUnknown
+// only); releasing the last reference deletes it.
+class COlePropertyPage : public IUnknown {
 public:
     COlePropertyPage(UINT dialogId, UINT captionId);
-    virtual ~COlePropertyPage() = default;
+    COlePropertyPage(const COlePropertyPage&) = delete;
+    COlePropertyPage& operator=(const COlePropertyPage&) = delete;
+    virtual ~COlePropertyPage();
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override;
 
     // The dialog as the container shows it.
     virtual ModalDialog Describe() const;
@@ -279,6 +286,9 @@ public:
 protected:
     UINT dialogId;
     UINT captionId;
+
+private:
+    ULONG references = 0;
 };
 
 // ---- The control base class -----------------------------------------------------------------
@@ -349,6 +359,9 @@ public:
     void SetInitialSize(int width, int height);
     BOOL GetControlSize(int* width, int* height) const;
     BOOL SetControlSize(int width, int height);
+    // Asks for the control to be drawn again (with erase): the control's window, once it has
+    // one, gets the rectangle (null: all of it) in its update region.
+    void InvalidateControl(const RECT* rectangle = nullptr, BOOL erase = TRUE);
     void SetModifiedFlag(BOOL modified = TRUE) { this->modified = modified != FALSE; }
     BOOL IsModified() const { return modified ? TRUE : FALSE; }
     void SetControlSite(ControlSite* site) { this->site = site; }

@@ -367,3 +367,5 @@ void COleControl::OnProperties() {}
 DWORD COleControl::GetControlFlags() const {
     return clipPaintDC;
 }
+
+void COleControl::InvalidateControl(const RECT*, BOOL) {}
