@@ -14,14 +14,14 @@ class ViewerControl {
 public:
     ViewerControl() {
         IClassFactory* factory = nullptr;
-        EXPECT_EQ(DllGetClassObject(ControlResources::CLSID_QuorvantelViewerCtrl,
-                                    IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        EXPECT_EQ(DllGetClassObject(ControlResources::CLSID_QuorvantelViewerCtrl, IID_IClassFactory,
+                                    reinterpret_cast<void**>(&factory)),
                   S_OK);
         if (factory == nullptr)
             return;
-        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch,
-                                          reinterpret_cast<void**>(&dispatch)),
-                  S_OK);
+        EXPECT_EQ(
+            factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
+            S_OK);
         factory->Release();
     }
     ViewerControl(const ViewerControl&) = delete;
@@ -32,7 +32,9 @@ public:
     }
 
     IDispatch* Dispatch() const { return dispatch; }
-    CQuorvantelViewerCtrl& Control() const { return *static_cast<CQuorvantelViewerCtrl*>(dispatch); }
+    CQuorvantelViewerCtrl& Control() const {
+        return *static_cast<CQuorvantelViewerCtrl*>(dispatch);
+    }
 
     template <class Interface> Interface* Query(REFIID iid) const {
         void* object = nullptr;

@@ -31,9 +31,8 @@ TEST(Module, StartsOnFirstUseWithItsRegistrationsAndTheGeographicSystem) {
     EXPECT_NE(GlobalCoordSys().GetCode(), 0);
     EXPECT_TRUE(GlobalCoordSys().HasFunctions());
 
-    for (QVTImaging::ImageTypes type :
-         {QVTImaging::ImageTypeJPEG, QVTImaging::ImageTypeJPEG2000, QVTImaging::ImageTypeTIFF,
-          QVTImaging::ImageTypeBMP})
+    for (QVTImaging::ImageTypes type : {QVTImaging::ImageTypeJPEG, QVTImaging::ImageTypeJPEG2000,
+                                        QVTImaging::ImageTypeTIFF, QVTImaging::ImageTypeBMP})
         EXPECT_NE(QVTImaging::CreateImageLoader(type), nullptr) << type;
     using namespace TrailerQuorvantelInternalOnly;
     for (std::uint32_t kind : {1u, 2u, 3u, 4u, 6u, 8u, 9u}) {
