@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-using HINSTANCE = void*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
 
 // ---- Resources ------------------------------------------------------------------------------
 
