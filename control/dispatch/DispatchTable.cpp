@@ -116,31 +116,92 @@ std::vector<DispatchEntry> BuildTable() {
                }),
         Method(32, L"GetScreenLocation", Text, {R8, R8, I2}, Pending),
         Method(33, L"GetViewPolygon", Text, {}, Pending),
-        Method(34, L"AddLayerPoints", I4, {I4, R8Array, R8Array}, Pending),
-        Method(35, L"AddLayerPoint", I4, {R8, R8}, Pending),
-        Method(36, L"AddLayerLine", I4, {R8, R8, R8, R8}, Pending),
-        Method(37, L"AddLayer", I4, {I4, I2}, Pending),
-        Method(38, L"AddGroup", I4, {I4}, Pending),
-        Method(39, L"SelectLayer", I4, {I4}, Pending),
-        Method(40, L"SelectGroup", I4, {I4}, Pending),
-        Method(41, L"SelectLayerGroup", I4, {I4, I4}, Pending),
-        Method(42, L"RemoveLayer", I4, {I4}, Pending),
-        Method(43, L"RemoveGroup", I4, {I4}, Pending),
-        Method(44, L"RemoveLayerGroup", I4, {I4, I4}, Pending),
-        Method(45, L"CreateLayerPoints", I4, {I4, I2, I4, R8Array, R8Array}, Pending),
-        Method(46, L"CreateGroupPoints", I4, {I4, I4, R8Array, R8Array}, Pending),
-        Method(47, L"CreateGroupLine", I4, {I4, R8, R8, R8, R8}, Pending),
-        Method(48, L"SetLayerColor", I4, {I4, I4, Bool}, Pending),
-        Method(49, L"SetFillColor", I4, {I4, I4, Bool}, Pending),
-        Method(50, L"SetLayerLineWidth", I4, {I4, I2, Bool}, Pending),
-        Method(51, L"SetLayerVisible", I4, {I4, Bool}, Pending),
-        Method(52, L"SetLayerType", I4, {I4, I2}, Pending),
-        Method(53, L"SetLayerLineStyle", I4, {I4, I4, Bool}, Pending),
-        Method(54, L"ClearLayerLineStyle", I4, {I4, Bool}, Pending),
-        Method(55, L"SetLayerFillStyle", I4, {I4, I4, Bool}, Pending),
-        Method(56, L"ClearLayerFillStyle", I4, {I4, Bool}, Pending),
-        Method(57, L"ClearLayer", I4, {I4}, Pending),
-        Method(58, L"ClearAllLayers", None, {}, Pending),
+        Method(34, L"AddLayerPoints", I4, {I4, R8Array, R8Array},
+               [](C& c, D& call) {
+                   call.ReturnI4(
+                       Viewer(c).AddLayerPoints(call.I4(0), call.R8Array(1), call.R8Array(2)));
+               }),
+        Method(
+            35, L"AddLayerPoint", I4, {R8, R8},
+            [](C& c, D& call) { call.ReturnI4(Viewer(c).AddLayerPoint(call.R8(0), call.R8(1))); }),
+        Method(36, L"AddLayerLine", I4, {R8, R8, R8, R8},
+               [](C& c, D& call) {
+                   call.ReturnI4(
+                       Viewer(c).AddLayerLine(call.R8(0), call.R8(1), call.R8(2), call.R8(3)));
+               }),
+        Method(37, L"AddLayer", I4, {I4, I2},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).AddLayer(call.I4(0), call.I2(1))); }),
+        Method(38, L"AddGroup", I4, {I4},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).AddGroup(call.I4(0))); }),
+        Method(39, L"SelectLayer", I4, {I4},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).SelectLayer(call.I4(0))); }),
+        Method(40, L"SelectGroup", I4, {I4},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).SelectGroup(call.I4(0))); }),
+        Method(41, L"SelectLayerGroup", I4, {I4, I4},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SelectLayerGroup(call.I4(0), call.I4(1)));
+               }),
+        Method(42, L"RemoveLayer", I4, {I4},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).RemoveLayer(call.I4(0))); }),
+        Method(43, L"RemoveGroup", I4, {I4},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).RemoveGroup(call.I4(0))); }),
+        Method(44, L"RemoveLayerGroup", I4, {I4, I4},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).RemoveLayerGroup(call.I4(0), call.I4(1)));
+               }),
+        Method(45, L"CreateLayerPoints", I4, {I4, I2, I4, R8Array, R8Array},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).CreateLayerPoints(call.I4(0), call.I2(1), call.I4(2),
+                                                             call.R8Array(3), call.R8Array(4)));
+               }),
+        Method(46, L"CreateGroupPoints", I4, {I4, I4, R8Array, R8Array},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).CreateGroupPoints(call.I4(0), call.I4(1),
+                                                             call.R8Array(2), call.R8Array(3)));
+               }),
+        Method(47, L"CreateGroupLine", I4, {I4, R8, R8, R8, R8},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).CreateGroupLine(call.I4(0), call.R8(1), call.R8(2),
+                                                           call.R8(3), call.R8(4)));
+               }),
+        Method(48, L"SetLayerColor", I4, {I4, I4, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SetLayerColor(call.I4(0), call.I4(1), call.Bool(2)));
+               }),
+        Method(49, L"SetFillColor", I4, {I4, I4, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SetFillColor(call.I4(0), call.I4(1), call.Bool(2)));
+               }),
+        Method(50, L"SetLayerLineWidth", I4, {I4, I2, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SetLayerLineWidth(call.I4(0), call.I2(1), call.Bool(2)));
+               }),
+        Method(51, L"SetLayerVisible", I4, {I4, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SetLayerVisible(call.I4(0), call.Bool(1)));
+               }),
+        Method(
+            52, L"SetLayerType", I4, {I4, I2},
+            [](C& c, D& call) { call.ReturnI4(Viewer(c).SetLayerType(call.I4(0), call.I2(1))); }),
+        Method(53, L"SetLayerLineStyle", I4, {I4, I4, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SetLayerLineStyle(call.I4(0), call.I4(1), call.Bool(2)));
+               }),
+        Method(54, L"ClearLayerLineStyle", I4, {I4, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).ClearLayerLineStyle(call.I4(0), call.Bool(1)));
+               }),
+        Method(55, L"SetLayerFillStyle", I4, {I4, I4, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SetLayerFillStyle(call.I4(0), call.I4(1), call.Bool(2)));
+               }),
+        Method(56, L"ClearLayerFillStyle", I4, {I4, Bool},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).ClearLayerFillStyle(call.I4(0), call.Bool(1)));
+               }),
+        Method(57, L"ClearLayer", I4, {I4},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).ClearLayer(call.I4(0))); }),
+        Method(58, L"ClearAllLayers", None, {}, [](C& c, D&) { Viewer(c).ClearAllLayers(); }),
         Method(59, L"RedrawControl", None, {}, [](C& c, D&) { Viewer(c).RedrawControl(); }),
         Method(60, L"GetClientSize", I4, {I4Ref, I4Ref},
                [](C& c, D& call) {
@@ -164,7 +225,8 @@ std::vector<DispatchEntry> BuildTable() {
         Method(64, L"NavigateViewFromAngle", I4, {R8, R8}, Pending),
         Method(66, L"DisplayCopyright", None, {I2},
                [](C& c, D& call) { Viewer(c).DisplayCopyright(call.I2(0)); }),
-        Method(67, L"RemoveAllLayers", I4, {}, Pending),
+        Method(67, L"RemoveAllLayers", I4, {},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).RemoveAllLayers()); }),
         Method(
             68, L"SetDefaultCopyrightText", I4, {Text},
             [](C& c, D& call) { call.ReturnI4(Viewer(c).SetDefaultCopyrightText(call.Bstr(0))); }),

@@ -213,8 +213,49 @@ public:
     const std::shared_ptr<ViewInfo>& GetViewInfo() const { return viewInfo; }
     const std::shared_ptr<QVTImaging::Image>& GetImage() const { return image; }
 
-    // ---- Layers (layers/)
+    // ---- Layers (layers/). Points are latitude and longitude in radians; an element beyond
+    // the end of either span cannot be read: it is skipped with InvalidInputParameter and
+    // the status text 1005, and the readable ones are still added.
+    int AddLayerPoints(int count, std::span<const double> latitudes,
+                       std::span<const double> longitudes);
+    int AddLayerPoint(double latitude, double longitude);
+    int AddLayerLine(double latitude1, double longitude1, double latitude2, double longitude2);
+    int AddLayer(int colour, short lineWidth);
+    int AddGroup(int layerId);
+    int SelectLayer(int layerId);
+    int SelectGroup(int groupId);
+    int SelectLayerGroup(int layerId, int groupId);
+    int RemoveLayer(int layerId);
+    int RemoveGroup(int groupId);
+    int RemoveLayerGroup(int layerId, int groupId);
+    int CreateLayerPoints(int colour, short lineWidth, int count, std::span<const double> latitudes,
+                          std::span<const double> longitudes);
+    int CreateGroupPoints(int layerId, int count, std::span<const double> latitudes,
+                          std::span<const double> longitudes);
+    int CreateGroupLine(int layerId, double latitude1, double longitude1, double latitude2,
+                        double longitude2);
+    int SetLayerColor(int layerId, int colour, bool redraw);
+    int SetFillColor(int layerId, int colour, bool redraw);
+    int SetLayerLineWidth(int layerId, short lineWidth, bool redraw);
+    int SetLayerVisible(int layerId, bool visible);
+    int SetLayerType(int layerId, short type);
+    int SetLayerLineStyle(int layerId, int lineStyle, bool redraw);
+    int ClearLayerLineStyle(int layerId, bool redraw);
+    int SetLayerFillStyle(int layerId, int fillStyle, bool redraw);
+    int ClearLayerFillStyle(int layerId, bool redraw);
+    int ClearLayer(int layerId);
+    void ClearAllLayers();
+    int RemoveAllLayers();
+    bool IsLayerIdValid(int layerId) const;
+    bool IsGroupIdValid(const QVTDrawing::DrawingLayer& layer, int groupId) const;
+    // The first layer with the id; a shared empty layer when none has it.
+    QVTDrawing::DrawingLayer& FindLayer(int layerId);
+    QVTDrawing::LayerGroup& FindLayerGroup(QVTDrawing::DrawingLayer& layer, int groupId);
+    // Drops the cached image positions of every group, so the next drawing projects again.
     void ClearLayerProjections();
+    const std::vector<QVTDrawing::DrawingLayer>& GetLayers() const { return layers; }
+    int GetActiveLayerId() const { return activeLayerId; }
+    int GetActiveGroupId() const { return activeGroupId; }
 
     // ---- State for the folders of the control and for tests
     const std::wstring& GetStatusText() const { return statusText; }
@@ -264,6 +305,10 @@ private:
     void RecalculateFrame();
     void AddDrawingObjects();
     void SetToolCursors();
+    int NextLayerId();
+    // Runs a layer setter on a known layer (0 also for an unknown one) and redraws when asked;
+    // E_FAIL when it throws.
+    template <class Change> int ChangeLayer(int layerId, bool redraw, Change change);
 
     // The nested IObjectSafety, set up with the base.
     XObjectSafety objectSafety{*this};

@@ -164,3 +164,24 @@ TEST(DispatchTable, ArgumentsOfTheWrongKindAreRefused) {
     EXPECT_EQ(viewer.Control().GetCrosshair().y, 0.5);
     EXPECT_EQ(viewer.Control().GetCrosshair().x, 2.0);
 }
+
+TEST(DispatchTable, AFreshControlAnswersItsDefaults) {
+    ViewerControl viewer;
+    IDispatch* d = viewer.Dispatch();
+    ScopedVariant tool, compass, autoUpdate, lastError, length, src;
+    ASSERT_EQ(Get(d, 5, &tool), S_OK);
+    ASSERT_EQ(Get(d, 4, &compass), S_OK);
+    ASSERT_EQ(Get(d, 3, &autoUpdate), S_OK);
+    ASSERT_EQ(Get(d, 1, &src), S_OK);
+    ASSERT_EQ(Call(d, 71, {}, &lastError), S_OK);
+    ASSERT_EQ(Call(d, 63, {}, &length), S_OK);
+    EXPECT_EQ(tool.vt, VT_I4);
+    EXPECT_EQ(tool.lVal, 0);
+    EXPECT_EQ(compass.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(autoUpdate.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(src.vt, VT_BSTR);
+    EXPECT_EQ(SysStringLen(src.bstrVal), 0u);
+    EXPECT_EQ(lastError.vt, VT_BSTR);
+    EXPECT_EQ(SysStringLen(lastError.bstrVal), 0u);
+    EXPECT_EQ(length.lVal, 0);
+}
