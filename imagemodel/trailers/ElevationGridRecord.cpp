@@ -79,7 +79,8 @@ ReturnStatusPoolPtr ReadElevationGridRecord(QuorIO::QuorIOBase& stream, Elevatio
 }
 
 ReturnStatusPoolPtr WriteElevationGridRecord(RecordWriter& writer, const ElevationGrid& grid) {
-    if (!grid.HasData())
+    // Any grid the reader takes is written back, also one of no-data cells or a single row.
+    if (grid.GetData() == nullptr || grid.GetRows() == 0 || grid.GetCols() == 0)
         return TypesFailure(ElevationGridNotLoaded);
     ReturnStatusPoolPtr status = WriteRecordWord(writer, grid.GetRows());
     if (!status.IsSuccess())

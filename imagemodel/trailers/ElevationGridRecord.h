@@ -28,8 +28,9 @@ ReturnStatusPoolPtr ReadElevationGridRecord(RecordReader& reader,
 ReturnStatusPoolPtr ReadElevationGridRecord(QuorIO::QuorIOBase& stream,
                                             QuorvantelInternalUseOnlyTypes::ElevationGrid& grid);
 
-// Writes the grid's counts and values. 21029 with nothing written for a grid without data;
-// 21023, 21024 or 21025 with the stream's failure inside.
+// Writes the grid's counts and values, whatever they hold, so that every grid the reader takes
+// is written back as it was read. 21029 with nothing written for a grid without values (no
+// rows or columns); 21023, 21024 or 21025 with the stream's failure inside.
 ReturnStatusPoolPtr
 WriteElevationGridRecord(RecordWriter& writer,
                          const QuorvantelInternalUseOnlyTypes::ElevationGrid& grid);

@@ -17,7 +17,7 @@ public:
     // Reads the record into the grid, bounded by the block's data when its size is known;
     // 20006 with the record's failure inside.
     ReturnStatusPoolPtr Read(QuorIO::QuorIOBase& stream) override;
-    // 20013 with the record's failure inside (21029 for a grid without data).
+    // 20013 with the record's failure inside (21029 for a grid without values).
     ReturnStatusPoolPtr Write(QuorIO::QuorIOBase& stream) override;
 
     // The trailer's grid becomes a copy of the given one.

@@ -3,6 +3,7 @@
 #include "imagemodel/trailers/TrailerIO.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace QVTTypes {
 
@@ -23,12 +24,14 @@ struct RecordShape {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint64_t byteCount = 0;
+    // Old form: 4 bytes per pixel.
+    bool legacy = false;
 };
 
 RecordShape ShapeOf(std::uint32_t first, std::uint32_t second, std::uint32_t third) {
     if (first >= LegacyThumbnailLimit)
-        return {second, third, first};
-    return {first, second, std::uint64_t{first} * second * 4};
+        return {second, third, first, false};
+    return {first, second, std::uint64_t{first} * second * 4, true};
 }
 
 // The record's claims fit a thumbnail: its byte count and the 24-bit bitmap it makes stay
@@ -56,11 +59,29 @@ ReturnStatusPoolPtr PassOverPixels(QuorIO::QuorIOBase& stream, std::uint32_t byt
 }
 
 // Pixel data of fewer than 256 bytes as the writer pads it: a count of 256 over a 24-bit bitmap
-// that takes fewer. An unpadded record of 256 bytes of pixels (at 32 bits per pixel or fewer)
-// never makes such a bitmap unless its width is a multiple of 4, and those take the count as
-// a raw store before this is asked, so records written unpadded read as before.
+// that takes fewer. Whatever its width, the bitmap keeps only its own bytes, so that it is
+// written back as it was read.
 bool IsPaddedSmallRecord(std::uint32_t byteCount, std::uint32_t pixelBytes) {
     return byteCount == LegacyThumbnailLimit && pixelBytes < LegacyThumbnailLimit;
+}
+
+// Old-form pixels, 4 bytes each in the rows' order, become the 24-bit rows: the first three
+// bytes of each pixel are its blue, green and red.
+ReturnStatusPoolPtr ReadLegacyPixels(RecordReader& reader, Thumbnail& thumbnail,
+                                     const RecordShape& shape) {
+    std::vector<std::uint8_t> stored(static_cast<std::size_t>(shape.byteCount));
+    ReturnStatusPoolPtr status =
+        reader.Read(stored.data(), static_cast<std::uint32_t>(stored.size()));
+    if (!status.IsSuccess())
+        return TypesFailure(ThumbnailReadFailed, status);
+    const std::size_t storedStride = std::size_t{shape.width} * 4;
+    for (std::uint32_t row = 0; row < shape.height; ++row) {
+        const std::uint8_t* from = stored.data() + row * storedStride;
+        BYTE* to = thumbnail.Bits() + std::size_t{row} * thumbnail.Stride();
+        for (std::uint32_t column = 0; column < shape.width; ++column, from += 4, to += 3)
+            std::copy(from, from + 3, to);
+    }
+    return SuccessStatus();
 }
 
 ReturnStatusPoolPtr ReadPixels(RecordReader& reader, Thumbnail& thumbnail,
@@ -68,10 +89,15 @@ ReturnStatusPoolPtr ReadPixels(RecordReader& reader, Thumbnail& thumbnail,
     ReturnStatusPoolPtr status = thumbnail.Create(shape.width, shape.height, 1);
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailInitFailed);
+    if (shape.legacy)
+        return ReadLegacyPixels(reader, thumbnail, shape);
     const auto byteCount = static_cast<std::uint32_t>(shape.byteCount);
-    if (shape.width % 4 == 0 && byteCount >= thumbnail.GetPixelDataSize())
-        thumbnail.AllocateRaw(byteCount);
     std::uint32_t pixelBytes = thumbnail.GetPixelDataSize();
+    if (shape.width % 4 == 0 && byteCount >= pixelBytes &&
+        !IsPaddedSmallRecord(byteCount, pixelBytes)) {
+        thumbnail.AllocateRaw(byteCount);
+        pixelBytes = thumbnail.GetPixelDataSize();
+    }
     if (pixelBytes != byteCount && !IsPaddedSmallRecord(byteCount, pixelBytes))
         return PassOverPixels(*reader.stream, byteCount);
     status = reader.Read(thumbnail.Bits(), pixelBytes);

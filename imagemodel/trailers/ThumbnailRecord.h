@@ -4,7 +4,8 @@
 // Current form: u32 byte count (256 to 39600), u32 width, u32 height, then the pixel bytes as
 // the bitmap stores them (read as 24 bits per pixel, rows bottom-up, padded to 4 bytes).
 // Legacy form, told by a first word below 256: u32 width, u32 height, a u32 not interpreted,
-// then width x height x 4 bytes. An empty thumbnail is the single u32 0.
+// then width x height x 4 bytes, of which the reader keeps the first three of each pixel as its
+// 24-bit pixel. An empty thumbnail is the single u32 0.
 //
 // Pixel data of fewer than 256 bytes would read back as a legacy record, so the writer pads
 // it with zero bytes to a count of 256; the reader takes the pixels of a 24-bit bitmap
@@ -29,7 +30,8 @@ inline constexpr std::uint32_t LegacyThumbnailLimit = 256;
 // 21014 for a byte count, width or height whose 24-bit pixel data would exceed 39600 bytes
 // (the stream is put back at the record start) or a record whose pixels cannot be passed
 // over; 21008 when the bitmap cannot be made. A first word of 0 reads as an empty thumbnail.
-// Pixel bytes that do not fit the 24-bit bitmap are passed over, leaving it white.
+// Current-form pixel bytes that do not fit the 24-bit bitmap are passed over, leaving it white,
+// except that a width that is a multiple of 4 takes a larger count as its raw store.
 ReturnStatusPoolPtr ReadThumbnailRecord(RecordReader& reader, Thumbnail& thumbnail);
 ReturnStatusPoolPtr ReadThumbnailRecord(QuorIO::QuorIOBase& stream, Thumbnail& thumbnail);
 // Writes the bitmap's pixel data size (at least 256, the pixels padded with zero bytes to

@@ -79,6 +79,7 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::StoreFileName(const std:
         // What was learned of the previous file does not hold for this one.
         sizeCache = XYPair<unsigned int>();
         bitsCache = 0;
+        fileProbed = false;
     }
     fileName = path;
     return SuccessStatus();
@@ -414,8 +415,9 @@ FIXED_LOADER_TEMPLATE int FIXED_LOADER::GetBitsPerPixel() {
 }
 
 FIXED_LOADER_TEMPLATE bool FIXED_LOADER::ProbeFile() {
-    if (fileName.empty())
+    if (fileName.empty() || fileProbed)
         return false;
+    fileProbed = true;
     XYPair<unsigned int> size;
     int bits = 0;
     if (!Module::GetImageInfo(fileName, size, bits))
@@ -477,6 +479,7 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::CopyFromLocked(FixedImag
     pixels = std::move(newPixels);
     sizeCache = XYPair<unsigned int>();
     bitsCache = 0;
+    fileProbed = false;
     CacheDecodedInfo();
     return SuccessStatus();
 }

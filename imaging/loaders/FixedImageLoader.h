@@ -147,7 +147,8 @@ private:
     void ShowWholeImage();
     // Sets both caches from the decoded header.
     void CacheDecodedInfo();
-    // Fills both caches from the file's header; false when it cannot be read.
+    // Fills both caches from the file's header; false when it cannot be read. A file is probed
+    // once: a failure is not tried again until another file is named.
     bool ProbeFile();
     // The bitmap holds pixels that are not a placeholder of a pending region request.
     bool BitmapHoldsImage() const;
@@ -166,6 +167,7 @@ private:
     bool loadHoldsLock = false;
     XYPair<unsigned int> sizeCache;
     int bitsCache = 0;
+    bool fileProbed = false;
     EventHandleManager lock{true, false};
     std::shared_ptr<BITMAPINFO> header;
     // Constructed with the loader; destroyed first, in the destructor's body.

@@ -38,16 +38,21 @@ ReturnStatusPoolPtr IndexReadStream::Open() {
     }
     position = 0;
     blockStart = 0;
-    blockLength = 0;
+    ReleaseBlock();
     open = true;
     return SuccessStatus();
 }
 
 ReturnStatusPoolPtr IndexReadStream::Close() {
     open = false;
-    blockLength = 0;
-    block = std::vector<std::uint8_t>();
+    ReleaseBlock();
     return source->Close();
+}
+
+void IndexReadStream::ReleaseBlock() {
+    block.reset();
+    blockCapacity = 0;
+    blockLength = 0;
 }
 
 void IndexReadStream::ReleaseHandle() {
@@ -65,8 +70,10 @@ ReturnStatusPoolPtr IndexReadStream::Refill() {
     blockLength = 0;
     if (position >= size)
         return SuccessStatus();
-    if (block.empty())
-        block.resize(BlockSize);
+    if (!block) {
+        blockCapacity = std::min(BlockSize, size);
+        block = std::make_unique_for_overwrite<std::uint8_t[]>(blockCapacity);
+    }
     if (auto status = source->Seek(QuorIO::SeekBegin, 0); !status.IsSuccess())
         return status;
     // Seeks take 32-bit signed offsets: move in steps from the start.
@@ -78,7 +85,7 @@ ReturnStatusPoolPtr IndexReadStream::Refill() {
         moved += static_cast<std::uint64_t>(step);
     }
     std::uint32_t got = 0;
-    if (auto status = source->Read(block.data(), BlockSize, got); !status.IsSuccess())
+    if (auto status = source->Read(block.get(), blockCapacity, got); !status.IsSuccess())
         return status;
     blockLength = got;
     return SuccessStatus();
@@ -98,7 +105,7 @@ ReturnStatusPoolPtr IndexReadStream::Read(void* buffer, std::uint32_t count, std
         }
         const auto offset = static_cast<std::uint32_t>(position - blockStart);
         const std::uint32_t take = std::min(count - got, blockLength - offset);
-        std::memcpy(out + got, block.data() + offset, take);
+        std::memcpy(out + got, block.get() + offset, take);
         got += take;
         position += take;
     }

@@ -1,14 +1,13 @@
 // A read-only stream over another stream that reads it ahead in large blocks, for the record by
 // record pass of an index search: reads, positions and seeks inside the block cost no call to
 // the stream below. The size is taken once at Open; the file is not expected to change while
-// it is searched.
+// it is searched. The block holds at most what the file holds.
 #pragma once
 
 #include "foundation/io/QuorIOBase.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class IndexReadStream : public QuorIO::QuorIOBase {
 public:
@@ -44,9 +43,13 @@ public:
 private:
     // Reads the block that starts at the position; an empty block is the end of the data.
     ReturnStatusPoolPtr Refill();
+    // Drops the block and its room.
+    void ReleaseBlock();
 
     std::shared_ptr<QuorIO::QuorIOBase> source;
-    std::vector<std::uint8_t> block;
+    // Made at the first read, BlockSize bytes or the file's size when smaller; not cleared.
+    std::unique_ptr<std::uint8_t[]> block;
+    std::uint32_t blockCapacity = 0;
     // The file offset of block[0] and the bytes held.
     std::uint64_t blockStart = 0;
     std::uint32_t blockLength = 0;

@@ -14,6 +14,8 @@ struct StreamSource {
     QuorIO::QuorIOBase* stream;
     JOCTET* buffer;
     bool startOfFile;
+    // The stream has ended: every later fill gives the fake end-of-image marker.
+    bool ended;
 };
 
 struct StreamDestination {
@@ -33,8 +35,10 @@ StreamDestination* DestinationOf(j_compress_ptr compressor) {
 }
 
 void StreamInitSource(j_decompress_ptr decompressor) {
-    if (StreamSource* source = SourceOf(decompressor))
+    if (StreamSource* source = SourceOf(decompressor)) {
         source->startOfFile = true;
+        source->ended = false;
+    }
 }
 
 // What a read of the stream brought.
@@ -58,7 +62,7 @@ boolean StreamFillInputBuffer(j_decompress_ptr decompressor) {
     if (!source || !source->buffer || !source->stream)
         ERREXIT(decompressor, JERR_INPUT_EMPTY);
     std::uint32_t got = 0;
-    const ReadOutcome outcome = ReadBuffer(*source, got);
+    const ReadOutcome outcome = source->ended ? ReadOutcome::End : ReadBuffer(*source, got);
     if (outcome == ReadOutcome::Thrown)
         ERREXIT(decompressor, JERR_FILE_READ);
     if (outcome == ReadOutcome::End) {
@@ -68,6 +72,7 @@ boolean StreamFillInputBuffer(j_decompress_ptr decompressor) {
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         got = 2;
+        source->ended = true;
     }
     source->library.next_input_byte = source->buffer;
     source->library.bytes_in_buffer = got;
@@ -84,6 +89,9 @@ void StreamSkipInputData(j_decompress_ptr decompressor, long count) {
     while (static_cast<std::size_t>(count) > source->library.bytes_in_buffer) {
         count -= static_cast<long>(source->library.bytes_in_buffer);
         StreamFillInputBuffer(decompressor);
+        // Nothing is left to skip: the library reads the fake end-of-image marker next.
+        if (source->ended)
+            return;
     }
     source->library.next_input_byte += count;
     source->library.bytes_in_buffer -= static_cast<std::size_t>(count);
@@ -173,6 +181,7 @@ void SetStreamSource(j_decompress_ptr decompressor, QuorIO::QuorIOBase& stream) 
     source->library.resync_to_restart = jpeg_resync_to_restart;
     source->library.term_source = StreamTermSource;
     source->stream = &stream;
+    source->ended = false;
     source->library.bytes_in_buffer = 0;
     source->library.next_input_byte = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "imagemodel/trailers/OrthoTrailer.h"
 #include "imagemodel/trailers/QuorvTrailer.h"
 #include "imagemodel/trailers/ThumbnailTrailer.h"
+#include "imagemodel/trailers/TrailerIO.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
 #include "tests/imagemodel/oblique/CameraFixtures.h"
@@ -17,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 using namespace QVTImaging;
 using camerafixtures::Degree;
@@ -239,6 +243,27 @@ TEST_F(ImageClassesTest, OrthoFileConvertsPixelsThroughItsGeoreference) {
     EXPECT_NEAR(pixel.x, Width / 2.0, 1e-3);
     EXPECT_NEAR(pixel.y, Height / 2.0, 1e-3);
     EXPECT_TRUE(image.GetCoordinateSystemName().empty());
+}
+
+// Pixels whose JPEG header cannot be read, as a marker's length runs past the end of the
+// file: the file is read through once, and every later conversion answers from what the
+// first look found.
+TEST_F(ImageClassesTest, OrthoFileWithAnUnreadableJpegHeaderConvertsAroundItsCentre) {
+    imagefiletest::Bytes pixels = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF};
+    pixels.resize(175, 0x5A); // a file of 475 bytes
+    ImageFileBuilder builder;
+    builder.PixelBytes(pixels)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*MakeGeoreference())
+        .ShortCap(0, 191, 100);
+    OrthoImage image(system);
+    const ReturnStatusPoolPtr status = image.InitializeFromFileDefault(
+        Write(builder, "unreadable.kvo"), coordSysInterface, indirect);
+    EXPECT_EQ(status.Code(), ActionNotCompleted); // the pixels cannot be loaded
+    const Location centre((UpperLeft.x + LowerRight.x) / 2, (UpperLeft.y + LowerRight.y) / 2);
+    for (const XYPair<double> pixel :
+         {XYPair<double>(0, 0), XYPair<double>(32, 24), XYPair<double>(60, 10)})
+        ExpectNear(image.PixelToGround(pixel), centre, 1e-9);
 }
 
 TEST_F(ImageClassesTest, OrthoWorldFileCountsOnlyWhenItExists) {
@@ -467,4 +492,44 @@ TEST_F(ImageClassesTest, OrthoImageSavedAndReopenedKeepsItsGeoreferenceAndGrid) 
     image.GetOrthoImageData().GetElevationGrid().Reset();
     image.PrepareTrailersForSave(true);
     EXPECT_EQ(image.GetTrailers().FindFirst(QVTTrailer::Types::ElevationTrailerIdentity), nullptr);
+}
+
+// The oblique image keeps an elevation block it does not use: grids that answer no elevation
+// (a single row, only no-data cells) must still be saved as they were read.
+TEST_F(ImageClassesTest, ObliqueImageSavesAnElevationGridItCannotUseAsItWasRead) {
+    const struct {
+        const char* name;
+        std::uint32_t rows;
+        std::uint32_t columns;
+        std::vector<double> values;
+    } cases[] = {
+        {"one row", 1, 3, {10.0, 20.0, 30.0}},
+        {"no data", 2, 2, {-9999.0, -9999.0, -9999.0, -9999.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        imagefiletest::Bytes record(8 + 8 * c.values.size());
+        tr::StoreUInt32(record.data(), c.rows);
+        tr::StoreUInt32(record.data() + 4, c.columns);
+        std::memcpy(record.data() + 8, c.values.data(), 8 * c.values.size());
+        ImageFileBuilder builder;
+        builder.Pixels(ImageTypeJPEG, Width, Height)
+            .Add(*imagefiletest::MakeFacts(3, Width, Height))
+            .Add(*CameraTrailer(Camera()))
+            .RawBlock(QVTTrailer::Types::ElevationTrailerIdentity, record)
+            .ShortCap(0, 191, 101);
+        QuorvImage image(system);
+        ASSERT_TRUE(
+            image.InitializeFromFileDefault(Write(builder, "grid.kvq"), coordSysInterface, indirect)
+                .IsSuccess());
+
+        imagefiletest::Bytes saved;
+        auto reopened = SaveAndReopen(image, coordSysInterface, saved);
+        auto kept = reopened->GetTrailers().FindFirstOf<tr::ElevationTrailer>(
+            QVTTrailer::Types::ElevationTrailerIdentity);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(kept->Grid().GetRows(), c.rows);
+        ASSERT_EQ(kept->Grid().GetCols(), c.columns);
+        EXPECT_TRUE(std::equal(c.values.begin(), c.values.end(), kept->Grid().GetData()));
+    }
 }

@@ -54,15 +54,35 @@ TEST(ElevationGridRecordTest, GridWithOneRealValueIsWrittenInFull) {
     EXPECT_EQ(imagefiletest::StreamBytes(stream), Record(2, 3, values));
 }
 
-TEST(ElevationGridRecordTest, GridWithoutDataGives21029AndWritesNothing) {
-    const ElevationGrid grids[] = {ElevationGrid(),
-                                   Grid(2, 2, {-9999.0, -9999.0, -9999.0, -9999.0})};
-    for (const ElevationGrid& grid : grids) {
+TEST(ElevationGridRecordTest, GridWithoutValuesGives21029AndWritesNothing) {
+    QuorIO::QuorMemory stream;
+    const ReturnStatusPoolPtr status = QVTTypes::WriteElevationGridRecord(stream, ElevationGrid());
+    EXPECT_EQ(status.Code(), 21029);
+    EXPECT_TRUE(status->inner.IsSuccess());
+    EXPECT_TRUE(imagefiletest::StreamBytes(stream).empty());
+}
+
+// Grids too small to look elevations up in, or holding no data, are still written back.
+TEST(ElevationGridRecordTest, EveryGridTheReaderTakesIsWrittenBackByteForByte) {
+    const struct {
+        const char* name;
+        std::uint32_t rows;
+        std::uint32_t columns;
+        std::vector<double> values;
+    } cases[] = {
+        {"one row", 1, 3, {10.0, 20.0, 30.0}},
+        {"one column", 3, 1, {10.0, -9999.0, 30.0}},
+        {"one cell", 1, 1, {5.0}},
+        {"no data", 2, 2, {-9999.0, -9999.0, -9999.0, -9999.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes record = Record(c.rows, c.columns, c.values);
+        ElevationGrid grid;
+        ASSERT_TRUE(ReadRecord(record, grid).IsSuccess());
         QuorIO::QuorMemory stream;
-        const ReturnStatusPoolPtr status = QVTTypes::WriteElevationGridRecord(stream, grid);
-        EXPECT_EQ(status.Code(), 21029);
-        EXPECT_TRUE(status->inner.IsSuccess());
-        EXPECT_TRUE(imagefiletest::StreamBytes(stream).empty());
+        ASSERT_TRUE(QVTTypes::WriteElevationGridRecord(stream, grid).IsSuccess());
+        EXPECT_EQ(imagefiletest::StreamBytes(stream), record);
     }
 }
 

@@ -74,7 +74,7 @@ TEST(ElevationTrailerTest, SetGridKeepsACopy) {
     EXPECT_EQ(trailer->Grid().GetData()[0], 1.0);
 }
 
-TEST(ElevationTrailerTest, GridWithoutDataCannotBeWritten) {
+TEST(ElevationTrailerTest, GridWithoutValuesCannotBeWritten) {
     ElevationTrailer trailer;
     QuorIO::QuorMemory stream;
     const ReturnStatusPoolPtr status = trailer.Write(stream);

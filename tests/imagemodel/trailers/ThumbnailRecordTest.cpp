@@ -107,14 +107,43 @@ TEST(ThumbnailRecordTest, SizesBeyondTheLargestThumbnailFailWith21014) {
 }
 
 // A record whose first word is below 256 is a legacy record, also when a writer meant it as
-// a current one: an unpadded 8 x 8 record reads as 192 x 8 with 6144 pixel bytes.
+// a current one: an unpadded 8 x 8 record reads as 192 x 8 from 6144 pixel bytes.
 TEST(ThumbnailRecordTest, FirstWordBelow256StillReadsAsALegacyRecord) {
     Bytes bytes = Record(192, 8, 8, 6144);
     Thumbnail read;
     ASSERT_TRUE(ReadRecord(bytes, read).IsSuccess());
     EXPECT_EQ(read.Width(), 192);
     EXPECT_EQ(read.Height(), 8);
-    EXPECT_EQ(read.GetPixelDataSize(), 6144u);
+    EXPECT_EQ(read.BitCount(), 24);
+    EXPECT_EQ(read.GetPixelDataSize(), 192u * 3 * 8);
+}
+
+// Legacy pixels of 4 bytes become 24-bit pixels of their first three bytes, in the same rows,
+// whatever the width; the reader ends at the end of the record.
+TEST(ThumbnailRecordTest, LegacyPixelsBecome24BitPixels) {
+    for (const std::uint32_t width : {1u, 4u, 5u, 8u}) {
+        SCOPED_TRACE(width);
+        const std::uint32_t height = 3;
+        Bytes bytes = Record(width, height, 0, std::size_t{width} * height * 4);
+        for (std::size_t i = 12; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7);
+        bytes.push_back(0x77); // not part of the record
+        Thumbnail read;
+        std::uint32_t end = 0;
+        ASSERT_TRUE(ReadRecord(bytes, read, &end).IsSuccess());
+        EXPECT_EQ(end, bytes.size() - 1);
+        EXPECT_FALSE(read.IsRawBuffer());
+        ASSERT_EQ(read.BitCount(), 24);
+        ASSERT_EQ(read.Width(), static_cast<LONG>(width));
+        ASSERT_EQ(read.Height(), static_cast<LONG>(height));
+        for (std::uint32_t row = 0; row < height; ++row) {
+            const BYTE* stored = read.Bits() + std::size_t{row} * read.Stride();
+            for (std::uint32_t column = 0; column < width; ++column) {
+                const std::uint8_t* legacy = bytes.data() + 12 + (row * width + column) * 4;
+                EXPECT_EQ(std::memcmp(stored + column * 3, legacy, 3), 0) << row << "," << column;
+            }
+        }
+    }
 }
 
 // Pixel data below 256 bytes is padded to a count of 256, so that every thumbnail reads back
@@ -142,6 +171,7 @@ TEST(ThumbnailRecordTest, ThumbnailsOfEverySizeReadBackAsWritten) {
         EXPECT_EQ(read.Width(), static_cast<LONG>(c.width));
         EXPECT_EQ(read.Height(), static_cast<LONG>(c.height));
         EXPECT_EQ(read.BitCount(), 24);
+        EXPECT_EQ(read.GetPixelDataSize(), bitmap.GetPixelDataSize()); // no padding kept
         for (std::uint32_t row = 0; row < c.height; ++row) {
             const BYTE* got = read.PixelSpan(row, 0, c.width);
             ASSERT_NE(got, nullptr);
@@ -154,14 +184,17 @@ TEST(ThumbnailRecordTest, ThumbnailsOfEverySizeReadBackAsWritten) {
     }
 }
 
-// A record of 256 pixel bytes written unpadded reads as it always did.
-TEST(ThumbnailRecordTest, UnpaddedRecordsOf256BytesReadAsBefore) {
-    // 32-bit, 8 x 8: a raw store of all 256 bytes.
+// A record of 256 pixel bytes over a smaller 24-bit bitmap is taken as padded; where the 24-bit
+// rows take all 256 bytes, they are read in full.
+TEST(ThumbnailRecordTest, RecordsOf256BytesKeepWhatTheBitmapTakes) {
+    // 8 x 8: 192 bytes of 24-bit pixels, the rest padding.
     Bytes square = Record(256, 8, 8, 256);
     Thumbnail squareRead;
-    ASSERT_TRUE(ReadRecord(square, squareRead).IsSuccess());
-    EXPECT_TRUE(squareRead.IsRawBuffer());
-    EXPECT_EQ(squareRead.GetPixelDataSize(), 256u);
+    std::uint32_t end = 0;
+    ASSERT_TRUE(ReadRecord(square, squareRead, &end).IsSuccess());
+    EXPECT_FALSE(squareRead.IsRawBuffer());
+    EXPECT_EQ(squareRead.GetPixelDataSize(), 192u);
+    EXPECT_EQ(end, 12u + 256u);
     // 32-bit, 1 x 64 and 2 x 32: the 24-bit rows take the same 256 bytes.
     for (std::uint32_t width : {1u, 2u}) {
         Bytes column = Record(256, width, 64 / width, 256);
@@ -175,7 +208,7 @@ TEST(ThumbnailRecordTest, UnpaddedRecordsOf256BytesReadAsBefore) {
 
 TEST(ThumbnailRecordTest, ThumbnailReadAgainTakesOnlyTheNewRecordsSize) {
     Thumbnail read;
-    Bytes raw = RecordOf(imagefiletest::GradientBitmap(8, 8));
+    Bytes raw = Record(300, 4, 4, 300);
     ASSERT_TRUE(ReadRecord(raw, read).IsSuccess());
     ASSERT_TRUE(read.IsRawBuffer());
     const auto tiny = imagefiletest::GradientBitmap(1, 1);

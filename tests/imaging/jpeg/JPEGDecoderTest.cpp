@@ -215,6 +215,44 @@ TEST(JPEGDecoder, UnreadableInputFailsWithLibraryErrorUnderLoadFailure) {
     }
 }
 
+// A memory stream that counts the reads made of it.
+class CountingStream : public QuorIO::QuorMemory {
+public:
+    explicit CountingStream(std::vector<BYTE>& bytes)
+        : QuorIO::QuorMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {}
+    ReturnStatusPoolPtr Read(void* buffer, std::uint32_t count, std::uint32_t& got) override {
+        ++reads;
+        return QuorIO::QuorMemory::Read(buffer, count, got);
+    }
+    int reads = 0;
+};
+
+// A marker whose length runs past the end is skipped to the end of the stream and no further:
+// the stream is read through once, not again for every two bytes still to skip.
+TEST(JPEGDecoder, MarkerRunningPastTheEndStopsAtTheEndOfTheStream) {
+    RawImage image = Quadrants();
+    const std::vector<BYTE> jpeg = EncodeJpeg(image);
+    for (const std::size_t filler : {std::size_t{0}, std::size_t{400}, std::size_t{10000}}) {
+        SCOPED_TRACE(filler);
+        std::vector<BYTE> bytes = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF};
+        bytes.insert(bytes.end(), jpeg.begin() + 2, jpeg.end());
+        bytes.insert(bytes.end(), filler, 0x5A);
+        const int bufferFills = static_cast<int>(bytes.size() / 4096) + 1;
+
+        CountingStream stream(bytes);
+        auto header = std::make_shared<BITMAPINFO>();
+        PixelBuffer bits;
+        EXPECT_EQ(QVTJPEG::LoadFromStream(stream, header, bits).Code(), QVTJPEG::LoadFailed);
+        EXPECT_LE(stream.reads, bufferFills + 1);
+
+        CountingStream probed(bytes);
+        XYPair<unsigned int> size;
+        int bitCount = 0;
+        EXPECT_FALSE(QVTJPEG::GetImageInfo(probed, size, bitCount));
+        EXPECT_LE(probed.reads, bufferFills + 1);
+    }
+}
+
 // A scanline that the library does not hand back fails the decode, from the first row or
 // later; a file that simply ends early still decodes (see above).
 TEST(JPEGDecoder, ScanlineThatDoesNotComeFailsTheDecode) {

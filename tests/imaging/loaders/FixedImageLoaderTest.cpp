@@ -251,6 +251,26 @@ TEST_P(FixedImageLoaderTest, FileNameIsReplaceableUntilDecoded) {
     ExpectWholeImage(bitmap);
 }
 
+// A file whose header cannot be read is probed once: its size and depth stay unknown until
+// another file is named or the file is decoded.
+TEST_P(FixedImageLoaderTest, FailedHeaderProbeIsRememberedForTheFile) {
+    folder.WriteFile("late.img", "not an image");
+    const std::wstring late = folder.Wide("late.img");
+    ASSERT_TRUE(loader->SetFileName(late).IsSuccess());
+    EXPECT_EQ(loader->GetImageSize(), XYPair<unsigned int>(0, 0));
+    EXPECT_EQ(loader->GetBitsPerPixel(), 0);
+    folder.WriteFile("late.img", GetParam().file());
+    EXPECT_EQ(loader->GetImageSize(), XYPair<unsigned int>(0, 0));
+    EXPECT_EQ(loader->GetBitsPerPixel(), 0);
+
+    ASSERT_TRUE(loader->SetFileName(path).IsSuccess());
+    EXPECT_EQ(loader->GetImageSize(), XYPair<unsigned int>(kWidth, kHeight));
+    ASSERT_TRUE(loader->SetFileName(late).IsSuccess());
+    EXPECT_EQ(loader->GetBitsPerPixel(), GetParam().fileBits);
+    ASSERT_TRUE(loader->LoadImage().IsSuccess());
+    EXPECT_EQ(loader->GetImageSize(), XYPair<unsigned int>(kWidth, kHeight));
+}
+
 TEST_P(FixedImageLoaderTest, MissingFileFailsWithTheStreamsCause) {
     ASSERT_TRUE(loader->SetFileName(folder.Wide("missing.img")).IsSuccess());
     ReturnStatusPoolPtr status = loader->LoadRegion(Rect(0, 0, 10, 10), Resolution(1.0, -1));

@@ -1,10 +1,13 @@
 #include "search/local/IndexReadStream.h"
 
 #include "foundation/io/QuorFile.h"
+#include "foundation/io/QuorMemory.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,42 @@ TEST_F(IndexReadStreamTest, RefusesBadSeeksAndWrites) {
     EXPECT_TRUE(stream.Close().IsSuccess());
     std::uint32_t position = 0;
     EXPECT_EQ(stream.GetPosition(position).Code(), QuorIO::NotOpened);
+}
+
+// A memory stream that keeps the largest read asked of it.
+class ReadRecordingStream : public QuorIO::QuorMemory {
+public:
+    explicit ReadRecordingStream(std::vector<std::uint8_t>& bytes)
+        : QuorIO::QuorMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {}
+    ReturnStatusPoolPtr Read(void* buffer, std::uint32_t count, std::uint32_t& got) override {
+        largestRead = std::max(largestRead, count);
+        return QuorIO::QuorMemory::Read(buffer, count, got);
+    }
+    std::uint32_t largestRead = 0;
+};
+
+// A file smaller than a block is read ahead whole, and no more is asked of the stream below.
+TEST(IndexReadStreamBlockTest, BlockOfASmallFileHoldsOnlyTheFile) {
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2800}}) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint8_t> bytes(n);
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7);
+        auto source = std::make_shared<ReadRecordingStream>(bytes);
+        IndexReadStream stream(source);
+        ASSERT_TRUE(stream.Open().IsSuccess());
+        ASSERT_TRUE(stream.Seek(QuorIO::SeekEnd, -1).IsSuccess());
+        std::uint8_t last = 0;
+        std::uint32_t count = 1;
+        ASSERT_TRUE(stream.ReadValue(&last, count).IsSuccess());
+        EXPECT_EQ(last, bytes.back());
+        ASSERT_TRUE(stream.Seek(QuorIO::SeekBegin, 0).IsSuccess());
+        std::vector<std::uint8_t> all(n);
+        count = static_cast<std::uint32_t>(n);
+        ASSERT_TRUE(stream.ReadValue(all.data(), count).IsSuccess());
+        EXPECT_EQ(all, bytes);
+        EXPECT_LE(source->largestRead, n);
+    }
 }
 
 TEST_F(IndexReadStreamTest, MissingFileDoesNotOpen) {
