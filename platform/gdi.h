@@ -108,12 +108,14 @@ struct HBITMAP__;
 struct HPEN__;
 struct HBRUSH__;
 struct HFONT__;
+struct HRGN__;
 using HWND = HWND__*;
 using HDC = HDC__*;
 using HBITMAP = HBITMAP__*;
 using HPEN = HPEN__*;
 using HBRUSH = HBRUSH__*;
 using HFONT = HFONT__*;
+using HRGN = HRGN__*;
 using HGDIOBJ = void*;
 
 // Object types (GetObjectType).
@@ -122,6 +124,7 @@ inline constexpr DWORD OBJ_BRUSH = 2;
 inline constexpr DWORD OBJ_DC = 3;
 inline constexpr DWORD OBJ_FONT = 6;
 inline constexpr DWORD OBJ_BITMAP = 7;
+inline constexpr DWORD OBJ_REGION = 8;
 inline constexpr DWORD OBJ_MEMDC = 10;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 
@@ -182,8 +185,9 @@ inline constexpr int LOGPIXELSY = 90;
 
 // Device contexts. The screen's has no pixels of its own: 32 bits per pixel, 1 plane, 96 dots
 // per inch; drawing on it succeeds and changes nothing. A memory device context starts with a
-// 1 x 1 bitmap of its own selected.
-HDC GetDC(HWND window); // only the screen's (null window)
+// 1 x 1 bitmap of its own selected. A window's draws into the window's client pixels
+// (window.h); each GetDC answers a new one with the default state.
+HDC GetDC(HWND window); // null window: the screen's
 int ReleaseDC(HWND window, HDC dc);
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* initData);
 HDC CreateCompatibleDC(HDC dc);
@@ -202,6 +206,9 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
 HGDIOBJ GetStockObject(int which);
+// A rectangular region (normalised; deleted with DeleteObject).
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
 // Answers the object of that kind that was selected, or null (the DC unchanged) on failure.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Stock objects are never deleted (answers TRUE); a selected pen, brush or font goes when it

@@ -7,13 +7,14 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
 constexpr int kScreenBitsPerPixel = 32;
 constexpr int kScreenDotsPerInch = 96;
 
 template <class T> void SelectStock(Selected<T>& slot, int which) {
     slot.object = std::dynamic_pointer_cast<T>(StockObject(which, &slot.handle));
 }
+
+} // namespace
 
 std::shared_ptr<DeviceContext> NewDC(DWORD type) {
     auto dc = std::make_shared<DeviceContext>(type);
@@ -22,6 +23,8 @@ std::shared_ptr<DeviceContext> NewDC(DWORD type) {
     SelectStock(dc->font, SYSTEM_FONT);
     return dc;
 }
+
+namespace {
 
 bool IsDisplay(LPCWSTR name) {
     const wchar_t* display = L"DISPLAY";
@@ -45,10 +48,8 @@ template <class V, class F> V Change(HDC handle, V failure, F change) {
 using namespace platform;
 
 HDC GetDC(HWND window) {
-    if (window) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return nullptr;
-    }
+    if (window)
+        return WindowDC(window);
     auto dc = NewDC(OBJ_DC);
     dc->fromGetDC = true;
     return static_cast<HDC>(RegisterObject(dc));

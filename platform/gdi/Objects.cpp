@@ -199,6 +199,18 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     return CreateFontIndirectW(&font);
 }
 
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+    RECT box{std::min(left, right), std::min(top, bottom), std::max(left, right),
+             std::max(top, bottom)};
+    return static_cast<HRGN>(RegisterObject(std::make_shared<GdiRegion>(box)));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* rect) {
+    if (!rect)
+        return Fail<HRGN__>(ERROR_INVALID_PARAMETER);
+    return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
 HGDIOBJ GetStockObject(int which) {
     HGDIOBJ handle = nullptr;
     if (!StockObject(which, &handle))
@@ -278,6 +290,10 @@ int GetObjectW(HANDLE handle, int size, LPVOID buffer) {
     } else if (auto f = std::dynamic_pointer_cast<GdiFont>(found)) {
         description = &f->font;
         length = sizeof(f->font);
+    }
+    if (!description) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
     }
     if (!buffer)
         return static_cast<int>(length);

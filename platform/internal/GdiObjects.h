@@ -52,6 +52,13 @@ public:
     LOGFONTW font;
 };
 
+// A rectangle region, right and bottom exclusive.
+class GdiRegion : public GdiObject {
+public:
+    explicit GdiRegion(const RECT& box) : GdiObject(OBJ_REGION), rect(box) {}
+    RECT rect;
+};
+
 // A handle with the object it stood for when it was selected: the object stays alive while
 // selected even when its handle is deleted meanwhile.
 template <class T> struct Selected {
@@ -95,6 +102,11 @@ inline COLORREF ColourOfPixel(std::uint32_t pixel) {
 
 // The device context of a handle, or null with ERROR_INVALID_HANDLE set.
 std::shared_ptr<DeviceContext> FindDC(HDC dc);
+// A device context with the default pen, brush and font selected.
+std::shared_ptr<DeviceContext> NewDC(DWORD type);
+// A device context over a window's client pixels, or null with the last error set (window
+// stand-in).
+HDC WindowDC(HWND window);
 // The stock objects, made on first use.
 std::shared_ptr<GdiObject> StockObject(int which, HGDIOBJ* handle);
 
