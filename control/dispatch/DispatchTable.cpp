@@ -1,0 +1,213 @@
+#include "control/dispatch/DispatchTable.h"
+
+#include "control/object/QuorvantelViewerCtrl.h"
+
+#include <vector>
+
+namespace ViewerDispatch {
+
+namespace {
+
+// Argument and result types.
+constexpr VARTYPE None = VT_EMPTY;
+constexpr VARTYPE I2 = VT_I2;
+constexpr VARTYPE I4 = VT_I4;
+constexpr VARTYPE R4 = VT_R4;
+constexpr VARTYPE R8 = VT_R8;
+constexpr VARTYPE Bool = VT_BOOL;
+constexpr VARTYPE Text = VT_BSTR;
+constexpr VARTYPE TextRef = VT_BYREF | VT_BSTR;
+constexpr VARTYPE R8Ref = VT_BYREF | VT_R8;
+constexpr VARTYPE I4Ref = VT_BYREF | VT_I4;
+constexpr VARTYPE VariantRef = VT_BYREF | VT_VARIANT;
+constexpr VARTYPE R8Array = VT_ARRAY | VT_R8;
+
+// Not built yet: the call answers E_NOTIMPL.
+constexpr DispatchHandler Pending = nullptr;
+
+CQuorvantelViewerCtrl& Viewer(COleControl& control) {
+    return static_cast<CQuorvantelViewerCtrl&>(control);
+}
+
+DispatchEntry Method(DISPID id, const wchar_t* name, VARTYPE result,
+                     std::vector<VARTYPE> parameters, DispatchHandler handler, DWORD flags = 0) {
+    return {id, name, DispatchKind::Method, result, std::move(parameters), handler, nullptr, flags};
+}
+
+DispatchEntry Property(DISPID id, const wchar_t* name, VARTYPE type, DispatchHandler get,
+                       DispatchHandler put, DWORD flags = 0) {
+    return {id, name, DispatchKind::Property, type, {}, get, put, flags};
+}
+
+const std::vector<VARTYPE> ImageDataArguments{TextRef, TextRef, TextRef, TextRef, TextRef,
+                                              R8Ref,   R8Ref,   TextRef, R8Ref};
+const std::vector<VARTYPE> TenBools(10, Bool);
+
+std::vector<DispatchEntry> BuildTable() {
+    using C = COleControl;
+    using D = DispatchCall;
+    return {
+        // Properties
+        Property(
+            1, L"src", Text, [](C& c, D& call) { call.ReturnText(Viewer(c).GetSrc()); },
+            [](C& c, D& call) { Viewer(c).SetSrc(call.Text(0)); }, LeavesLastError),
+        Property(
+            3, L"AutoUpdateImageList", Bool,
+            [](C& c, D& call) { call.ReturnBool(Viewer(c).GetAutoUpdateImageList() != 0); },
+            [](C& c, D& call) { Viewer(c).SetAutoUpdateImageList(call.Bool(0) ? -1 : 0); },
+            LeavesLastError),
+        Property(
+            4, L"DisplayCompass", Bool,
+            [](C& c, D& call) { call.ReturnBool(Viewer(c).GetDisplayCompass() != 0); },
+            [](C& c, D& call) { Viewer(c).SetDisplayCompass(call.Bool(0) ? 1 : 0); },
+            LeavesLastError),
+        Property(
+            5, L"Tool", I4, [](C& c, D& call) { call.ReturnI4(Viewer(c).GetTool()); }, Pending),
+        Property(6, L"Zoomfactor", R8, Pending, Pending),
+        Property(
+            7, L"ImageProperties", Text, Pending, [](C&, D&) {}, PutLeavesLastError),
+
+        // Methods
+        Method(
+            DISPID_ABOUTBOX, L"AboutBox", None, {}, [](C& c, D&) { Viewer(c).AboutBox(); },
+            LeavesLastError),
+        Method(8, L"Load", I4, {Text}, Pending),
+        Method(9, L"ZoomIn", I4, {}, Pending),
+        Method(10, L"ZoomOut", I4, {}, Pending),
+        Method(11, L"ViewCenter", I4, {}, Pending),
+        Method(12, L"Unload", I4, {}, Pending),
+        Method(13, L"ResizeToCurrentSize", None, {}, Pending),
+        Method(14, L"DoSetCrosshairLocation", I4, {R8, R8},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).DoSetCrosshairLocation(call.R8(0), call.R8(1)));
+               }),
+        Method(15, L"ViewCrosshair", I4, {}, Pending),
+        Method(16, L"SearchAndLoad", I4, {Text, R8, R8}, Pending),
+        Method(17, L"GetFileName", Text, {}, Pending),
+        Method(18, L"GetShotAngle", R4, {}, Pending),
+        Method(19, L"GetImageOrient", Text, {}, Pending),
+        Method(20, L"NavigateViewFrom", I4, {Text}, Pending),
+        Method(21, L"UpdateImageList", I4, {}, Pending),
+        Method(22, L"GetFirstIMageData", I4, ImageDataArguments, Pending),
+        Method(23, L"GetNextIMageData", I4, ImageDataArguments, Pending),
+        Method(24, L"GetFirstThumbNail", I4, {TextRef, TextRef, R8},
+               [](C& c, D& call) {
+                   call.ReturnI4(
+                       Viewer(c).GetFirstThumbNail(call.BstrRef(0), call.BstrRef(1), call.R8(2)));
+               }),
+        Method(25, L"SearchAndLoadDeg", I4, {Text, R8, R8}, Pending),
+        Method(26, L"GetShotPolygon", Text, {}, Pending),
+        Method(27, L"GetShotDate", Text, {}, Pending),
+        Method(28, L"GetShotTime", Text, {}, Pending),
+        Method(29, L"GetFullPath", Text, {Text}, Pending),
+        Method(30, L"SetSort", None, {I2}, [](C& c, D& call) { Viewer(c).SetSort(call.I2(0)); }),
+        Method(31, L"Filter", I4, TenBools,
+               [](C& c, D& call) {
+                   std::array<bool, 10> flags{};
+                   for (std::size_t i = 0; i < flags.size(); ++i)
+                       flags[i] = call.Bool(i);
+                   call.ReturnI4(Viewer(c).Filter(flags));
+               }),
+        Method(32, L"GetScreenLocation", Text, {R8, R8, I2}, Pending),
+        Method(33, L"GetViewPolygon", Text, {}, Pending),
+        Method(34, L"AddLayerPoints", I4, {I4, R8Array, R8Array}, Pending),
+        Method(35, L"AddLayerPoint", I4, {R8, R8}, Pending),
+        Method(36, L"AddLayerLine", I4, {R8, R8, R8, R8}, Pending),
+        Method(37, L"AddLayer", I4, {I4, I2}, Pending),
+        Method(38, L"AddGroup", I4, {I4}, Pending),
+        Method(39, L"SelectLayer", I4, {I4}, Pending),
+        Method(40, L"SelectGroup", I4, {I4}, Pending),
+        Method(41, L"SelectLayerGroup", I4, {I4, I4}, Pending),
+        Method(42, L"RemoveLayer", I4, {I4}, Pending),
+        Method(43, L"RemoveGroup", I4, {I4}, Pending),
+        Method(44, L"RemoveLayerGroup", I4, {I4, I4}, Pending),
+        Method(45, L"CreateLayerPoints", I4, {I4, I2, I4, R8Array, R8Array}, Pending),
+        Method(46, L"CreateGroupPoints", I4, {I4, I4, R8Array, R8Array}, Pending),
+        Method(47, L"CreateGroupLine", I4, {I4, R8, R8, R8, R8}, Pending),
+        Method(48, L"SetLayerColor", I4, {I4, I4, Bool}, Pending),
+        Method(49, L"SetFillColor", I4, {I4, I4, Bool}, Pending),
+        Method(50, L"SetLayerLineWidth", I4, {I4, I2, Bool}, Pending),
+        Method(51, L"SetLayerVisible", I4, {I4, Bool}, Pending),
+        Method(52, L"SetLayerType", I4, {I4, I2}, Pending),
+        Method(53, L"SetLayerLineStyle", I4, {I4, I4, Bool}, Pending),
+        Method(54, L"ClearLayerLineStyle", I4, {I4, Bool}, Pending),
+        Method(55, L"SetLayerFillStyle", I4, {I4, I4, Bool}, Pending),
+        Method(56, L"ClearLayerFillStyle", I4, {I4, Bool}, Pending),
+        Method(57, L"ClearLayer", I4, {I4}, Pending),
+        Method(58, L"ClearAllLayers", None, {}, Pending),
+        Method(59, L"RedrawControl", None, {}, [](C& c, D&) { Viewer(c).RedrawControl(); }),
+        Method(60, L"GetClientSize", I4, {I4Ref, I4Ref}, Pending),
+        Method(61, L"SetExtractToolOptions", I4, {I2, I2, I2, I2, I2, I2},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SetExtractToolOptions(
+                       call.I2(0), call.I2(1), call.I2(2), call.I2(3), call.I2(4), call.I2(5)));
+               }),
+        Method(62, L"GetExtractedJPEG", I4, {VariantRef, I4},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).GetExtractedJPEG(call.VariantRef(0), call.I4(1)));
+               }),
+        Method(63, L"GetExtractedImageLength", I4, {},
+               [](C& c, D& call) {
+                   call.ReturnI4(static_cast<LONG>(Viewer(c).GetExtractedImageLength()));
+               }),
+        Method(64, L"NavigateViewFromAngle", I4, {R8, R8}, Pending),
+        Method(66, L"DisplayCopyright", None, {I2}, Pending),
+        Method(67, L"RemoveAllLayers", I4, {}, Pending),
+        Method(
+            68, L"SetDefaultCopyrightText", I4, {Text},
+            [](C& c, D& call) { call.ReturnI4(Viewer(c).SetDefaultCopyrightText(call.Bstr(0))); }),
+        Method(69, L"NavigateViewPrev", I4, {Bool}, Pending),
+        Method(70, L"NavigateViewNext", I4, {Bool}, Pending),
+        Method(
+            71, L"GetLastErrorString", Text, {},
+            [](C& c, D& call) { call.ReturnText(Viewer(c).GetLastErrorString()); },
+            LeavesLastError),
+    };
+}
+
+std::vector<EventEntry> BuildEvents() {
+    const std::vector<VARTYPE> tenShorts(10, I2);
+    return {
+        {EventId::Location, L"Location", {R8, R8}},
+        {EventId::Distance, L"Distance", {R8}},
+        {EventId::Area, L"Area", {R8}},
+        {EventId::Bearing, L"Bearing", {R8}},
+        {EventId::Height, L"Height", {R8}},
+        {EventId::Zoom, L"Zoom", {R8}},
+        {EventId::Elevation, L"Elevation", {R8}},
+        {EventId::WalkingMan, L"WalkingMan", {R8}},
+        {EventId::ImagesAvailable, L"ImagesAvailable", tenShorts},
+        {EventId::ImageLoaded, L"ImageLoaded", {I2}},
+        {EventId::ViewUpdated, L"ViewUpdated", {I2}},
+        {EventId::ImageExtracted, L"ImageExtracted", {I4}},
+    };
+}
+
+} // namespace
+
+std::span<const DispatchEntry> DispatchTable() {
+    static const std::vector<DispatchEntry> table = BuildTable();
+    return table;
+}
+
+std::span<const EventEntry> EventTable() {
+    static const std::vector<EventEntry> events = BuildEvents();
+    return events;
+}
+
+const wchar_t* EventName(DISPID id) {
+    for (const EventEntry& entry : EventTable())
+        if (entry.id == id)
+            return entry.name;
+    return nullptr;
+}
+
+} // namespace ViewerDispatch
+
+std::span<const DispatchEntry> CQuorvantelViewerCtrl::GetDispatchMap() const {
+    return ViewerDispatch::DispatchTable();
+}
+
+std::span<const EventEntry> CQuorvantelViewerCtrl::GetEventMap() const {
+    return ViewerDispatch::EventTable();
+}

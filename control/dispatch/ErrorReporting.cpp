@@ -1,0 +1,38 @@
+// The last-error text the container reads, and the status text nothing reads.
+#include "control/object/QuorvantelViewerCtrl.h"
+
+#include "control/dispatch/DispatchTable.h"
+
+void CQuorvantelViewerCtrl::AppendLastError(const std::wstring& text) {
+    try {
+        if (!lastErrorText.empty())
+            lastErrorText += L"\n";
+        lastErrorText += text;
+    } catch (...) {
+    }
+}
+
+void CQuorvantelViewerCtrl::AppendStatusMessages(const std::wstring& text,
+                                                 ReturnStatusPoolPtr& status) {
+    try {
+        AppendLastError(text);
+        std::vector<std::wstring> messages;
+        CollectStatusMessages(status, messages);
+        for (const std::wstring& message : messages) {
+            lastErrorText += L"\n";
+            lastErrorText += message;
+        }
+    } catch (...) {
+    }
+}
+
+void CQuorvantelViewerCtrl::SetStatusText(UINT stringId) {
+    statusText = LoadResourceString(stringId);
+}
+
+// Every call empties the last-error text on entry, except those the table marks.
+void CQuorvantelViewerCtrl::OnDispatchEntry(const DispatchEntry& entry, bool put) {
+    const DWORD keeps = put ? ViewerDispatch::PutLeavesLastError : ViewerDispatch::LeavesLastError;
+    if ((entry.flags & keeps) == 0)
+        lastErrorText.clear();
+}

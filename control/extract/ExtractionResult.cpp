@@ -1,0 +1,85 @@
+// The extraction options and the bytes of the last extracted image.
+#include "control/object/QuorvantelViewerCtrl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr short MaxWatermarkLevel = 4;
+
+// The argument's image type to an image-type code: 1 BMP, 2 TIFF, 3 JPEG 2000, else JPEG.
+int ImageTypeFromArgument(short type) {
+    switch (type) {
+    case 1:
+        return 4;
+    case 2:
+        return 3;
+    case 3:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+int CQuorvantelViewerCtrl::SetExtractToolOptions(short watermarkLevel, short imageQuality,
+                                                 short includeOverlays, short disableCopyright,
+                                                 short disableCompass, short imageType) {
+    extractionOptions.watermarkLevel = std::clamp<short>(watermarkLevel, 0, MaxWatermarkLevel);
+    if (imageQuality >= 1 && imageQuality <= 100)
+        extractionOptions.imageQuality = imageQuality;
+    extractionOptions.includeOverlays = includeOverlays != 0;
+    extractionOptions.includeCopyright = disableCopyright == 0;
+    extractionOptions.includeCompass = disableCompass == 0;
+    extractionOptions.imageType = ImageTypeFromArgument(imageType);
+    return 0;
+}
+
+std::uint32_t CQuorvantelViewerCtrl::GetExtractedImageLength() const {
+    if (!extractedImage.bytes || extractedImage.length < 0)
+        return 0;
+    return static_cast<std::uint32_t>(extractedImage.length);
+}
+
+int CQuorvantelViewerCtrl::GetExtractedJPEG(std::span<std::uint8_t> buffer) const {
+    if (!extractedImage.bytes || buffer.data() == nullptr)
+        return E_FAIL;
+    const std::size_t count = std::min<std::size_t>(buffer.size(), GetExtractedImageLength());
+    std::memcpy(buffer.data(), extractedImage.bytes.get(), count);
+    return 0;
+}
+
+// No address crosses the interface: the bytes go out as a new array in the caller's variant,
+// whose previous value is freed.
+int CQuorvantelViewerCtrl::GetExtractedJPEG(VARIANT* target, LONG bufferLength) const {
+    if (!extractedImage.bytes || target == nullptr || bufferLength < 0)
+        return E_FAIL;
+    const ULONG count =
+        std::min<ULONG>(static_cast<ULONG>(bufferLength), GetExtractedImageLength());
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, count);
+    if (array == nullptr)
+        return E_FAIL;
+    std::memcpy(array->pvData, extractedImage.bytes.get(), count);
+    VariantClear(target);
+    target->vt = VT_ARRAY | VT_UI1;
+    target->parray = array;
+    return 0;
+}
+
+void CQuorvantelViewerCtrl::StoreExtractedImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        extractedImage = ExtractedImage();
+        return;
+    }
+    std::shared_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[bytes.size()]);
+    if (!copy) {
+        extractedImage = ExtractedImage();
+        return;
+    }
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    extractedImage.bytes = copy;
+    extractedImage.length = static_cast<int>(bytes.size());
+}

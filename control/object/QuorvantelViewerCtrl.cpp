@@ -1,0 +1,137 @@
+#include "control/object/QuorvantelViewerCtrl.h"
+
+#include "control/resources/Identifiers.h"
+#include "control/resources/Resources.h"
+
+using namespace ControlResources;
+
+namespace {
+
+// The compass sits in the top right corner.
+constexpr int CompassPosition = QVTDrawing::WatermarkTopRight;
+constexpr int CopyrightBlendLevel = 200;
+
+} // namespace
+
+CQuorvantelViewerCtrl* CQuorvantelViewerCtrl::CreateObject() {
+    return new CQuorvantelViewerCtrl();
+}
+
+CQuorvantelViewerCtrl::CQuorvantelViewerCtrl() {
+    areaTool.SetAreaMeasurement();
+    InitializeIIDs(&DIID_DLumivane30, &DIID_DLumivane30Events);
+    AddDrawingObjects();
+    SetToolCursors();
+    SetStatusText(IDS_WAITING_FOR_INPUT);
+    SetInitialSize(InitialWidth, InitialHeight);
+}
+
+CQuorvantelViewerCtrl::~CQuorvantelViewerCtrl() = default;
+
+// The canvas's z-order: image, annotations, layers, copyright line, compass. A failure to add
+// leaves the overlay's identifier at -1.
+void CQuorvantelViewerCtrl::AddDrawingObjects() {
+    imageDrawing = std::make_shared<QVTDrawing::ImageDrawingObject>();
+    ReturnStatusPoolPtr added = canvas.AddDrawingObject(imageDrawing, nullptr);
+    annotationDrawing = std::make_shared<QVTDrawing::AnnotationArrayDrawingObject>(&annotations);
+    added = canvas.AddDrawingObject(annotationDrawing, nullptr);
+    layerDrawing = std::make_shared<QVTDrawing::LayerArrayDrawingObject>(&layers);
+    added = canvas.AddDrawingObject(layerDrawing, nullptr);
+    backBuffer = std::make_shared<QVTDrawing::BitmapSurface>();
+    copyrightOverlayId = -1;
+    compassOverlayId = -1;
+
+    copyrightOverlay = std::make_shared<QVTDrawing::RestoreCopyrightDrawingObject>();
+    copyrightOverlay->blendLevel = CopyrightBlendLevel;
+    copyrightOverlay->hidden = false;
+    int id = -1;
+    added = canvas.AddDrawingObject(copyrightOverlay, &id);
+    if (added.IsSuccess())
+        copyrightOverlayId = id;
+
+    compassOverlay = std::make_shared<QVTDrawing::RestoreWatermarkDrawingObject>();
+    compassOverlay->hidden = false;
+    compassOverlay->position = CompassPosition;
+    id = -1;
+    added = canvas.AddDrawingObject(compassOverlay, &id);
+    if (added.IsSuccess())
+        compassOverlayId = id;
+}
+
+void CQuorvantelViewerCtrl::SetToolCursors() {
+    areaTool.SetCursorId(IDC_AREA_TOOL);
+    bearingTool.SetCursorId(IDC_BEARING_TOOL);
+    distanceTool.SetCursorId(IDC_DISTANCE_TOOL);
+    elevationTool.SetCursorId(IDC_ELEVATION_TOOL);
+    extractTool.SetCursorId(IDC_EXTRACT_TOOL);
+    heightTool.SetCursorId(IDC_HEIGHT_TOOL);
+    searchTool.SetCursorId(IDC_SEARCH_TOOL);
+    navigateTool.SetCursorId(IDC_NAVIGATE_TOOL);
+    panTool.SetCursorId(IDC_PAN_TOOL);
+    zoomTool.SetCursorId(IDC_ZOOM_TOOL);
+}
+
+const QVTControlTools::ToolBaseUI& CQuorvantelViewerCtrl::GetToolUI(int tool) const {
+    switch (tool) {
+    case 1:
+        return searchTool;
+    case 2:
+        return distanceTool;
+    case 3:
+        return bearingTool;
+    case 4:
+        return areaTool;
+    case 5:
+        return heightTool;
+    case 6:
+        return zoomTool;
+    case 7:
+        return elevationTool;
+    case 8:
+        return navigateTool;
+    case 9:
+        return extractTool;
+    default:
+        return panTool;
+    }
+}
+
+void CQuorvantelViewerCtrl::DoPropExchange(CPropExchange* exchange) {
+    DWORD version = PropertyVersion;
+    exchange->ExchangeVersion(version, PropertyVersion, TRUE);
+    COleControl::DoPropExchange(exchange);
+    if (version != PropertyVersion)
+        return;
+    PX_Long(exchange, L"ScrollPosX", ScrollPosX, 0);
+    PX_Long(exchange, L"ScrollPosY", ScrollPosY, 0);
+    PX_String(exchange, L"ImagePath", ImagePath);
+}
+
+void CQuorvantelViewerCtrl::OnResetState() {
+    COleControl::OnResetState();
+}
+
+DWORD CQuorvantelViewerCtrl::GetControlFlags() const {
+    return (COleControl::GetControlFlags() & ~DWORD{clipPaintDC}) | noFlickerActivate;
+}
+
+DWORD CQuorvantelViewerCtrl::GetMiscStatus() const {
+    return ControlMiscStatus;
+}
+
+const CLSID& CQuorvantelViewerCtrl::GetClassIdentifier() const {
+    return CLSID_QuorvantelViewerCtrl;
+}
+
+bool CQuorvantelViewerCtrl::QueryInterfaceMap(REFIID iid, void** object) {
+    if (!(iid == IID_IObjectSafety))
+        return false;
+    *object = static_cast<IObjectSafety*>(&objectSafety);
+    objectSafety.AddRef();
+    return true;
+}
+
+void CQuorvantelViewerCtrl::RedrawControl() {
+    redrawFlag = true;
+    InvalidateControl(nullptr, TRUE);
+}

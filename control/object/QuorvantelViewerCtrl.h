@@ -1,0 +1,258 @@
+// CQuorvantelViewerCtrl: the viewer control. It owns the loaded image and its measurement
+// geometry, the view state bound to its window, the canvas with its drawing objects and the
+// back buffer, the ten tool user interfaces, the search hits, the annotations and layers, the
+// extraction options and result, the persisted properties and the last-error text.
+//
+// The members are declared in their order of construction (destruction runs in reverse). The
+// member functions live in the folder of their concern: object/ (construction, persistence,
+// placement), dispatch/ (the last-error text, status text and events), module/ (the about
+// box), search/, layers/, extract/ and the others.
+#pragma once
+
+#include "control/module/ObjectSafety.h"
+#include "control/tools/ToolUserInterfaces.h"
+#include "drawing/annotations/AnnotationArrayDrawingObject.h"
+#include "drawing/canvas/Canvas.h"
+#include "drawing/layers/DrawingLayer.h"
+#include "drawing/layers/LayerArrayDrawingObject.h"
+#include "drawing/objects/ImageDrawingObject.h"
+#include "drawing/overlays/CopyrightDrawingObject.h"
+#include "drawing/overlays/WatermarkDrawingObject.h"
+#include "drawing/surfaces/BitmapSurface.h"
+#include "foundation/geometry/XYPair.h"
+#include "foundation/status/ReturnStatus.h"
+#include "imagemodel/georef/ImageData.h"
+#include "imagemodel/image/Image.h"
+#include "platform/mfc.h"
+#include "search/hits/WarehouseHitData.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// The view state bound to the control's window.
+class LumivaneViewInfo;
+
+class CQuorvantelViewerCtrl : public COleControl {
+public:
+    // Result codes of the dispatch methods.
+    static constexpr HRESULT ImageAlreadyLoaded = MakeHresult(0x80040202u);
+    static constexpr HRESULT ImageCannotBeOpened = MakeHresult(0x80040205u);
+    static constexpr HRESULT InvalidInputParameter = MakeHresult(0x80040220u);
+    static constexpr HRESULT NoMatchingImage = MakeHresult(0x80040221u);
+
+    // The persisted properties' version: major 1, minor 1.
+    static constexpr DWORD PropertyVersion = 0x10001;
+    static constexpr int InitialWidth = 500;
+    static constexpr int InitialHeight = 350;
+    // A crosshair latitude meaning that no crosshair is set.
+    static constexpr double NoCrosshair = -10000.0;
+
+    struct ScrollDivisors {
+        int pageX = 10;
+        int pageY = 10;
+        int lineX = 10;
+        int lineY = 10;
+    };
+
+    // DisplayCompass and the compass and copyright overlays' hidden bytes, kept while the pan
+    // tool drags.
+    struct PanSaveSlots {
+        short displayCompass = 1;
+        bool compassHidden = true;
+        bool copyrightHidden = true;
+    };
+
+    struct ExtractionOptions {
+        short watermarkLevel = 4; // 0 .. 4
+        short imageQuality = 93;  // 1 .. 100
+        bool includeOverlays = true;
+        bool includeCopyright = true;
+        bool includeCompass = true;
+        int imageType = 1; // an image-type code: 1 JPEG, 2 JPEG 2000, 3 TIFF, 4 BMP
+    };
+
+    struct ExtractedImage {
+        std::shared_ptr<std::uint8_t[]> bytes;
+        int length = 0;
+    };
+
+    using Annotations = QVTDrawing::AnnotationArrayDrawingObject::Annotations;
+
+    // A new control without any reference yet; the factory takes the first one.
+    static CQuorvantelViewerCtrl* CreateObject();
+
+    CQuorvantelViewerCtrl();
+    ~CQuorvantelViewerCtrl() override;
+
+    // ---- Framework hooks (object/)
+    void DoPropExchange(CPropExchange* exchange) override;
+    void OnResetState() override;
+    DWORD GetControlFlags() const override;
+    DWORD GetMiscStatus() const override;
+    void OnProperties() override;
+
+    // ---- The about box (module/)
+    void AboutBox();
+
+    // ---- Last-error text, status text and events (dispatch/)
+    std::wstring GetLastErrorString() const { return lastErrorText; }
+    // Appends text as a new line of the last-error text; swallows any exception.
+    void AppendLastError(const std::wstring& text);
+    // Appends text, then each message of the status chain, outermost first, on lines of their
+    // own; swallows any exception.
+    void AppendStatusMessages(const std::wstring& text, ReturnStatusPoolPtr& status);
+    void ClearLastError() { lastErrorText.clear(); }
+    // The status text becomes the string resource.
+    void SetStatusText(UINT stringId);
+    // Change notification of src and AutoUpdateImageList.
+    void OnPropertyChanged();
+    void OnDisplayCompassChanged();
+    // Redraw flag set and the whole control invalidated with erase. It leaves the last-error
+    // text: only the entry of a dispatch call empties it.
+    void RedrawControl();
+
+    void FireLocation(double latitude, double longitude);
+    void FireDistance(double distance);
+    void FireArea(double area);
+    void FireBearing(double bearing);
+    void FireHeight(double height);
+    void FireZoom(double zoom);
+    void FireElevation(double elevation);
+    void FireWalkingMan(double distance);
+    // nn, ns, ne, nw, cn, cs, ce, cw, no, co.
+    void FireImagesAvailable(const std::array<short, 10>& available);
+    void FireImageLoaded(short flag);
+    void FireViewUpdated(short flag);
+    void FireImageExtracted(std::uint32_t length);
+
+    // ---- Small properties and methods kept by value
+    const std::wstring& GetSrc() const { return src; }
+    void SetSrc(const std::wstring& value);
+    short GetAutoUpdateImageList() const { return AutoUpdateImageList; }
+    void SetAutoUpdateImageList(short value);
+    short GetDisplayCompass() const { return DisplayCompass; }
+    void SetDisplayCompass(short value);
+    int GetTool() const { return Tool; }
+    // Stores the text when it is not a null string; 0.
+    int SetDefaultCopyrightText(BSTR text);
+    // Stores the crosshair (x = longitude, y = latitude, radians) unchecked and redraws; 0.
+    int DoSetCrosshairLocation(double latitude, double longitude);
+    // Deprecated: always E_FAIL, arguments untouched.
+    int GetFirstThumbNail(BSTR* name, BSTR* key, double hitScore);
+
+    // ---- Hit list filter (search/)
+    void SetSort(short cardinal);
+    // nn, ns, ne, nw, cn, cs, ce, cw, nei_ortho, com_ortho; applies the filter to the hit list
+    // and fires ImagesAvailable; 0.
+    int Filter(const std::array<bool, 10>& flags);
+    void ApplySearchFilter();
+
+    // ---- Extraction options and result (extract/)
+    int SetExtractToolOptions(short watermarkLevel, short imageQuality, short includeOverlays,
+                              short disableCopyright, short disableCompass, short imageType);
+    // Copies min(buffer size, length) bytes of the extracted image into the buffer: 0, or
+    // E_FAIL without an extracted image or without a buffer.
+    int GetExtractedJPEG(std::span<std::uint8_t> buffer) const;
+    // The same through automation: the target receives a new array of VT_UI1 holding
+    // min(bufferLength, length) bytes.
+    int GetExtractedJPEG(VARIANT* target, LONG bufferLength) const;
+    std::uint32_t GetExtractedImageLength() const;
+    // Keeps the encoded bytes of a new extraction (empty: none).
+    void StoreExtractedImage(std::span<const std::uint8_t> bytes);
+
+    // ---- State for the folders of the control and for tests
+    const std::wstring& GetStatusText() const { return statusText; }
+    const Location& GetCrosshair() const { return crosshair; }
+    const ExtractionOptions& GetExtractionOptions() const { return extractionOptions; }
+    const std::array<bool, 10>& GetFilterFlags() const { return filterFlags; }
+    bool GetCardinalSort() const { return cardinalSort; }
+    const std::wstring& GetImagePath() const { return ImagePath; }
+    LONG GetScrollPosX() const { return ScrollPosX; }
+    LONG GetScrollPosY() const { return ScrollPosY; }
+    bool GetRedrawFlag() const { return redrawFlag; }
+    const std::vector<int>& GetCanvasOrder() const { return canvas.GetZOrder(); }
+    int GetCopyrightOverlayId() const { return copyrightOverlayId; }
+    int GetCompassOverlayId() const { return compassOverlayId; }
+    const QVTControlTools::ToolBaseUI& GetToolUI(int tool) const;
+    const QVTControlTools::AreaToolUI& GetAreaTool() const { return areaTool; }
+    std::vector<std::shared_ptr<WarehouseHitData>>& HitList() { return hitList; }
+
+protected:
+    std::span<const DispatchEntry> GetDispatchMap() const override;
+    std::span<const EventEntry> GetEventMap() const override;
+    const CLSID& GetClassIdentifier() const override;
+    bool QueryInterfaceMap(REFIID iid, void** object) override;
+    void OnDispatchEntry(const DispatchEntry& entry, bool put) override;
+
+private:
+    void AddDrawingObjects();
+    void SetToolCursors();
+
+    // The nested IObjectSafety, set up with the base.
+    XObjectSafety objectSafety{*this};
+
+    // 1 to 55, in the order of construction.
+    bool tiledNetworkRequests = false;
+    std::wstring statusText;
+    std::shared_ptr<QVTImaging::Image> image;
+    std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageData> imageData;
+    bool sizeGuard = false;
+    ScrollDivisors scrollDivisors;
+    XYPair<int> pageSize{20, 20};
+    XYPair<int> lineSize{2, 2};
+    std::shared_ptr<LumivaneViewInfo> viewInfo;
+    Location crosshair{NoCrosshair, NoCrosshair};
+    std::vector<std::wstring> warehouseNames;
+    std::vector<std::wstring> warehousePaths;
+    bool cardinalSort = true;
+    std::array<bool, 10> filterFlags{true, true, true, true, true, true, true, true, true, true};
+    std::array<std::uint8_t, 10> availability{};
+    WarehouseHitData currentHit;
+    std::vector<std::shared_ptr<WarehouseHitData>> hitList;
+    int currentHitIndex = -1;
+    std::wstring currentDirectionLetter;
+    int Tool = 0;
+    QVTControlTools::AreaToolUI areaTool;
+    QVTControlTools::BearingToolUI bearingTool;
+    QVTControlTools::DistanceToolUICtrl distanceTool;
+    QVTControlTools::ElevationToolUICtrl elevationTool;
+    QVTControlTools::ToolExtractUICtrl extractTool;
+    QVTControlTools::HeightToolUI heightTool;
+    QVTControlTools::SearchToolUICtrl searchTool;
+    QVTControlTools::NavigateToolUICtrl navigateTool;
+    QVTControlTools::PanToolUICtrl panTool;
+    QVTControlTools::ZoomToolUICtrl zoomTool;
+    PanSaveSlots panSave;
+    Annotations annotations;
+    std::shared_ptr<QVTDrawing::AnnotationArrayDrawingObject> annotationDrawing;
+    bool copyrightWanted = true;
+    std::wstring defaultCopyrightText;
+    std::vector<QVTDrawing::DrawingLayer> layers;
+    int activeLayerId = 0;
+    int activeGroupId = 0;
+    int layerIdCounter = 0;
+    std::shared_ptr<QVTDrawing::LayerArrayDrawingObject> layerDrawing;
+    bool redrawFlag = true;
+    bool presentingEnabled = true;
+    XYPair<int> lastRenderedScroll{0, 0};
+    std::shared_ptr<QVTDrawing::ImageDrawingObject> imageDrawing;
+    QVTDrawing::Canvas canvas;
+    std::shared_ptr<QVTDrawing::BitmapSurface> backBuffer;
+    int copyrightOverlayId = -1;
+    int compassOverlayId = -1;
+    std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject> copyrightOverlay;
+    std::shared_ptr<QVTDrawing::RestoreWatermarkDrawingObject> compassOverlay;
+    ExtractionOptions extractionOptions;
+    ExtractedImage extractedImage;
+    std::wstring lastErrorText;
+    LONG ScrollPosX = 0;
+    LONG ScrollPosY = 0;
+    std::wstring ImagePath;
+    std::wstring src;
+    short AutoUpdateImageList = 0;
+    short DisplayCompass = 1;
+};

@@ -1,0 +1,455 @@
+// In-process COM: result codes, GUIDs, BSTR, VARIANT and one-dimensional SAFEARRAY with the
+// coercions automation needs, the interfaces an embedded control and its container exchange
+// (IUnknown, IDispatch, class factories, one connection point, property-bag persistence,
+// IObjectSafety), a property bag a container can hold, and the registration store that stands
+// in for the system registry. Nothing is marshalled: every call is a direct call on the
+// caller's thread.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using HRESULT = std::int32_t;
+using SCODE = HRESULT;
+using DISPID = LONG;
+using MEMBERID = DISPID;
+using LCID = DWORD;
+using VARTYPE = std::uint16_t;
+using VARIANT_BOOL = std::int16_t;
+using SHORT = std::int16_t;
+using USHORT = std::uint16_t;
+using FLOAT = float;
+using DOUBLE = double;
+using OLECHAR = wchar_t;
+using LPOLESTR = OLECHAR*;
+using LPCOLESTR = const OLECHAR*;
+// A counted wide string: its length sits before the characters, which end with a 0.
+using BSTR = OLECHAR*;
+
+constexpr HRESULT MakeHresult(std::uint32_t bits) {
+    return static_cast<HRESULT>(bits);
+}
+constexpr bool SUCCEEDED(HRESULT result) {
+    return result >= 0;
+}
+constexpr bool FAILED(HRESULT result) {
+    return result < 0;
+}
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = MakeHresult(0x80004001u);
+inline constexpr HRESULT E_NOINTERFACE = MakeHresult(0x80004002u);
+inline constexpr HRESULT E_POINTER = MakeHresult(0x80004003u);
+inline constexpr HRESULT E_FAIL = MakeHresult(0x80004005u);
+inline constexpr HRESULT E_UNEXPECTED = MakeHresult(0x8000FFFFu);
+inline constexpr HRESULT E_ACCESSDENIED = MakeHresult(0x80070005u);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeHresult(0x8007000Eu);
+inline constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057u);
+inline constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHresult(0x80020001u);
+inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeHresult(0x80020003u);
+inline constexpr HRESULT DISP_E_PARAMNOTFOUND = MakeHresult(0x80020004u);
+inline constexpr HRESULT DISP_E_TYPEMISMATCH = MakeHresult(0x80020005u);
+inline constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHresult(0x80020006u);
+inline constexpr HRESULT DISP_E_NONAMEDARGS = MakeHresult(0x80020007u);
+inline constexpr HRESULT DISP_E_BADVARTYPE = MakeHresult(0x80020008u);
+inline constexpr HRESULT DISP_E_EXCEPTION = MakeHresult(0x80020009u);
+inline constexpr HRESULT DISP_E_OVERFLOW = MakeHresult(0x8002000Au);
+inline constexpr HRESULT DISP_E_BADINDEX = MakeHresult(0x8002000Bu);
+inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHresult(0x8002000Eu);
+inline constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHresult(0x80040110u);
+inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeHresult(0x80040111u);
+inline constexpr HRESULT CONNECT_E_NOCONNECTION = MakeHresult(0x80040200u);
+inline constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHresult(0x80040201u);
+inline constexpr HRESULT SELFREG_E_TYPELIB = MakeHresult(0x80040200u);
+inline constexpr HRESULT SELFREG_E_CLASS = MakeHresult(0x80040201u);
+
+// ---- GUIDs ----------------------------------------------------------------------------------
+
+struct GUID {
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+
+    friend bool operator==(const GUID& a, const GUID& b) {
+        if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+            return false;
+        for (int i = 0; i < 8; ++i)
+            if (a.Data4[i] != b.Data4[i])
+                return false;
+        return true;
+    }
+};
+using IID = GUID;
+using CLSID = GUID;
+using REFGUID = const GUID&;
+using REFIID = const IID&;
+using REFCLSID = const CLSID&;
+
+inline constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr IID IID_NULL = GUID_NULL;
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hexadecimal.
+std::wstring GuidToString(const GUID& guid);
+
+inline constexpr IID IID_IUnknown{
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IDispatch{
+    0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IClassFactory{
+    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IPersist{
+    0x0000010C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IPersistStorage{
+    0x0000010A, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IPersistStreamInit{
+    0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
+inline constexpr IID IID_IPersistMemory{
+    0xBD1AE5E0, 0xA6AE, 0x11CE, {0xBD, 0x37, 0x50, 0x42, 0x00, 0xC1, 0x00, 0x00}};
+inline constexpr IID IID_IPersistPropertyBag{
+    0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
+inline constexpr IID IID_IPropertyBag{
+    0x55272A00, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
+inline constexpr IID IID_IConnectionPointContainer{
+    0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IConnectionPoint{
+    0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IObjectSafety{
+    0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64}};
+
+// ---- BSTR -----------------------------------------------------------------------------------
+
+// A null BSTR and an empty one differ: the null one is "no string", the empty one has length
+// 0. Every function accepts a null BSTR.
+BSTR SysAllocString(const OLECHAR* text);
+// The length in characters; the characters are copied when text is not null, else zeroed.
+// Null when the length cannot be allocated.
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+void SysFreeString(BSTR text);
+UINT SysStringLen(BSTR text);
+
+// The BSTR's text; empty for a null BSTR.
+std::wstring BstrToString(BSTR text);
+// Frees the string the target holds, then stores a new copy of text: the way a by-reference
+// string argument is written. E_POINTER for a null target.
+HRESULT ReplaceBstr(BSTR* target, std::wstring_view text);
+
+// ---- VARIANT and SAFEARRAY ------------------------------------------------------------------
+
+enum VARENUM : VARTYPE {
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    VT_UI1 = 17,
+    VT_UI4 = 19,
+    VT_ARRAY = 0x2000,
+    VT_BYREF = 0x4000,
+    VT_TYPEMASK = 0x0FFF,
+};
+
+inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
+struct SAFEARRAYBOUND {
+    ULONG cElements;
+    LONG lLbound;
+};
+
+// One-dimensional array of fixed-size elements (VT_UI1, VT_I2, VT_I4, VT_UI4, VT_R4, VT_R8).
+struct SAFEARRAY {
+    VARTYPE vt;
+    ULONG cbElements;
+    ULONG cLocks;
+    SAFEARRAYBOUND bound;
+    void* pvData;
+};
+
+struct IUnknown;
+struct IDispatch;
+
+struct VARIANT {
+    VARTYPE vt;
+    union {
+        BYTE bVal;
+        SHORT iVal;
+        LONG lVal;
+        ULONG ulVal;
+        FLOAT fltVal;
+        DOUBLE dblVal;
+        VARIANT_BOOL boolVal;
+        BSTR bstrVal;
+        SAFEARRAY* parray;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        SHORT* piVal;
+        LONG* plVal;
+        ULONG* pulVal;
+        DOUBLE* pdblVal;
+        VARIANT_BOOL* pboolVal;
+        BSTR* pbstrVal;
+        SAFEARRAY** pparray;
+        VARIANT* pvarVal;
+        void* byref;
+    };
+};
+using VARIANTARG = VARIANT;
+
+void VariantInit(VARIANT* value);
+// Frees what the variant owns (a string, an array, a reference to an object); by-reference
+// values own nothing. The variant becomes VT_EMPTY.
+HRESULT VariantClear(VARIANT* value);
+// A deep copy: strings and arrays are duplicated, objects referenced once more.
+HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
+// Coerces a value (by reference values are read through) to VT_I2, VT_I4, VT_UI4, VT_UI1,
+// VT_R4, VT_R8, VT_BOOL or VT_BSTR. Numbers round half to even and answer DISP_E_OVERFLOW out
+// of range; VT_EMPTY gives 0 or an empty text; a text is parsed as a number ("True"/"False"
+// also for VT_BOOL); anything else answers DISP_E_TYPEMISMATCH. target may equal source.
+HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type);
+
+// Null when the type has no fixed element size or the size overflows.
+SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count);
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+UINT SafeArrayGetDim(SAFEARRAY* array);
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
+
+// A VARIANT that clears itself; the value types a control's container passes.
+class ScopedVariant : public VARIANT {
+public:
+    ScopedVariant() { VariantInit(this); }
+    ScopedVariant(const ScopedVariant& other);
+    ScopedVariant& operator=(const ScopedVariant& other);
+    ~ScopedVariant() { VariantClear(this); }
+
+    static ScopedVariant I2(SHORT value);
+    static ScopedVariant I4(LONG value);
+    static ScopedVariant UI4(ULONG value);
+    static ScopedVariant R4(FLOAT value);
+    static ScopedVariant R8(DOUBLE value);
+    static ScopedVariant Bool(bool value);
+    static ScopedVariant Text(std::wstring_view value);
+    // A by-reference value pointing at the caller's storage.
+    template <class T> static ScopedVariant Ref(VARTYPE type, T* target) {
+        ScopedVariant v;
+        v.vt = static_cast<VARTYPE>(VT_BYREF | type);
+        v.byref = static_cast<void*>(target);
+        return v;
+    }
+    // Takes the array; the element type joins VT_ARRAY.
+    static ScopedVariant Array(SAFEARRAY* array);
+};
+
+// ---- Interfaces -----------------------------------------------------------------------------
+
+inline constexpr WORD DISPATCH_METHOD = 0x1;
+inline constexpr WORD DISPATCH_PROPERTYGET = 0x2;
+inline constexpr WORD DISPATCH_PROPERTYPUT = 0x4;
+inline constexpr WORD DISPATCH_PROPERTYPUTREF = 0x8;
+inline constexpr DISPID DISPID_UNKNOWN = -1;
+inline constexpr DISPID DISPID_VALUE = 0;
+inline constexpr DISPID DISPID_PROPERTYPUT = -3;
+inline constexpr DISPID DISPID_ABOUTBOX = -552;
+
+struct DISPPARAMS {
+    VARIANTARG* rgvarg; // the arguments, last one first
+    DISPID* rgdispidNamedArgs;
+    UINT cArgs;
+    UINT cNamedArgs;
+};
+
+struct EXCEPINFO {
+    WORD wCode;
+    BSTR bstrSource;
+    BSTR bstrDescription;
+    SCODE scode;
+};
+
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+
+struct IDispatch : IUnknown {
+    // Always 0: no type information is offered.
+    virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
+    virtual HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                  DISPID* ids) = 0;
+    virtual HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                           VARIANT* result, EXCEPINFO* exception, UINT* argumentError) = 0;
+
+protected:
+    ~IDispatch() = default;
+};
+
+struct IClassFactory : IUnknown {
+    virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) = 0;
+    virtual HRESULT LockServer(BOOL lock) = 0;
+
+protected:
+    ~IClassFactory() = default;
+};
+
+struct IConnectionPoint : IUnknown {
+    virtual HRESULT GetConnectionInterface(IID* iid) = 0;
+    // The sink must answer the connection's interface or IDispatch.
+    virtual HRESULT Advise(IUnknown* sink, DWORD* cookie) = 0;
+    virtual HRESULT Unadvise(DWORD cookie) = 0;
+
+protected:
+    ~IConnectionPoint() = default;
+};
+
+struct IConnectionPointContainer : IUnknown {
+    virtual HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) = 0;
+
+protected:
+    ~IConnectionPointContainer() = default;
+};
+
+struct IErrorLog;
+struct IStream;
+struct IStorage;
+
+struct IPropertyBag : IUnknown {
+    // The stored value coerced to value->vt unless that is VT_EMPTY; E_INVALIDARG when the
+    // bag has no such name.
+    virtual HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) = 0;
+    virtual HRESULT Write(LPCOLESTR name, VARIANT* value) = 0;
+
+protected:
+    ~IPropertyBag() = default;
+};
+
+struct IPersist : IUnknown {
+    virtual HRESULT GetClassID(CLSID* classId) = 0;
+
+protected:
+    ~IPersist() = default;
+};
+
+struct IPersistPropertyBag : IPersist {
+    virtual HRESULT InitNew() = 0;
+    virtual HRESULT Load(IPropertyBag* bag, IErrorLog* log) = 0;
+    virtual HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) = 0;
+
+protected:
+    ~IPersistPropertyBag() = default;
+};
+
+struct IPersistStreamInit : IPersist {
+    virtual HRESULT IsDirty() = 0;
+    virtual HRESULT Load(IStream* stream) = 0;
+    virtual HRESULT Save(IStream* stream, BOOL clearDirty) = 0;
+    virtual HRESULT InitNew() = 0;
+
+protected:
+    ~IPersistStreamInit() = default;
+};
+
+struct IPersistStorage : IPersist {
+    virtual HRESULT IsDirty() = 0;
+    virtual HRESULT InitNew(IStorage* storage) = 0;
+    virtual HRESULT Load(IStorage* storage) = 0;
+    virtual HRESULT Save(IStorage* storage, BOOL sameAsLoad) = 0;
+
+protected:
+    ~IPersistStorage() = default;
+};
+
+struct IPersistMemory : IPersist {
+    virtual HRESULT IsDirty() = 0;
+    virtual HRESULT Load(const void* memory, ULONG size) = 0;
+    virtual HRESULT Save(void* memory, BOOL clearDirty, ULONG size) = 0;
+    virtual HRESULT InitNew() = 0;
+
+protected:
+    ~IPersistMemory() = default;
+};
+
+inline constexpr DWORD INTERFACESAFE_FOR_UNTRUSTED_CALLER = 0x1;
+inline constexpr DWORD INTERFACESAFE_FOR_UNTRUSTED_DATA = 0x2;
+
+struct IObjectSafety : IUnknown {
+    virtual HRESULT GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) = 0;
+    virtual HRESULT SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DWORD enabled) = 0;
+
+protected:
+    ~IObjectSafety() = default;
+};
+
+// ---- A container's property bag -------------------------------------------------------------
+
+// Names to values, names compared without regard to case (as containers' parameter lists do).
+// Owned by its holder: the reference count is kept but never deletes the bag.
+class PropertyBag final : public IPropertyBag {
+public:
+    PropertyBag() = default;
+    PropertyBag(const PropertyBag&) = delete;
+    PropertyBag& operator=(const PropertyBag&) = delete;
+    virtual ~PropertyBag() = default;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return references > 0 ? --references : 0; }
+    HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override;
+    HRESULT Write(LPCOLESTR name, VARIANT* value) override;
+
+    // Null when the name is not in the bag.
+    const VARIANT* Find(std::wstring_view name) const;
+    void Set(std::wstring_view name, const VARIANT& value);
+    std::size_t Size() const { return values.size(); }
+
+private:
+    struct NoCaseLess {
+        bool operator()(const std::wstring& a, const std::wstring& b) const;
+    };
+    std::map<std::wstring, ScopedVariant, NoCaseLess> values;
+    ULONG references = 0;
+};
+
+// ---- The registration store -----------------------------------------------------------------
+
+// The registry of the process: keys by path ("CLSID\{...}\InprocServer32"), each with named
+// text values ("" is the key's default value). Safe to use from any thread.
+class RegistrationStore {
+public:
+    void SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& value);
+    std::optional<std::wstring> GetValue(const std::wstring& key,
+                                         const std::wstring& name = L"") const;
+    bool HasKey(const std::wstring& key) const;
+    // Removes the key and every key below it.
+    void DeleteTree(const std::wstring& key);
+    std::size_t KeyCount() const;
+    void Clear();
+
+private:
+    mutable std::mutex lock;
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> keys;
+};
+
+RegistrationStore& ProcessRegistrationStore();

@@ -1,0 +1,95 @@
+// The container's side of automation in tests: calls by dispatch id with arguments in
+// declaration order, and an event sink that records every event it receives.
+#pragma once
+
+#include "platform/com.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// Invokes a member; the arguments are given in declaration order.
+inline HRESULT Invoke(IDispatch* target, DISPID id, WORD flags,
+                      std::vector<ScopedVariant> arguments, VARIANT* result = nullptr,
+                      EXCEPINFO* exception = nullptr) {
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    DISPID putId = DISPID_PROPERTYPUT;
+    const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
+    DISPPARAMS parameters{reversed.empty() ? nullptr : reversed.data(), put ? &putId : nullptr,
+                          static_cast<UINT>(reversed.size()), put ? 1u : 0u};
+    UINT argumentError = 0;
+    return target->Invoke(id, IID_NULL, 0, flags, &parameters, result, exception, &argumentError);
+}
+
+inline HRESULT Call(IDispatch* target, DISPID id, std::vector<ScopedVariant> arguments = {},
+                    VARIANT* result = nullptr, EXCEPINFO* exception = nullptr) {
+    return Invoke(target, id, DISPATCH_METHOD, std::move(arguments), result, exception);
+}
+
+inline HRESULT Get(IDispatch* target, DISPID id, VARIANT* result) {
+    return Invoke(target, id, DISPATCH_PROPERTYGET, {}, result);
+}
+
+inline HRESULT Put(IDispatch* target, DISPID id, ScopedVariant value) {
+    return Invoke(target, id, DISPATCH_PROPERTYPUT, {std::move(value)});
+}
+
+inline DISPID IdOfName(IDispatch* target, const std::wstring& name) {
+    std::wstring copy = name;
+    LPOLESTR names[1] = {copy.data()};
+    DISPID id = DISPID_UNKNOWN;
+    target->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+    return id;
+}
+
+// One event as the sink received it; the arguments in declaration order.
+struct ReceivedEvent {
+    DISPID id;
+    std::vector<ScopedVariant> arguments;
+};
+
+// An event sink owned by the test (its reference count never deletes it). A reaction may run
+// inside each event, as a container's handler does.
+class RecordingSink final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (!(iid == IID_IUnknown) && !(iid == IID_IDispatch))
+            return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
+                   UINT*) override {
+        ReceivedEvent event{id, {}};
+        for (UINT i = parameters->cArgs; i > 0; --i) {
+            ScopedVariant copy;
+            VariantCopy(&copy, &parameters->rgvarg[i - 1]);
+            event.arguments.push_back(copy);
+        }
+        events.push_back(std::move(event));
+        if (reaction)
+            reaction(id);
+        return S_OK;
+    }
+
+    std::vector<ReceivedEvent> events;
+    std::function<void(DISPID)> reaction;
+    ULONG references = 0;
+};
+
+} // namespace test_support
