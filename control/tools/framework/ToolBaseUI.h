@@ -14,6 +14,7 @@
 
 #include "control/tools/framework/ToolBase.h"
 #include "control/tools/framework/ToolPointer.h"
+#include "control/tools/framework/ToolUserInterface.h"
 #include "drawing/annotations/Annotation.h"
 #include "drawing/annotations/Attributes.h"
 #include "drawing/view/ImageViewInfo.h"
@@ -30,9 +31,6 @@
 
 namespace UITypes {
 
-using AnnotationList =
-    std::vector<std::shared_ptr<QuorvantelInternalUseOnlyAnnotation::Annotation>>;
-
 // A key flag of a mouse move that suppresses auto-scrolling (the system never sets it).
 inline constexpr UINT NoAutoScrollFlag = 0x8000;
 
@@ -40,7 +38,7 @@ inline bool IsKeyDown(int virtualKey) {
     return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
-template <class Ctrl, class Model> class ToolBaseUI : public Model {
+template <class Ctrl, class Model> class ToolBaseUI : public Model, public ToolUserInterface {
 public:
     using ImageData = QuorvantelInternalUseOnlyTypes::ImageData;
     using ImageViewInfo = QuorvantelInternalUseOnlyTypes::ImageViewInfo;
@@ -51,20 +49,21 @@ public:
     explicit ToolBaseUI(Ctrl* owner, ModelArguments&&... arguments)
         : Model(std::forward<ModelArguments>(arguments)...), owner(owner) {}
 
-    virtual void SetImageData(std::shared_ptr<ImageData> data) { imageData = std::move(data); }
+    void SetImageData(std::shared_ptr<ImageData> data) override { imageData = std::move(data); }
     virtual std::shared_ptr<ImageData>& GetImageData() { return imageData; }
-    virtual void SetViewInfo(std::shared_ptr<ImageViewInfo> view) { viewInfo = std::move(view); }
+    void SetViewInfo(std::shared_ptr<ImageViewInfo> view) override { viewInfo = std::move(view); }
     virtual std::shared_ptr<ImageViewInfo>& GetViewInfo() { return viewInfo; }
     virtual Ctrl* GetOwner() const { return owner; }
-    virtual void SetCursorId(int id) { cursorId = id; }
-    virtual int GetCursorId() const { return cursorId; }
+    void SetCursorId(int id) override { cursorId = id; }
+    int GetCursorId() const override { return cursorId; }
+    GeoCoordSys& ToolCoordSys() override { return this->coordSys; }
     virtual void Recompute() {}
 
-    virtual void OnLButtonDown(UINT flags, const XYPair<int>& point);
-    virtual void OnLButtonUp(UINT flags, const XYPair<int>& point);
-    virtual void OnLButtonDblClk(UINT, const XYPair<int>&) { buttonHeld = false; }
-    virtual void OnMouseMove(UINT flags, const XYPair<int>& point);
-    virtual bool OnKeyDown(UINT, UINT, UINT) { return false; }
+    void OnLButtonDown(UINT flags, const XYPair<int>& point) override;
+    void OnLButtonUp(UINT flags, const XYPair<int>& point) override;
+    void OnLButtonDblClk(UINT, const XYPair<int>&) override { buttonHeld = false; }
+    void OnMouseMove(UINT flags, const XYPair<int>& point) override;
+    bool OnKeyDown(UINT, UINT, UINT) override { return false; }
 
     virtual void DrawXorLine(const Location&, const Location&) {}
     virtual void DrawXorPolygon(const Corners&) {}
@@ -82,10 +81,10 @@ public:
     virtual void FireLengthEvent(const LengthMeasure&) {}
     virtual void FireAngleEvent(const AngleMeasure&) {}
     virtual void FireAreaEvent(const AreaMeasure&) {}
-    virtual void ApplyCursor() {}
+    void ApplyCursor() override {}
     virtual void ReportFailure(ReturnStatusPoolPtr) {}
     // Replaces the list's content by the annotations of the last measurement: none here.
-    virtual ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) {
+    ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
         annotations.clear();
         return SuccessStatus();
     }
