@@ -67,6 +67,8 @@ public:
         restore.Save(canvas, view);
     }
     const RestoreDrawingObject& GetRestore() const { return restore; }
+    bool HasSavedBackground() const { return restore.HasSaved(); }
+    void DiscardSavedBackground() { restore.Discard(); }
 
 private:
     RestoreDrawingObject restore;

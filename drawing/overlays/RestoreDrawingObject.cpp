@@ -59,9 +59,17 @@ void RestoreDrawingObject::Save(Canvas* canvas, const ViewRectangle& rectangle) 
     surface.EndDraw();
 }
 
+void RestoreDrawingObject::Discard() {
+    saved = QVTImaging::ImageBitmap();
+    position = XYPair<int>(0, 0);
+}
+
+bool RestoreDrawingObject::HasSaved() const {
+    return saved.Bits() && saved.Width() > 0 && saved.Height() > 0;
+}
+
 ReturnStatusPoolPtr RestoreDrawingObject::Restore(Canvas* canvas, const ViewRectangle& rectangle) {
-    if (!canvas || !canvas->GetSurface() || !saved.Bits() || saved.Width() <= 0 ||
-        saved.Height() <= 0)
+    if (!canvas || !canvas->GetSurface() || !HasSaved())
         return SuccessStatus();
     DrawingSurface& surface = *canvas->GetSurface();
     HDC dc = surface.BeginDraw();

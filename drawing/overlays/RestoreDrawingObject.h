@@ -23,6 +23,11 @@ public:
     // a surface or saved pixels. 26005 with the system error when the transfer fails.
     virtual ReturnStatusPoolPtr Restore(Canvas* canvas, const ViewRectangle& rectangle);
 
+    // Drops the saved pixels, so that a later Restore puts nothing back.
+    void Discard();
+    // True while saved pixels are held.
+    bool HasSaved() const;
+
     const QVTImaging::ImageBitmap& GetSaved() const { return saved; }
     const XYPair<int>& GetPosition() const { return position; }
 

@@ -180,6 +180,16 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::LoadRegionImpl(
         // Reversed on one axis (or not a number, unclamped): no placeholder can be made.
         if (!(wanted.min.x <= wanted.max.x && wanted.min.y <= wanted.max.y))
             return Failure(InvalidParameter);
+        if (pixels && header) {
+            // Decoded already: the whole image answers every region, without a placeholder.
+            if (!bitmap.AttachWithHeader(header->bmiHeader, pixels).IsSuccess())
+                return Failure(InternalError);
+            region = wanted;
+            refresh = false;
+            if (done != nullptr)
+                done(true, this, data);
+            return SuccessStatus();
+        }
         ImageBitmap placeholder;
         ReturnStatusPoolPtr status = MakePlaceholder(wanted, placeholder);
         if (!status.IsSuccess())

@@ -77,6 +77,20 @@ TEST(RestoreDrawingObject, RestoreAwayFromTheSavedBoxDrawsNothing) {
     EXPECT_EQ(target.Pixel(0, 0), 0u);
 }
 
+TEST(RestoreDrawingObject, DiscardedPixelsAreNotPutBack) {
+    TestCanvas target(4, 4, RGB(5, 6, 7));
+    RestoreDrawingObject restore;
+    const ViewRectangle box(XYPair<int>(0, 0), XYPair<int>(2, 2));
+    EXPECT_FALSE(restore.HasSaved());
+    restore.Save(&target.canvas, box);
+    EXPECT_TRUE(restore.HasSaved());
+    restore.Discard();
+    EXPECT_FALSE(restore.HasSaved());
+    target.SetPixelAt(0, 0, 0);
+    EXPECT_TRUE(restore.Restore(&target.canvas, box).IsSuccess());
+    EXPECT_EQ(target.Pixel(0, 0), 0u);
+}
+
 TEST(RestoreDrawingObject, FailedTransferIsADrawingFailure) {
     TestCanvas target(4, 4, RGB(5, 6, 7));
     RestoreDrawingObject restore;

@@ -106,6 +106,19 @@ TEST(RestoreWatermarkDrawingObject, SavesTheBoxBeforeBlendingAndErasesBack) {
     ExpectBlock(target, 20, 10, ViewRectangle());
 }
 
+TEST(RestoreWatermarkDrawingObject, DiscardedBackgroundLeavesTheBlendOnErase) {
+    TestCanvas target(20, 10, kGrey);
+    RestoreWatermarkDrawingObject watermark;
+    watermark.overlay = MakeGreyOverlay(5, 5, 0);
+    const ViewRectangle view(XYPair<int>(0, 0), XYPair<int>(19, 9));
+    EXPECT_TRUE(watermark.Draw(&target.canvas, view).IsSuccess());
+    EXPECT_TRUE(watermark.HasSavedBackground());
+    watermark.DiscardSavedBackground();
+    EXPECT_FALSE(watermark.HasSavedBackground());
+    EXPECT_TRUE(watermark.Erase(&target.canvas, view).IsSuccess());
+    EXPECT_EQ(target.Pixel(14, 0), kDark);
+}
+
 TEST(RestoreWatermarkDrawingObject, BoxOutsideTheViewDrawsAndSavesNothing) {
     TestCanvas target(20, 10, kGrey);
     RestoreWatermarkDrawingObject watermark;
