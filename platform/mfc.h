@@ -6,12 +6,11 @@
 #pragma once
 
 #include "platform/com.h"
+#include "platform/window.h"
 
 #include <span>
 #include <string>
 #include <vector>
-
-using HINSTANCE = void*;
 
 // ---- Resources ------------------------------------------------------------------------------
 

@@ -30,7 +30,7 @@ std::vector<COleObjectFactory*>& Factories() {
 } // namespace
 
 COleControlModule::COleControlModule(const wchar_t* moduleName)
-    : m_hInstance(this), moduleName(moduleName != nullptr ? moduleName : L"") {
+    : m_hInstance(reinterpret_cast<HINSTANCE>(this)), moduleName(moduleName != nullptr ? moduleName : L"") {
     theModule.store(this);
 }
 

@@ -94,9 +94,12 @@ public:
         this->points = work;
     }
 
-    // One line annotation through the path, closed again on its first point in area mode.
+    // One line annotation through the path, closed again on its first point in area mode;
+    // none while the tool is not attached to an image.
     ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
         using QuorvantelInternalUseOnlyAnnotation::LineAnnotation;
+        if (!this->viewInfo || !this->imageData)
+            return SuccessStatus();
         try {
             auto line = std::make_shared<LineAnnotation>(this->coordSys);
             line->points = this->points;
