@@ -23,6 +23,32 @@ constexpr int PanTool = 10;
 
 } // namespace
 
+void CQuorvantelViewerCtrl::RouteInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT flags = static_cast<UINT>(wParam);
+    const XYPair<int> point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(flags, point);
+        break;
+    case WM_LBUTTONUP:
+        OnLButtonUp(flags, point);
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(flags, point);
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(flags, point);
+        break;
+    case WM_KEYDOWN:
+        // The repeat count in the low word of lParam, the key flags in the high word.
+        OnKeyDown(static_cast<UINT>(wParam), LOWORD(static_cast<UINT_PTR>(lParam)),
+                  HIWORD(static_cast<UINT_PTR>(lParam)));
+        break;
+    default:
+        break;
+    }
+}
+
 void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) {
     if (Tool != 0)
         EraseOverlays();

@@ -176,6 +176,8 @@ public:
     void OnLButtonDblClk(UINT flags, const XYPair<int>& point);
     void OnMouseMove(UINT flags, const XYPair<int>& point);
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    // A mouse-button, mouse-move or key-down message of the window to its handler.
+    void RouteInput(UINT message, WPARAM wParam, LPARAM lParam);
     // The user interface of Tool 1 to 10, else null.
     UITypes::ToolUserInterface* GetToolUI(int tool);
     const UITypes::ToolUserInterface* GetToolUI(int tool) const;

@@ -118,7 +118,7 @@ TEST_F(ToolInputTest, DistanceDragFiresEachStepAndLeavesTheAnnotationWithoutTheB
         if ((after.pixels[i] & 0xFFFFFF) == (before.pixels[i] & 0xFFFFFF))
             continue;
         ++changed;
-        EXPECT_EQ(after.pixels[i] & 0xFFFFFF, 0xFF0000u) << i;
+        EXPECT_EQ(after.pixels[i] & 0xFFFFFF, 0x0000FFu) << i; // blue: B, G, R from the lowest byte
     }
     EXPECT_GT(changed, 300);
 }
