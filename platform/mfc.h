@@ -380,7 +380,26 @@ public:
     const IID& GetDispatchIID() const { return dispatchIID; }
     const IID& GetEventIID() const { return eventIID; }
 
+    // ---- The control's window
+    // The class of every control's window, registered at the first call. A window of it made
+    // with a control as its creation parameter belongs to that control.
+    static LPCWSTR WindowClassName();
+    // Creates the window as a child filling the parent's client area; WM_CREATE reaches
+    // OnCreate. Null when creation failed or a window exists already.
+    HWND CreateControlWindow(HWND parent);
+    // The window while it is alive, else null.
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    // Destroys the window; nothing happens without one.
+    void DestroyControlWindow();
+
 protected:
+    // The window procedure of the control's window: WM_CREATE, WM_PAINT (OnDraw with the client
+    // rectangle and the rectangle to paint) and WM_DESTROY here; everything else to the default.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // -1 refuses the window.
+    virtual int OnCreate(CREATESTRUCTW* create);
+    virtual void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid);
+
     void InitializeIIDs(const IID* dispatch, const IID* events);
 
     virtual std::span<const DispatchEntry> GetDispatchMap() const = 0;
@@ -410,6 +429,10 @@ private:
 
     const DispatchEntry* FindEntry(DISPID id) const;
     const EventEntry* FindEvent(DISPID id) const;
+    static LRESULT ControlWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Paint();
+
+    HWND m_hWnd = nullptr;
 
     ULONG references = 0;
     bool modified = false;

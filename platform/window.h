@@ -17,8 +17,10 @@
 // message answers 0.
 //
 // Every call on a null, destroyed or foreign handle fails (0, FALSE or null), sets the last error
-// to ERROR_INVALID_WINDOW_HANDLE and changes nothing. Windows, their queue and the input state
-// belong to the host's thread: none of these calls may run on another thread.
+// to ERROR_INVALID_WINDOW_HANDLE and changes nothing, except where a null window has a meaning
+// of its own (the screen for GetDC and MapWindowPoints, no focus for SetFocus). Windows, their
+// queue and the input state belong to the host's thread: none of these calls may run on another
+// thread.
 #pragma once
 
 #include "platform/gdi.h"
@@ -306,8 +308,9 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID parameter);
-// Destroys the children first, then the window: each gets WM_DESTROY, during which IsWindow
-// still answers TRUE; it loses the capture and the focus.
+// The window gets WM_DESTROY, then its children are destroyed the same way; during WM_DESTROY
+// IsWindow still answers TRUE. A destroyed window loses the capture, the focus and its queued
+// messages.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 HWND GetParent(HWND window);
@@ -335,16 +338,17 @@ int GetWindowRgnBox(HWND window, RECT* rect);
 LONG GetWindowLongW(HWND window, int index);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value); // GWLP_USERDATA only
-// GCL_HCURSOR (the handle value) and GCL_STYLE of the window's class; SetClassLongW changes the
-// class cursor of every window of the class and answers the previous one.
+// GCL_HCURSOR (the handle value; cursor handles fit in 32 bits) and GCL_STYLE of the window's
+// class; SetClassLongW changes the class cursor of every window of the class and answers the
+// previous one.
 DWORD GetClassLongW(HWND window, int index);
 DWORD SetClassLongW(HWND window, int index, LONG value);
 
 // Messages.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Queued messages first, oldest first; then, when none waits, a WM_PAINT for a window whose
-// update region is not empty. FALSE when there is nothing to do. A filter window or range
+// Queued messages first, oldest first; then, when none waits, a WM_PAINT for a visible window
+// whose update region is not empty. FALSE when there is nothing to do. A filter window or range
 // limits what is answered (0, 0: every message).
 BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 // Calls the window procedure. A WM_PAINT whose procedure neither paints nor validates
@@ -412,7 +416,7 @@ HCURSOR GetCursor();
 // A null rectangle means the whole client area.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
-// The bounding box of the update region; answers whether it is not empty.
+// The bounding box of the update region; answers whether it is not empty (erase is ignored).
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 // Sends WM_PAINT at once when the update region is not empty.
 BOOL UpdateWindow(HWND window);
@@ -451,6 +455,8 @@ WindowSettings GetWindowSettings();
 // class arrives as WM_LBUTTONDBLCLK. A press gives the focus to its window. Each mouse message
 // is preceded by WM_SETCURSOR (hit-test HTCLIENT) when no window holds the capture.
 // message: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP or WM_MOUSEWHEEL (with wheelDelta).
+// Answers FALSE, changing nothing, when no window receives the event (outside every window, over
+// a scroll bar, or a wheel without focus window).
 BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta = 0);
 // Sets the key in the key-state table; a press posts WM_KEYDOWN to the focus window with
 // repeat count 1 and the repeat bit when the key was already down.

@@ -64,7 +64,9 @@ std::vector<DispatchEntry> BuildTable() {
         Property(
             5, L"Tool", I4, [](C& c, D& call) { call.ReturnI4(Viewer(c).GetTool()); },
             [](C& c, D& call) { Viewer(c).SetTool(call.I4(0)); }),
-        Property(6, L"Zoomfactor", R8, Pending, Pending),
+        Property(
+            6, L"Zoomfactor", R8, [](C& c, D& call) { call.ReturnR8(Viewer(c).GetZoomfactor()); },
+            [](C& c, D& call) { Viewer(c).SetZoomfactor(call.R8(0)); }),
         Property(
             7, L"ImageProperties", Text, Pending, [](C&, D&) {}, PutLeavesLastError),
 
@@ -72,17 +74,21 @@ std::vector<DispatchEntry> BuildTable() {
         Method(
             DISPID_ABOUTBOX, L"AboutBox", None, {}, [](C& c, D&) { Viewer(c).AboutBox(); },
             LeavesLastError),
-        Method(8, L"Load", I4, {Text}, Pending),
-        Method(9, L"ZoomIn", I4, {}, Pending),
-        Method(10, L"ZoomOut", I4, {}, Pending),
-        Method(11, L"ViewCenter", I4, {}, Pending),
-        Method(12, L"Unload", I4, {}, Pending),
-        Method(13, L"ResizeToCurrentSize", None, {}, Pending),
+        Method(8, L"Load", I4, {Text},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).Load(call.Text(0))); }),
+        Method(9, L"ZoomIn", I4, {}, [](C& c, D& call) { call.ReturnI4(Viewer(c).ZoomIn()); }),
+        Method(10, L"ZoomOut", I4, {}, [](C& c, D& call) { call.ReturnI4(Viewer(c).ZoomOut()); }),
+        Method(11, L"ViewCenter", I4, {},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).ViewCenter()); }),
+        Method(12, L"Unload", I4, {}, [](C& c, D& call) { call.ReturnI4(Viewer(c).Unload()); }),
+        Method(13, L"ResizeToCurrentSize", None, {},
+               [](C& c, D&) { Viewer(c).ResizeToCurrentSize(); }),
         Method(14, L"DoSetCrosshairLocation", I4, {R8, R8},
                [](C& c, D& call) {
                    call.ReturnI4(Viewer(c).DoSetCrosshairLocation(call.R8(0), call.R8(1)));
                }),
-        Method(15, L"ViewCrosshair", I4, {}, Pending),
+        Method(15, L"ViewCrosshair", I4, {},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).ViewCrosshair()); }),
         Method(16, L"SearchAndLoad", I4, {Text, R8, R8}, Pending),
         Method(17, L"GetFileName", Text, {}, Pending),
         Method(18, L"GetShotAngle", R4, {}, Pending),
@@ -137,7 +143,12 @@ std::vector<DispatchEntry> BuildTable() {
         Method(57, L"ClearLayer", I4, {I4}, Pending),
         Method(58, L"ClearAllLayers", None, {}, Pending),
         Method(59, L"RedrawControl", None, {}, [](C& c, D&) { Viewer(c).RedrawControl(); }),
-        Method(60, L"GetClientSize", I4, {I4Ref, I4Ref}, Pending),
+        Method(60, L"GetClientSize", I4, {I4Ref, I4Ref},
+               [](C& c, D& call) {
+                   call.ReturnI4(
+                       Viewer(c).GetClientSize(reinterpret_cast<unsigned*>(call.I4Ref(0)),
+                                               reinterpret_cast<unsigned*>(call.I4Ref(1))));
+               }),
         Method(61, L"SetExtractToolOptions", I4, {I2, I2, I2, I2, I2, I2},
                [](C& c, D& call) {
                    call.ReturnI4(Viewer(c).SetExtractToolOptions(
@@ -152,7 +163,8 @@ std::vector<DispatchEntry> BuildTable() {
                    call.ReturnI4(static_cast<LONG>(Viewer(c).GetExtractedImageLength()));
                }),
         Method(64, L"NavigateViewFromAngle", I4, {R8, R8}, Pending),
-        Method(66, L"DisplayCopyright", None, {I2}, Pending),
+        Method(66, L"DisplayCopyright", None, {I2},
+               [](C& c, D& call) { Viewer(c).DisplayCopyright(call.I2(0)); }),
         Method(67, L"RemoveAllLayers", I4, {}, Pending),
         Method(
             68, L"SetDefaultCopyrightText", I4, {Text},

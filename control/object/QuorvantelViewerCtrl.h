@@ -11,6 +11,7 @@
 
 #include "control/module/ObjectSafety.h"
 #include "control/tools/ToolUserInterfaces.h"
+#include "control/view/LumivaneViewInfo.h"
 #include "control/view/ScrollImageViewInfo.h"
 #include "drawing/annotations/AnnotationArrayDrawingObject.h"
 #include "drawing/canvas/Canvas.h"
@@ -34,11 +35,11 @@
 #include <string>
 #include <vector>
 
-// The view state bound to the control's window.
-class LumivaneViewInfo;
-
 class CQuorvantelViewerCtrl : public COleControl {
 public:
+    // The view state bound to the control's window.
+    using ViewInfo = UITypes::LumivaneViewInfo<CQuorvantelViewerCtrl>;
+
     // Result codes of the dispatch methods.
     static constexpr HRESULT ImageAlreadyLoaded = MakeHresult(0x80040202u);
     static constexpr HRESULT ImageCannotBeOpened = MakeHresult(0x80040205u);
@@ -165,6 +166,57 @@ public:
     // Keeps the encoded bytes of a new extraction (empty: none).
     void StoreExtractedImage(std::span<const std::uint8_t> bytes);
 
+    // ---- The window (view/): creation and the message map
+    int OnCreate(CREATESTRUCTW* create) override;
+
+    // ---- Loading and unloading (load/)
+    int Load(const std::wstring& path);
+    int Unload();
+    void ResizeToCurrentSize();
+    // The control's own copy of the image's measurement geometry; an unknown kind is reported
+    // in the last-error text.
+    void CreateViewImageData();
+    void AttachActiveTool();
+    // 0 to 3 from a bearing: [135, 225) 0, [225, 315) 1, [315, 45) 2, [45, 135) 3; 0 without
+    // image.
+    int OrientationIndexFromAngle(const AngleMeasure& angle) const;
+
+    // ---- Painting (paint/)
+    void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
+    // Copies the back buffer to the offset of the device context (the window's own when none
+    // is given), then the crosshair, while presenting is enabled and an image is shown.
+    void PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair);
+    void PresentToWindow(bool crosshair);
+    // The red cross at the crosshair's window position moved by the offset.
+    void DrawCrosshair(HDC dc, const XYPair<int>& offset);
+    LRESULT OnPrint(HDC dc);
+    void DrawOverlays();
+    void EraseOverlays();
+    // MM_TEXT with the viewport origin at minus the scroll-bar positions; answers them.
+    XYPair<int> GetViewportOrigin(HDC dc);
+
+    // ---- Scrolling and the view (view/)
+    void SetScrollSizes(int totalWidth, int totalHeight);
+    void OnHScroll(UINT code, int position);
+    void OnVScroll(UINT code, int position);
+    void OnSize(UINT type, int width, int height);
+    BOOL OnMouseWheel(UINT flags, short zDelta, POINT point);
+    // Pans the view; ViewUpdated(1) when it moved. Answers the distance scrolled.
+    XYPair<int> ScrollByAndNotify(const XYPair<int>& delta);
+    int ViewCenter();
+    int ViewCrosshair();
+    double GetZoomfactor() const;
+    void SetZoomfactor(double zoom);
+    int ZoomIn();
+    int ZoomOut();
+    void DisplayCopyright(short flag);
+    int GetClientSize(unsigned* width, unsigned* height);
+    const std::shared_ptr<ViewInfo>& GetViewInfo() const { return viewInfo; }
+    const std::shared_ptr<QVTImaging::Image>& GetImage() const { return image; }
+
+    // ---- Layers (layers/)
+    void ClearLayerProjections();
+
     // ---- Input routing and the Tool property (input/)
     // The view state the tools auto-scroll while they hold the capture.
     using ScrollViewInfo = UITypes::ScrollImageViewInfo<CQuorvantelViewerCtrl>;
@@ -202,6 +254,12 @@ public:
     LONG GetScrollPosY() const { return ScrollPosY; }
     bool GetRedrawFlag() const { return redrawFlag; }
     const std::vector<int>& GetCanvasOrder() const { return canvas.GetZOrder(); }
+    const std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject>& GetCopyrightOverlay() const {
+        return copyrightOverlay;
+    }
+    const std::shared_ptr<QVTDrawing::RestoreWatermarkDrawingObject>& GetCompassOverlay() const {
+        return compassOverlay;
+    }
     int GetCopyrightOverlayId() const { return copyrightOverlayId; }
     int GetCompassOverlayId() const { return compassOverlayId; }
     const UITypes::AreaToolUI<CQuorvantelViewerCtrl>& GetAreaTool() const { return areaTool; }
@@ -217,8 +275,23 @@ protected:
     const CLSID& GetClassIdentifier() const override;
     bool QueryInterfaceMap(REFIID iid, void** object) override;
     void OnDispatchEntry(const DispatchEntry& entry, bool put) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    bool IsShowingImage() const;
+    RECT ClientRectangle() const;
+    // Renders the canvas into the back buffer when asked for, scrolled or resized; false when
+    // nothing may be presented.
+    bool RenderIfNeeded(const XYPair<int>& scroll);
+    void DiscardOverlayBackgrounds();
+    void OnBarScroll(unsigned packedCode, UINT code, int position);
+    int ZoomBy(bool in);
+    bool OpenForLoad(const std::wstring& path, std::shared_ptr<QVTImaging::Image>& opened,
+                     ReturnStatusPoolPtr& status);
+    void ShowLoadedImage();
+    void SetImageCopyright();
+    void RenderImageCompass();
+    void RecalculateFrame();
     void HideOverlaysForPan();
     void RestoreOverlaysAfterPan();
     void ShowArrowCursor();
@@ -237,7 +310,7 @@ private:
     ScrollDivisors scrollDivisors;
     XYPair<int> pageSize{20, 20};
     XYPair<int> lineSize{2, 2};
-    std::shared_ptr<LumivaneViewInfo> viewInfo;
+    std::shared_ptr<ViewInfo> viewInfo;
     Location crosshair{NoCrosshair, NoCrosshair};
     std::vector<std::wstring> warehouseNames;
     std::vector<std::wstring> warehousePaths;

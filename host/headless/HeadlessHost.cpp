@@ -11,20 +11,32 @@ namespace {
 constexpr wchar_t kHostClass[] = L"HeadlessHostWindow";
 constexpr std::uint32_t kBarPixel = 0xE0E0E0;
 
+// The host window erases with the brush its creation parameter points to.
 LRESULT HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    if (message == WM_ERASEBKGND) {
+        const auto* brush =
+            reinterpret_cast<const HBRUSH*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        RECT client{};
+        GetClientRect(window, &client);
+        if (brush && FillRect(reinterpret_cast<HDC>(wParam), &client, *brush))
+            return 1;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The host class, registered once per process with the first host's background.
-void RegisterHostClass(COLORREF background) {
-    static bool registered = false;
-    if (registered)
-        return;
-    WNDCLASSW description{};
-    description.lpfnWndProc = HostProcedure;
-    description.hbrBackground = CreateSolidBrush(background);
-    description.lpszClassName = kHostClass;
-    registered = RegisterClassW(&description) != 0;
+void RegisterHostClass() {
+    static const bool registered = [] {
+        WNDCLASSW description{};
+        description.lpfnWndProc = HostProcedure;
+        description.lpszClassName = kHostClass;
+        return RegisterClassW(&description) != 0;
+    }();
+    (void)registered;
 }
 
 // The keys of the modifier flags that are not held yet.
@@ -61,10 +73,11 @@ HeadlessHost::HeadlessHost(const HostOptions& options)
     platform::SetDispatchFailureHandler([this](HWND window, UINT message, const std::string& what) {
         failures_.push_back(DispatchFailure{window, message, what});
     });
-    RegisterHostClass(options.background);
+    RegisterHostClass();
+    background_ = CreateSolidBrush(options.background);
     host_ = CreateWindowExW(0, kHostClass, L"", WS_POPUP | WS_VISIBLE, options.screenOrigin.x,
                             options.screenOrigin.y, options.width, options.height, nullptr, nullptr,
-                            nullptr, nullptr);
+                            nullptr, &background_);
     Pump();
 }
 
@@ -76,6 +89,7 @@ HeadlessHost::~HeadlessHost() {
         ReleaseCapture();
     DestroyWindow(host_);
     Pump();
+    DeleteObject(background_);
     platform::SetDispatchFailureHandler(nullptr);
     platform::SetWindowSettings(previousSettings_);
 }

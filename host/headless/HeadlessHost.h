@@ -57,7 +57,8 @@ public:
     // were dispatched.
     int Pump();
 
-    // Mouse. modifiers (MK_SHIFT, MK_CONTROL) hold those keys around the event unless they are
+    // Mouse. modifiers (MK_SHIFT, MK_CONTROL) press those keys before the event and release them
+    // after it, as a person would (the focus window receives their WM_KEYDOWN), unless they are
     // held already.
     void MouseMove(POINT point, WPARAM modifiers = 0);
     void MouseDown(POINT point, WPARAM modifiers = 0);
@@ -90,7 +91,8 @@ public:
     // What the host shows: its own area, the child's client pixels clipped to the child's
     // region, and grey bars where the child shows scroll bars.
     platform::WindowPixels Snapshot() const;
-    // Writes the snapshot as an 8-bit RGB PNG; false when the file cannot be written.
+    // Writes the snapshot as an 8-bit RGB PNG; false when the file cannot be written or the host
+    // has no area.
     bool WritePng(const std::string& path) const;
 
     // The cursor a person sees (its resource id through platform::CursorResourceId).
@@ -105,6 +107,7 @@ private:
 
     HostOptions options_;
     platform::WindowSettings previousSettings_;
+    HBRUSH background_ = nullptr;
     HWND host_ = nullptr;
     HWND child_ = nullptr;
     DWORD now_ = 0;

@@ -52,6 +52,7 @@ public:
     RECT region{}; // window coordinates
     bool destroying = false;
 
+    // The client size is the size of the pixel buffer (ResizeClient keeps it).
     int ClientWidth() const;
     int ClientHeight() const;
     RECT ClientRect() const { return RECT{0, 0, ClientWidth(), ClientHeight()}; }
@@ -64,9 +65,11 @@ std::shared_ptr<Window> FindWindow(HWND handle);
 const std::vector<HWND>& AllWindows();
 // Client origin of a window in screen coordinates.
 POINT ClientOrigin(const Window& window);
-// Resizes the pixel buffer to the client size, keeping the overlap, and invalidates what became
-// uncovered. Sends no message.
-void ResizeClient(Window& window, int oldWidth, int oldHeight);
+// Sizes the pixel buffer to the window rectangle less the bars shown, keeping the overlap, and
+// invalidates what became uncovered. Sends no message; throws std::bad_alloc.
+void ResizeClient(Window& window);
+// A coordinate computed in 64 bits, clamped into LONG.
+LONG ClampedLong(long long value);
 // Sends WM_SIZE with the client size.
 void SendSize(HWND window);
 

@@ -41,6 +41,7 @@ COleControl::COleControl() {
 }
 
 COleControl::~COleControl() {
+    DestroyControlWindow();
     if (connection.sink != nullptr) {
         IDispatch* sink = connection.sink;
         connection.sink = nullptr;
@@ -368,4 +369,7 @@ DWORD COleControl::GetControlFlags() const {
     return clipPaintDC;
 }
 
-void COleControl::InvalidateControl(const RECT*, BOOL) {}
+void COleControl::InvalidateControl(const RECT* rectangle, BOOL erase) {
+    if (m_hWnd != nullptr)
+        InvalidateRect(m_hWnd, rectangle, erase);
+}

@@ -157,10 +157,6 @@ BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (message == WM_LBUTTONDOWN)
-        Press(VK_LBUTTON, true);
-    if (message == WM_LBUTTONUP)
-        Press(VK_LBUTTON, false);
     if (message == WM_MOUSEWHEEL) {
         if (!input.focus)
             return FALSE;
@@ -180,9 +176,12 @@ BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta) {
     if (!input.capture && (x >= window->ClientWidth() || y >= window->ClientHeight()))
         return FALSE; // over a scroll bar
     if (message == WM_LBUTTONDOWN) {
+        Press(VK_LBUTTON, true);
         message = PressMessage(*window, screen, time);
         SetFocus(target);
     }
+    if (message == WM_LBUTTONUP)
+        Press(VK_LBUTTON, false);
     input.queue.push_back(MSG{target, message, MouseKeyFlags(), PackPoint(x, y), time, screen});
     return TRUE;
 }

@@ -45,13 +45,14 @@ bool IsMouseMessage(UINT message) {
            message == WM_LBUTTONDBLCLK;
 }
 
-// The first window, oldest first, that has something to paint.
+// The first visible window, oldest first, that has something to paint.
 HWND WindowToPaint(HWND filter) {
     for (HWND handle : AllWindows()) {
         if (filter && handle != filter)
             continue;
         auto window = LookupObjectAs<Window>(handle);
-        if (window && !window->destroying && !window->update.empty())
+        if (window && !window->destroying && (window->style & WS_VISIBLE) &&
+            !window->update.empty())
             return handle;
     }
     return nullptr;

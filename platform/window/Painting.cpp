@@ -60,6 +60,7 @@ RECT MovePixels(GdiBitmap& bitmap, const RECT& area, long long dx, long long dy)
 
 // Moves the part of the update region inside the area with the pixels.
 void MoveUpdate(Window& window, const RECT& area, long long dx, long long dy) {
+    const bool erase = window.erase;
     std::vector<RECT> moved;
     for (const RECT& r : window.update) {
         const RECT inside = Intersect(r, area);
@@ -71,7 +72,7 @@ void MoveUpdate(Window& window, const RECT& area, long long dx, long long dy) {
     }
     SubtractFromUpdate(window, area);
     for (const RECT& r : moved)
-        AddToUpdate(window, r, window.erase);
+        AddToUpdate(window, r, erase);
 }
 
 } // namespace

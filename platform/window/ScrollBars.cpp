@@ -162,7 +162,7 @@ BOOL ShowScrollBar(HWND handle, int bar, BOOL show) {
     if (bar == SB_VERT || bar == SB_BOTH)
         Show(*window, SB_VERT, show != FALSE);
     try {
-        ResizeClient(*window, oldWidth, oldHeight);
+        ResizeClient(*window);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <new>
 #include <utility>
@@ -38,15 +39,29 @@ int ClampSize(int size) {
     return std::max(size, 0);
 }
 
-bool SizeAllowed(int width, int height) {
-    return width <= kMaxWindowSize && height <= kMaxWindowSize;
+// A size within the cap whose rectangle from (x, y) stays within LONG.
+bool PlacementAllowed(int x, int y, int width, int height) {
+    return width <= kMaxWindowSize && height <= kMaxWindowSize &&
+           static_cast<long long>(x) + width <= std::numeric_limits<LONG>::max() &&
+           static_cast<long long>(y) + height <= std::numeric_limits<LONG>::max();
+}
+
+RECT Placement(int x, int y, int width, int height) {
+    return RECT{x, y, static_cast<LONG>(static_cast<long long>(x) + width),
+                static_cast<LONG>(static_cast<long long>(y) + height)};
+}
+
+// Moves a point by an offset, in 64 bits.
+void Shift(POINT& point, long long dx, long long dy) {
+    point.x = ClampedLong(point.x + dx);
+    point.y = ClampedLong(point.y + dy);
 }
 
 // Allocates the client buffer; false when memory runs out.
 bool MakeBuffer(Window& window) {
     window.pixels = std::make_shared<GdiBitmap>(0, 0);
     try {
-        ResizeClient(window, 0, 0);
+        ResizeClient(window);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -79,25 +94,27 @@ void Destroy(const std::shared_ptr<Window>& window) {
 }
 
 POINT WindowOrigin(const Window& window) {
-    if (!window.parent)
-        return POINT{window.rect.left, window.rect.top};
-    auto parent = LookupObjectAs<Window>(window.parent);
-    if (!parent)
-        return POINT{window.rect.left, window.rect.top};
-    const POINT origin = ClientOrigin(*parent);
-    return POINT{origin.x + window.rect.left, origin.y + window.rect.top};
+    POINT origin{window.rect.left, window.rect.top};
+    if (auto parent = LookupObjectAs<Window>(window.parent)) {
+        const POINT parentOrigin = ClientOrigin(*parent);
+        Shift(origin, parentOrigin.x, parentOrigin.y);
+    }
+    return origin;
 }
 
 } // namespace
 
+LONG ClampedLong(long long value) {
+    return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(),
+                                                   std::numeric_limits<LONG>::max()));
+}
+
 int Window::ClientWidth() const {
-    const int thickness = bars[SB_VERT].shown ? GetWindowSettings().scrollBarThickness : 0;
-    return std::max(0, rect.right - rect.left - thickness);
+    return pixels ? pixels->width : 0;
 }
 
 int Window::ClientHeight() const {
-    const int thickness = bars[SB_HORZ].shown ? GetWindowSettings().scrollBarThickness : 0;
-    return std::max(0, rect.bottom - rect.top - thickness);
+    return pixels ? pixels->height : 0;
 }
 
 std::shared_ptr<Window> FindWindow(HWND handle) {
@@ -115,10 +132,17 @@ POINT ClientOrigin(const Window& window) {
     return WindowOrigin(window);
 }
 
-void ResizeClient(Window& window, int oldWidth, int oldHeight) {
+void ResizeClient(Window& window) {
     GdiBitmap& bitmap = *window.pixels;
-    const int width = window.ClientWidth();
-    const int height = window.ClientHeight();
+    const int oldWidth = bitmap.width;
+    const int oldHeight = bitmap.height;
+    const int thickness = GetWindowSettings().scrollBarThickness;
+    const long long barWidth = window.bars[SB_VERT].shown ? thickness : 0;
+    const long long barHeight = window.bars[SB_HORZ].shown ? thickness : 0;
+    const int width = static_cast<int>(std::max<long long>(
+        0, static_cast<long long>(window.rect.right) - window.rect.left - barWidth));
+    const int height = static_cast<int>(std::max<long long>(
+        0, static_cast<long long>(window.rect.bottom) - window.rect.top - barHeight));
     if (width != bitmap.width || height != bitmap.height) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
         const int keepWidth = std::min(width, bitmap.width);
@@ -196,15 +220,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return Fail<HWND>(ERROR_TLW_WITH_WSCHILD);
     width = ClampSize(width);
     height = ClampSize(height);
-    if (!SizeAllowed(width, height))
+    if (!PlacementAllowed(x, y, width, height))
         return Fail<HWND>(ERROR_INVALID_PARAMETER);
 
     auto window = std::make_shared<Window>();
     window->windowClass = found->second;
     window->parent = parent;
     window->style = style & ~(WS_HSCROLL | WS_VSCROLL);
-    window->rect = RECT{x, y, static_cast<LONG>(static_cast<long long>(x) + width),
-                        static_cast<LONG>(static_cast<long long>(y) + height)};
+    window->rect = Placement(x, y, width, height);
     window->bars[SB_HORZ].shown = (style & WS_HSCROLL) != 0;
     window->bars[SB_VERT].shown = (style & WS_VSCROLL) != 0;
     if (window->bars[SB_HORZ].shown)
@@ -272,8 +295,10 @@ BOOL GetWindowRect(HWND handle, RECT* rect) {
     if (!rect)
         return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     const POINT origin = WindowOrigin(*window);
-    *rect = RECT{origin.x, origin.y, origin.x + (window->rect.right - window->rect.left),
-                 origin.y + (window->rect.bottom - window->rect.top)};
+    POINT end = origin;
+    Shift(end, static_cast<long long>(window->rect.right) - window->rect.left,
+          static_cast<long long>(window->rect.bottom) - window->rect.top);
+    *rect = RECT{origin.x, origin.y, end.x, end.y};
     return TRUE;
 }
 
@@ -284,8 +309,7 @@ BOOL ScreenToClient(HWND handle, POINT* point) {
     if (!point)
         return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     const POINT origin = ClientOrigin(*window);
-    point->x -= origin.x;
-    point->y -= origin.y;
+    Shift(*point, -static_cast<long long>(origin.x), -static_cast<long long>(origin.y));
     return TRUE;
 }
 
@@ -296,8 +320,7 @@ BOOL ClientToScreen(HWND handle, POINT* point) {
     if (!point)
         return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     const POINT origin = ClientOrigin(*window);
-    point->x += origin.x;
-    point->y += origin.y;
+    Shift(*point, origin.x, origin.y);
     return TRUE;
 }
 
@@ -318,12 +341,10 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
     }
     if (count > 0 && !points)
         return Fail<int>(ERROR_INVALID_PARAMETER);
-    const LONG dx = fromOrigin.x - toOrigin.x;
-    const LONG dy = fromOrigin.y - toOrigin.y;
-    for (UINT i = 0; i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
+    const long long dx = static_cast<long long>(fromOrigin.x) - toOrigin.x;
+    const long long dy = static_cast<long long>(fromOrigin.y) - toOrigin.y;
+    for (UINT i = 0; i < count; ++i)
+        Shift(points[i], dx, dy);
     SetLastError(ERROR_SUCCESS);
     return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
 }
@@ -334,14 +355,13 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) 
         return FALSE;
     width = ClampSize(width);
     height = ClampSize(height);
-    if (!SizeAllowed(width, height))
+    if (!PlacementAllowed(x, y, width, height))
         return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     const int oldWidth = window->ClientWidth();
     const int oldHeight = window->ClientHeight();
-    window->rect = RECT{x, y, static_cast<LONG>(static_cast<long long>(x) + width),
-                        static_cast<LONG>(static_cast<long long>(y) + height)};
+    window->rect = Placement(x, y, width, height);
     try {
-        ResizeClient(*window, oldWidth, oldHeight);
+        ResizeClient(*window);
     } catch (const std::bad_alloc&) {
         return Fail<BOOL>(ERROR_NOT_ENOUGH_MEMORY);
     }

@@ -145,9 +145,9 @@ TEST(DispatchTable, UnassignedIdsAreNoMembers) {
 TEST(DispatchTable, MembersNotBuiltYetAnswerNotImplemented) {
     ViewerControl viewer;
     ScopedVariant result;
-    EXPECT_EQ(Call(viewer.Dispatch(), 8, {ScopedVariant::Text(L"a.jpg")}, &result), E_NOTIMPL);
-    EXPECT_EQ(Call(viewer.Dispatch(), 12, {}, &result), E_NOTIMPL);
-    EXPECT_EQ(Get(viewer.Dispatch(), 6, &result), E_NOTIMPL);
+    EXPECT_EQ(Call(viewer.Dispatch(), 20, {ScopedVariant::Text(L"N")}, &result), E_NOTIMPL);
+    EXPECT_EQ(Call(viewer.Dispatch(), 21, {}, &result), E_NOTIMPL);
+    EXPECT_EQ(Get(viewer.Dispatch(), 7, &result), E_NOTIMPL);
 }
 
 TEST(DispatchTable, ArgumentsOfTheWrongKindAreRefused) {

@@ -74,6 +74,46 @@ TEST_F(InputTest, CapturedMovesOutsideArriveInClientCoordinates) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(InputTest, ADragBeyondTheEdgeScrollsAndPaintsInsideTheMove) {
+    const SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 999, 400, 0, 0};
+    SetScrollInfo(child, SB_HORZ, &info, TRUE);
+    bool inMove = false;
+    int paintsInsideMove = 0;
+    recorder.handler = [&](HWND window, UINT message, WPARAM wParam,
+                           LPARAM lParam) -> std::optional<LRESULT> {
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            SetCapture(window);
+            return 0;
+        case WM_MOUSEMOVE:
+            inMove = true;
+            if ((wParam & MK_LBUTTON) && GET_X_LPARAM(lParam) >= 400)
+                SendMessageW(window, WM_HSCROLL, SB_LINERIGHT, 0);
+            inMove = false;
+            return 0;
+        case WM_HSCROLL:
+            if (ScrollCodeOf(wParam) == SB_LINERIGHT) {
+                const int before =
+                    SetScrollPos(window, SB_HORZ, GetScrollPos(window, SB_HORZ) + 10, TRUE);
+                ScrollWindow(window, before - GetScrollPos(window, SB_HORZ), 0, nullptr, nullptr);
+                UpdateWindow(window);
+            }
+            return 0;
+        case WM_PAINT:
+            paintsInsideMove += inMove ? 1 : 0;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+        }
+    };
+    host->Drag({390, 100}, {420, 100}, 3);
+    EXPECT_EQ(GetScrollPos(child, SB_HORZ), 30); // the moves to 400, 410 and 420 scrolled
+    EXPECT_EQ(paintsInsideMove, 3);
+    EXPECT_EQ(recorder.Count(WM_HSCROLL), 3u);
+    EXPECT_FALSE(GetUpdateRect(child, nullptr, FALSE));
+    ReleaseCapture();
+}
+
 TEST_F(InputTest, TheHostTakesTheCaptureAway) {
     SetCapture(child);
     host->TakeCapture();

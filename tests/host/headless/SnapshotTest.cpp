@@ -86,6 +86,7 @@ TEST(SnapshotBars, ScrollBarsOfAPersonsWindowShowAsStrips) {
     options.width = 100;
     options.height = 80;
     options.settings.scrollBarThickness = 17;
+    options.background = RGB(10, 20, 30);
     windowtest::TestWindow recorder; // outlives the host, which destroys its window
     headless::HeadlessHost host(options);
     HWND child = host.CreateChild(windowtest::TestWindow::ClassName(), &recorder, WS_VSCROLL);
@@ -97,6 +98,10 @@ TEST(SnapshotBars, ScrollBarsOfAPersonsWindowShowAsStrips) {
     EXPECT_EQ(shown.pixels[82], 0xFFFFFFu); // the white client
     EXPECT_EQ(shown.pixels[83], 0xE0E0E0u); // the bar
     EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+    // Outside the child's region the host's own background shows.
+    const RECT left{0, 0, 50, 80};
+    SetWindowRgn(child, CreateRectRgnIndirect(&left), TRUE);
+    EXPECT_EQ(host.Snapshot().pixels[60], 0x0A141Eu);
 }
 
 } // namespace

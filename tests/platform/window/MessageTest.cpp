@@ -2,6 +2,7 @@
 // exceptions from window procedures, coordinates, and calls on handles that are no windows.
 #include "WindowFixture.h"
 
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -130,6 +131,19 @@ TEST_F(MessageTest, CoordinatesMapBetweenClientAndScreen) {
     MoveWindow(parent.window, 0, 0, 300, 200, FALSE);
     GetWindowRect(child.window, &rect);
     EXPECT_EQ(rect.left, 20);
+
+    // Far coordinates are computed in 64 bits and clamped, never wrapped.
+    EXPECT_FALSE(MoveWindow(parent.window, INT_MAX - 5, 0, 10, 10, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    ASSERT_TRUE(MoveWindow(parent.window, INT_MAX - 300, INT_MIN, 300, 200, FALSE));
+    point = POINT{INT_MAX, INT_MIN};
+    ClientToScreen(child.window, &point);
+    EXPECT_EQ(point.x, INT_MAX);
+    EXPECT_EQ(point.y, INT_MIN);
+    point = POINT{INT_MIN, INT_MAX};
+    ScreenToClient(child.window, &point);
+    EXPECT_EQ(point.x, INT_MIN);
+    EXPECT_EQ(point.y, INT_MAX);
 }
 
 TEST_F(MessageTest, WindowRegionsAreTakenAndReported) {

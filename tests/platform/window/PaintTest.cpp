@@ -66,6 +66,17 @@ TEST_F(PaintTest, QueuedMessagesComeBeforeThePaint) {
               (std::vector<UINT>{WM_USER, WM_USER, WM_PAINT}));
 }
 
+TEST_F(PaintTest, AHiddenWindowIsNotPaintedByThePump) {
+    windowtest::TestWindow hidden;
+    ASSERT_NE(hidden.Create(50, 50, nullptr, 0, 0, 0), nullptr);
+    InvalidateRect(hidden.window, nullptr, TRUE);
+    EXPECT_EQ(Pump(), 0);
+    EXPECT_TRUE(GetUpdateRect(hidden.window, nullptr, FALSE));
+    UpdateWindow(hidden.window); // asked for directly, it paints
+    EXPECT_EQ(hidden.Count(WM_PAINT), 1u);
+    DestroyWindow(hidden.window);
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsInsideTheCall) {
     auto& recorder = Make(200, 100);
     Pump();

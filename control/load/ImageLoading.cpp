@@ -1,0 +1,231 @@
+// Loading and unloading an image: the open through the image model, the view state for the
+// window, the control's copy of the measurement geometry, the copyright line and compass of the
+// image, and the redraw.
+#include "control/object/QuorvantelViewerCtrl.h"
+#include "control/resources/Resources.h"
+#include "control/view/LumivaneViewInfo.h"
+#include "drawing/compass/CompassRose.h"
+#include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
+#include "imagemodel/image/OrthoImage.h"
+#include "imagemodel/image/QuorvImage.h"
+#include "imagemodel/oblique/QuorvImageData.h"
+#include "imagemodel/open/ImageOpening.h"
+#include "imagemodel/ortho/OrthoImageData.h"
+#include "platform/crt.h"
+
+#include <cmath>
+#include <ctime>
+#include <cwctype>
+
+namespace {
+
+using QuorvantelInternalUseOnlyTypes::OrthoImageData;
+using QuorvantelInternalUseOnlyTypes::QuorvImageData;
+
+constexpr const wchar_t* MakerWord = L"QUORVANTEL";
+
+// Sets a flag for a scope and sets it back to true when the scope ends, however it ends.
+class PresentingPaused {
+public:
+    explicit PresentingPaused(bool& flag) : flag(flag) { flag = false; }
+    ~PresentingPaused() { flag = true; }
+    PresentingPaused(const PresentingPaused&) = delete;
+    PresentingPaused& operator=(const PresentingPaused&) = delete;
+
+private:
+    bool& flag;
+};
+
+bool IsHttpAddress(const std::wstring& path) {
+    return path.size() >= 5 && _wcsnicmp(path.c_str(), L"http:", 5) == 0;
+}
+
+std::wstring UpperCase(std::wstring text) {
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towupper(c));
+    return text;
+}
+
+// The local year of a 32-bit time value; 0 when it cannot be converted.
+int LocalYear(std::int32_t time) {
+    const std::time_t value = time;
+    std::tm local{};
+    if (localtime_r(&value, &local) == nullptr)
+        return 0;
+    return local.tm_year + 1900;
+}
+
+// The maker's line with the year put in for its "%d".
+std::wstring MakerLine(int year) {
+    std::wstring line = LoadResourceString(ControlResources::IDS_COPYRIGHT_LINE);
+    const std::size_t at = line.find(L"%d");
+    if (at != std::wstring::npos)
+        line.replace(at, 2, std::to_wstring(year));
+    return line;
+}
+
+// The image's bearing, radians, from its measurement geometry; 0 without one.
+double BearingOf(const QVTImaging::Image& image) {
+    const auto* data = image.GetImageData();
+    return data != nullptr ? data->GetBearing().Get(AngleRadian, false) : 0.0;
+}
+
+} // namespace
+
+int CQuorvantelViewerCtrl::Load(const std::wstring& path) {
+    if (image) {
+        SetStatusText(ControlResources::IDS_ERROR_ALREADY_LOADED);
+        return ImageAlreadyLoaded;
+    }
+    {
+        PresentingPaused paused(presentingEnabled);
+        ResizeToCurrentSize();
+        ClearLayerProjections();
+        ImagePath = path;
+        currentHitIndex = -1;
+        currentDirectionLetter.clear();
+
+        std::shared_ptr<QVTImaging::Image> opened;
+        ReturnStatusPoolPtr status;
+        if (!OpenForLoad(path, opened, status)) {
+            AppendStatusMessages(L"Unable to get ZKW Image", status);
+            SetStatusText(ControlResources::IDS_ERROR_UNKNOWN_EXTENSION);
+            return ImageCannotBeOpened;
+        }
+        image = std::move(opened);
+        ShowLoadedImage();
+    }
+    RedrawControl();
+    return 0;
+}
+
+bool CQuorvantelViewerCtrl::OpenForLoad(const std::wstring& path,
+                                        std::shared_ptr<QVTImaging::Image>& opened,
+                                        ReturnStatusPoolPtr& status) {
+    LatLonGeoCoordSysInterface coordSysInterface;
+    if (IsHttpAddress(path))
+        return QVTImaging::LoadImageFromUrl(path, coordSysInterface, false, opened, status) &&
+               opened != nullptr;
+    status = QVTImaging::OpenImageFile(path, coordSysInterface, false, opened, nullptr);
+    return status.IsSuccess() && opened != nullptr;
+}
+
+void CQuorvantelViewerCtrl::ShowLoadedImage() {
+    const RECT client = ClientRectangle();
+    viewInfo = std::make_shared<ViewInfo>(
+        image->GetSize(), XYPair<int>(client.right - client.left, client.bottom - client.top),
+        this);
+    const XYPair<unsigned> half = image->GetHalfSize();
+    (void)viewInfo->CentreOn(XYPair<double>(half.x, half.y), false);
+    viewInfo->ApplyZoom(1.0, true);
+
+    const auto* data = image->GetImageData();
+    currentHit.DirectionIndex = static_cast<std::int16_t>(
+        OrientationIndexFromAngle(data != nullptr ? data->GetBearing() : AngleMeasure()));
+    CreateViewImageData();
+    AttachActiveTool();
+    if (imageDrawing)
+        imageDrawing->SetImage(image);
+    SetImageCopyright();
+    RenderImageCompass();
+    ViewCenter();
+    SetStatusText(ControlResources::IDS_IMAGE_LOADED);
+    FireImageLoaded(0);
+    RecalculateFrame();
+}
+
+void CQuorvantelViewerCtrl::SetImageCopyright() {
+    if (!copyrightOverlay)
+        return;
+    std::wstring text;
+    if (!defaultCopyrightText.empty()) {
+        text = defaultCopyrightText;
+        if (UpperCase(text).find(MakerWord) == std::wstring::npos)
+            text += LoadResourceString(ControlResources::IDS_COPYRIGHT_SUFFIX);
+    } else {
+        text = MakerLine(LocalYear(image->GetCreatedTime()));
+    }
+    copyrightOverlay->SetText(text);
+    copyrightOverlay->hidden = !copyrightWanted;
+}
+
+void CQuorvantelViewerCtrl::RenderImageCompass() {
+    if (!compassOverlay)
+        return;
+    const HWND window = GetSafeHwnd();
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+    compassOverlay->hidden = true;
+    if (dc != nullptr && DisplayCompass != 0) {
+        std::wstring letters = LoadResourceString(ControlResources::IDS_COMPASS_LETTERS);
+        if (letters.empty())
+            letters = L"NESW";
+        const double bearing = BearingOf(*image);
+        QVTImaging::ImageBitmap rose;
+        if (QVTDrawing::RenderCompass(dc, &bearing, letters, rose).IsSuccess()) {
+            compassOverlay->hidden = false;
+            compassOverlay->overlay = rose;
+        }
+    }
+    if (dc != nullptr)
+        ReleaseDC(window, dc);
+}
+
+void CQuorvantelViewerCtrl::RecalculateFrame() {
+    // Hiding and showing the vertical bar again recalculates the frame; a bar that was not
+    // shown stays hidden.
+    const HWND window = GetSafeHwnd();
+    const bool shown = (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & WS_VSCROLL) != 0;
+    ShowScrollBar(window, SB_VERT, FALSE);
+    if (shown)
+        ShowScrollBar(window, SB_VERT, TRUE);
+}
+
+int CQuorvantelViewerCtrl::Unload() {
+    image.reset();
+    viewInfo.reset();
+    DetachTools();
+    if (imageDrawing)
+        imageDrawing->SetImage(nullptr);
+    // Nothing of the old picture may come back.
+    DiscardOverlayBackgrounds();
+    SetStatusText(ControlResources::IDS_UNLOADING_IMAGE);
+    ClearLayerProjections();
+    RedrawControl();
+    const RECT client = ClientRectangle();
+    SetScrollSizes(client.right - client.left, client.bottom - client.top);
+    crosshair = Location(NoCrosshair, NoCrosshair);
+    return 0;
+}
+
+void CQuorvantelViewerCtrl::ResizeToCurrentSize() {
+    const RECT client = ClientRectangle();
+    OnSize(SIZE_RESTORED, client.right - client.left, client.bottom - client.top);
+}
+
+void CQuorvantelViewerCtrl::CreateViewImageData() {
+    if (!image || image->GetImageData() == nullptr)
+        return;
+    const auto* data = image->GetImageData();
+    if (const auto* oblique = dynamic_cast<const QuorvImageData*>(data)) {
+        imageData = std::make_shared<QuorvImageData>(*oblique);
+        return;
+    }
+    if (const auto* ortho = dynamic_cast<const OrthoImageData*>(data)) {
+        imageData = std::make_shared<OrthoImageData>(*ortho);
+        return;
+    }
+    AppendLastError(L"Unknown image data type encountered.");
+}
+
+int CQuorvantelViewerCtrl::OrientationIndexFromAngle(const AngleMeasure& angle) const {
+    if (!image)
+        return 0;
+    const double degrees = angle.Get(AngleDegree, true);
+    if (!std::isfinite(degrees))
+        return 0;
+    double shifted = std::fmod(degrees + 225.0, 360.0);
+    if (shifted < 0.0)
+        shifted += 360.0;
+    const int index = static_cast<int>(shifted / 90.0);
+    return index >= 0 && index < 4 ? index : 0;
+}

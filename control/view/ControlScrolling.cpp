@@ -1,0 +1,104 @@
+// The control's scroll sizes and its scroll, size and wheel handlers.
+#include "control/object/QuorvantelViewerCtrl.h"
+#include "control/view/LumivaneViewInfo.h"
+#include "control/view/ScrollBars.h"
+#include "control/view/WheelZoom.h"
+
+namespace {
+
+// Clears a flag when the scope ends.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag;
+};
+
+constexpr int ZoomTool = 6;
+
+} // namespace
+
+void CQuorvantelViewerCtrl::SetScrollSizes(int totalWidth, int totalHeight) {
+    UITypes::SetScrollSizes(GetSafeHwnd(), XYPair<int>(totalWidth, totalHeight),
+                            XYPair<int>(scrollDivisors.pageX, scrollDivisors.pageY),
+                            XYPair<int>(scrollDivisors.lineX, scrollDivisors.lineY), pageSize,
+                            lineSize);
+}
+
+void CQuorvantelViewerCtrl::OnHScroll(UINT code, int position) {
+    OnBarScroll(MAKEWORD(static_cast<BYTE>(code), 0xFE), code, position);
+}
+
+void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
+    OnBarScroll(MAKEWORD(0xFE, static_cast<BYTE>(code)), code, position);
+}
+
+void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
+    EraseOverlays();
+    UITypes::OnScroll(GetSafeHwnd(), packedCode, position, pageSize, lineSize);
+    if (!viewInfo)
+        return;
+    FireViewUpdated(1);
+    if (code == SB_ENDSCROLL) {
+        FireViewUpdated(0);
+        if (copyrightOverlay)
+            copyrightOverlay->hidden = !copyrightWanted;
+        DrawOverlays();
+        return;
+    }
+    // The copyright line is not drawn while the view moves.
+    if (copyrightOverlay)
+        copyrightOverlay->hidden = true;
+    if (viewInfo)
+        viewInfo->UpdateCentre();
+}
+
+void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
+    if (sizeGuard)
+        return;
+    FlagScope guard(sizeGuard);
+    EraseOverlays();
+    ClearLayerProjections();
+    DrawOverlays();
+    if (viewInfo && width > 0 && height > 0) {
+        viewInfo->ResizeView(width, height);
+    } else {
+        const RECT client = ClientRectangle();
+        SetScrollSizes(client.right - client.left, client.bottom - client.top);
+        if (!viewInfo)
+            return;
+    }
+    FireViewUpdated(0);
+}
+
+BOOL CQuorvantelViewerCtrl::OnMouseWheel(UINT flags, short zDelta, POINT point) {
+    EraseOverlays();
+    bool answer = false;
+    if (Tool == ZoomTool) {
+        if (viewInfo) {
+            viewInfo->ApplyZoom(UITypes::WheelZoom(viewInfo->GetZoom(), zDelta / WHEEL_DELTA),
+                                true);
+            answer = true;
+        }
+    } else {
+        answer = UITypes::DoMouseWheel(GetSafeHwnd(), flags, zDelta, point, pageSize, lineSize);
+    }
+    if (viewInfo)
+        viewInfo->UpdateCentre();
+    RedrawControl();
+    DrawOverlays();
+    return answer ? TRUE : FALSE;
+}
+
+XYPair<int> CQuorvantelViewerCtrl::ScrollByAndNotify(const XYPair<int>& delta) {
+    if (!viewInfo)
+        return XYPair<int>(0, 0);
+    const XYPair<int> moved = viewInfo->PanBy(delta);
+    if (moved != XYPair<int>(0, 0))
+        FireViewUpdated(1);
+    return moved;
+}

@@ -1,0 +1,96 @@
+// The view members of the dispatch interface: centring, the crosshair, the zoom and the
+// copyright switch.
+#include "control/object/QuorvantelViewerCtrl.h"
+#include "control/view/LumivaneViewInfo.h"
+#include "control/view/ScrollBars.h"
+#include "platform/kernel.h"
+
+#include <algorithm>
+
+int CQuorvantelViewerCtrl::ViewCenter() {
+    if (!IsShowingImage())
+        return 0;
+    const XYPair<unsigned> half = image->GetHalfSize();
+    (void)viewInfo->CentreOn(XYPair<double>(half.x, half.y), false);
+    (void)viewInfo->ComputeScrollPosition(true, false);
+    return 0;
+}
+
+int CQuorvantelViewerCtrl::ViewCrosshair() {
+    if (!IsShowingImage())
+        return 0;
+    // Without a crosshair the view stays where it is.
+    if (crosshair.y != NoCrosshair) {
+        (void)viewInfo->CentreOn(image->GroundToPixel(crosshair), false);
+        (void)viewInfo->ComputeScrollPosition(true, false);
+    }
+    FireViewUpdated(0);
+    return 0;
+}
+
+double CQuorvantelViewerCtrl::GetZoomfactor() const {
+    return viewInfo ? viewInfo->GetZoom() : 0.0;
+}
+
+void CQuorvantelViewerCtrl::SetZoomfactor(double zoom) {
+    if (viewInfo) {
+        redrawFlag = true;
+        viewInfo->ApplyZoom(zoom, true);
+        FireZoom(viewInfo->GetZoom());
+        ClearLayerProjections();
+        FireViewUpdated(0);
+    }
+    SetModifiedFlag(TRUE);
+}
+
+int CQuorvantelViewerCtrl::ZoomIn() {
+    return ZoomBy(true);
+}
+
+int CQuorvantelViewerCtrl::ZoomOut() {
+    return ZoomBy(false);
+}
+
+int CQuorvantelViewerCtrl::ZoomBy(bool in) {
+    if (!viewInfo)
+        return 0;
+    redrawFlag = true;
+    if (in)
+        viewInfo->ZoomInAndScroll();
+    else
+        viewInfo->ZoomOutAndScroll();
+    ClearLayerProjections();
+    FireZoom(viewInfo->GetZoom());
+    FireViewUpdated(0);
+    return 0;
+}
+
+void CQuorvantelViewerCtrl::DisplayCopyright(short flag) {
+    const bool wanted = flag != 0;
+    if (wanted == copyrightWanted)
+        return;
+    copyrightWanted = wanted;
+    if (copyrightOverlay) {
+        copyrightOverlay->hidden = !wanted;
+        copyrightOverlay->DiscardSavedBackground();
+    }
+    RedrawControl();
+}
+
+int CQuorvantelViewerCtrl::GetClientSize(unsigned* width, unsigned* height) {
+    if (IsBadWritePtr(width, sizeof(unsigned)) || IsBadWritePtr(height, sizeof(unsigned)))
+        return E_FAIL;
+    // The size of the last rendering; before the first one, the client size the bars may take.
+    const XYPair<unsigned>& rendered = backBuffer->GetSize();
+    if (rendered.x != 0 && rendered.y != 0) {
+        *width = rendered.x;
+        *height = rendered.y;
+        return 0;
+    }
+    XYPair<int> size;
+    XYPair<int> bars;
+    (void)UITypes::GetTrueClientSize(GetSafeHwnd(), size, bars);
+    *width = static_cast<unsigned>(std::max(size.x, 0));
+    *height = static_cast<unsigned>(std::max(size.y, 0));
+    return 0;
+}

@@ -1,0 +1,216 @@
+#include "tests/support/LoopbackHttp.h"
+#include "tests/support/ViewerInHost.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace viewertest;
+
+namespace {
+
+constexpr LONG ImageAlreadyLoaded = static_cast<LONG>(0x80040202u);
+constexpr LONG ImageCannotBeOpened = static_cast<LONG>(0x80040205u);
+
+std::vector<char> ReadBytes(const std::wstring& path) {
+    std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
+    std::ofstream out(std::string(path.begin(), path.end()), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Load, FiresImageLoadedOnceAndShowsTheImageCentredAtZoomOne) {
+    ViewerInHost viewer;
+    const auto sample = viewer.Write(ObliqueSample(L"road", 1000, 800));
+    viewer.HideOverlays();
+    viewer.ClearEvents();
+    EXPECT_EQ(viewer.Load(sample.imagePath), 0);
+    EXPECT_EQ(viewer.Events(), (std::vector<EventValue>{{ImageLoadedEvent, 0.0}}));
+    EXPECT_DOUBLE_EQ(viewer.Zoom(), 1.0);
+    EXPECT_EQ(viewer.ScrollPosition(), XYPair<int>(300, 250));
+    EXPECT_EQ(viewer.LastError(), L"");
+    EXPECT_EQ(viewer.Control().GetStatusText(), L"Image loaded ...");
+    EXPECT_EQ(viewer.Control().GetImagePath(), sample.imagePath);
+    const auto image = DecodedPixels(sample.imagePath);
+    EXPECT_EQ(CountMismatches(viewer.Pixels(), image, XYPair<double>(300, 250), 1.0,
+                              RECT{0, 0, 400, 300}),
+              0);
+}
+
+TEST(Load, WhileAnImageIsLoadedIsRefusedAndKeepsTheView) {
+    ViewerInHost viewer;
+    const auto first = viewer.Write(ObliqueSample(L"first", 1000, 800));
+    const auto second = viewer.Write(ObliqueSample(L"second", 600, 500));
+    ASSERT_EQ(viewer.Load(first.imagePath), 0);
+    viewer.CallI4(ZoomInId);
+    viewer.ClearEvents();
+    EXPECT_EQ(viewer.Load(second.imagePath), ImageAlreadyLoaded);
+    EXPECT_TRUE(viewer.Events().empty());
+    EXPECT_DOUBLE_EQ(viewer.Zoom(), 2.0);
+    EXPECT_EQ(viewer.Control().GetImagePath(), first.imagePath);
+    EXPECT_EQ(viewer.Control().GetStatusText(), L"ERROR: Image already loaded.");
+}
+
+TEST(Load, ABrokenTrailerChainFailsAndTheNextGoodLoadSucceeds) {
+    ViewerInHost viewer;
+    const auto good = viewer.Write(ObliqueSample(L"good", 500, 400));
+    const auto broken = viewer.Write(ObliqueSample(L"broken", 500, 400));
+    // The length of the last trailer, just before the cap, runs beyond the chain: the open
+    // fails after the image was made.
+    std::vector<char> bytes = ReadBytes(broken.imagePath);
+    ASSERT_GT(bytes.size(), 48u);
+    const std::size_t lastTrailerEnd = bytes.size() - 28;
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[lastTrailerEnd + i] = static_cast<char>(0x7F);
+    WriteBytes(broken.imagePath, bytes);
+
+    viewer.ClearEvents();
+    EXPECT_EQ(viewer.Load(broken.imagePath), ImageCannotBeOpened);
+    EXPECT_EQ(viewer.LastError().rfind(L"Unable to get ZKW Image\n", 0), 0u);
+    EXPECT_EQ(viewer.Control().GetStatusText(), L"ERROR: Unknown file extension for image.");
+    EXPECT_EQ(viewer.Control().GetImagePath(), broken.imagePath);
+    EXPECT_TRUE(viewer.Events().empty());
+    EXPECT_DOUBLE_EQ(viewer.Zoom(), 0.0);
+    EXPECT_TRUE(IsWhite(viewer.Pixels()));
+
+    EXPECT_EQ(viewer.Load(good.imagePath), 0);
+    EXPECT_EQ(viewer.Events(), (std::vector<EventValue>{{ImageLoadedEvent, 0.0}}));
+    EXPECT_FALSE(IsWhite(viewer.Pixels()));
+}
+
+TEST(Load, MissingFilesAndEmptyPathsFail) {
+    ViewerInHost viewer;
+    for (const std::wstring& path :
+         {std::wstring(), viewer.folder.Wide("none.kvq"), viewer.folder.Wide("picture.png")}) {
+        EXPECT_EQ(viewer.Load(path), ImageCannotBeOpened);
+        EXPECT_EQ(viewer.LastError().rfind(L"Unable to get ZKW Image", 0), 0u);
+    }
+}
+
+TEST(Load, AnHttpAddressLoadsOverTheNetworkWhateverTheCaseOfItsScheme) {
+    ViewerInHost viewer;
+    const auto sample = viewer.Write(ObliqueSample(L"remote", 500, 400));
+    const std::vector<char> bytes = ReadBytes(sample.imagePath);
+    LoopbackHttpServer server([&bytes](httplib::Server& routes) {
+        routes.Get("/images/remote.kvq", [&bytes](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(bytes.begin(), bytes.end()), "application/octet-stream");
+        });
+    });
+    viewer.HideOverlays();
+    std::wstring address = server.Url("/images/remote.kvq");
+    EXPECT_EQ(viewer.Load(address), 0);
+    EXPECT_EQ(CountMismatches(viewer.Pixels(), DecodedPixels(sample.imagePath),
+                              XYPair<double>(50, 50), 1.0, RECT{0, 0, 400, 300}),
+              0);
+    EXPECT_EQ(viewer.CallI4(UnloadId), 0);
+    address.replace(0, 4, L"HTTP");
+    EXPECT_EQ(viewer.Load(address), 0);
+    EXPECT_EQ(viewer.Load(server.Url("/images/missing.kvq")), ImageAlreadyLoaded);
+    EXPECT_EQ(viewer.CallI4(UnloadId), 0);
+    EXPECT_EQ(viewer.Load(server.Url("/images/missing.kvq")), ImageCannotBeOpened);
+}
+
+TEST(Unload, LeavesAWhiteWindowThatStaysWhite) {
+    ViewerInHost viewer;
+    const auto sample = viewer.Write(ObliqueSample(L"gone", 1000, 800));
+    ASSERT_EQ(viewer.Load(sample.imagePath), 0);
+    viewer.CallI4(DoSetCrosshairLocationId, {ScopedVariant::R8(0.7), ScopedVariant::R8(-1.6)});
+    EXPECT_EQ(viewer.CallI4(UnloadId), 0);
+    viewer.host->Pump();
+    EXPECT_TRUE(IsWhite(viewer.Pixels()));
+    EXPECT_EQ(viewer.Control().GetCrosshair().y, -10000.0);
+    EXPECT_EQ(viewer.ScrollPosition(), XYPair<int>(0, 0));
+    EXPECT_FALSE(GetWindowLongW(viewer.Window(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+    EXPECT_DOUBLE_EQ(viewer.Zoom(), 0.0);
+
+    viewer.host->Wheel(-WHEEL_DELTA, POINT{200, 150});
+    EXPECT_TRUE(IsWhite(viewer.Pixels()));
+    viewer.host->Click(POINT{200, 150});
+    EXPECT_TRUE(IsWhite(viewer.Pixels()));
+    viewer.host->Resize(450, 320);
+    viewer.host->Pump();
+    EXPECT_TRUE(IsWhite(viewer.Pixels()));
+    viewer.CallVoid(RedrawControlId);
+    viewer.host->Pump();
+    EXPECT_TRUE(IsWhite(viewer.Pixels()));
+}
+
+TEST(Load, DirectionIndexFollowsTheBearing) {
+    struct Case {
+        double bearing;
+        int index;
+    };
+    const Case cases[] = {{180.0, 0}, {224.9, 0}, {225.0, 1}, {300.0, 1}, {315.0, 2},
+                          {0.0, 2},   {44.9, 2},  {45.0, 3},  {134.9, 3}, {135.0, 0}};
+    ViewerInHost viewer;
+    const auto sample = viewer.Write(ObliqueSample(L"bearing", 200, 150));
+    ASSERT_EQ(viewer.Load(sample.imagePath), 0);
+    for (const Case& c : cases) {
+        AngleMeasure angle;
+        angle.Set(AngleDegree, c.bearing);
+        EXPECT_EQ(viewer.Control().OrientationIndexFromAngle(angle), c.index) << c.bearing;
+    }
+}
+
+TEST(Load, CopyrightLineFollowsTheDefaultText) {
+    struct Case {
+        std::wstring defaultText;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"", L"Copyright 2007 Quorvantel"},
+        {L"(c) Acme", L"(c) Acme / Quorvantel"},
+        {L"(c) qUoRvAnTeL Images", L"(c) qUoRvAnTeL Images"},
+    };
+    for (const Case& c : cases) {
+        ViewerInHost viewer;
+        const auto sample = viewer.Write(ObliqueSample(L"copyright", 200, 150));
+        viewer.CallI4(SetDefaultCopyrightTextId, {ScopedVariant::Text(c.defaultText)});
+        ASSERT_EQ(viewer.Load(sample.imagePath), 0);
+        EXPECT_EQ(viewer.Control().GetCopyrightOverlay()->GetText(), c.shown);
+    }
+}
+
+TEST(Load, PropertyBagRestoresThePathAndTheClampedScrollPosition) {
+    ViewerInHost source;
+    const auto sample = source.Write(ObliqueSample(L"persisted", 1000, 800));
+    ASSERT_EQ(source.Load(sample.imagePath), 0);
+    ASSERT_TRUE(UITypes::OnScrollBy(source.Window(), XYPair<int>(-200, 150)));
+    ASSERT_EQ(source.ScrollPosition(), XYPair<int>(100, 400));
+
+    PropertyBag bag;
+    auto* persist = source.viewer.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+    ASSERT_NE(persist, nullptr);
+    ASSERT_EQ(persist->Save(&bag, TRUE, TRUE), S_OK);
+    persist->Release();
+
+    struct Case {
+        LONG x;
+        LONG y;
+        XYPair<int> restored;
+    };
+    // 400 x 300 of 1000 x 800: the bars stop at 600 and 500.
+    const Case cases[] = {{100, 400, {100, 400}}, {5000, -20, {600, 0}}, {-7, 9999, {0, 500}}};
+    for (const Case& c : cases) {
+        bag.Set(L"ScrollPosX", ScopedVariant::I4(c.x));
+        bag.Set(L"ScrollPosY", ScopedVariant::I4(c.y));
+        test_support::ViewerControl control;
+        auto* loader = control.Query<IPersistPropertyBag>(IID_IPersistPropertyBag);
+        ASSERT_EQ(loader->Load(&bag, nullptr), S_OK);
+        loader->Release();
+        headless::HeadlessHost host;
+        HWND window = host.CreateChild(COleControl::WindowClassName(),
+                                       static_cast<COleControl*>(&control.Control()));
+        host.Pump();
+        EXPECT_EQ(control.Control().GetImagePath(), sample.imagePath);
+        EXPECT_EQ(XYPair<int>(GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)),
+                  c.restored);
+    }
+}
+
+} // namespace
