@@ -62,7 +62,8 @@ std::vector<DispatchEntry> BuildTable() {
             [](C& c, D& call) { Viewer(c).SetDisplayCompass(call.Bool(0) ? 1 : 0); },
             LeavesLastError),
         Property(
-            5, L"Tool", I4, [](C& c, D& call) { call.ReturnI4(Viewer(c).GetTool()); }, Pending),
+            5, L"Tool", I4, [](C& c, D& call) { call.ReturnI4(Viewer(c).GetTool()); },
+            [](C& c, D& call) { Viewer(c).SetTool(call.I4(0)); }),
         Property(
             6, L"Zoomfactor", R8, [](C& c, D& call) { call.ReturnR8(Viewer(c).GetZoomfactor()); },
             [](C& c, D& call) { Viewer(c).SetZoomfactor(call.R8(0)); }),

@@ -183,6 +183,7 @@ void CQuorvantelViewerCtrl::RecalculateFrame() {
 int CQuorvantelViewerCtrl::Unload() {
     image.reset();
     viewInfo.reset();
+    DetachTools();
     if (imageDrawing)
         imageDrawing->SetImage(nullptr);
     // Nothing of the old picture may come back.
@@ -214,13 +215,6 @@ void CQuorvantelViewerCtrl::CreateViewImageData() {
         return;
     }
     AppendLastError(L"Unknown image data type encountered.");
-}
-
-void CQuorvantelViewerCtrl::AttachActiveTool() {
-    if (Tool < 1 || Tool > 10 || !image)
-        return;
-    if (!imageData)
-        CreateViewImageData();
 }
 
 int CQuorvantelViewerCtrl::OrientationIndexFromAngle(const AngleMeasure& angle) const {

@@ -18,7 +18,6 @@ CQuorvantelViewerCtrl* CQuorvantelViewerCtrl::CreateObject() {
 }
 
 CQuorvantelViewerCtrl::CQuorvantelViewerCtrl() {
-    areaTool.SetAreaMeasurement();
     InitializeIIDs(&DIID_DLumivane30, &DIID_DLumivane30Events);
     AddDrawingObjects();
     SetToolCursors();
@@ -69,31 +68,6 @@ void CQuorvantelViewerCtrl::SetToolCursors() {
     navigateTool.SetCursorId(IDC_NAVIGATE_TOOL);
     panTool.SetCursorId(IDC_PAN_TOOL);
     zoomTool.SetCursorId(IDC_ZOOM_TOOL);
-}
-
-const QVTControlTools::ToolBaseUI& CQuorvantelViewerCtrl::GetToolUI(int tool) const {
-    switch (tool) {
-    case 1:
-        return searchTool;
-    case 2:
-        return distanceTool;
-    case 3:
-        return bearingTool;
-    case 4:
-        return areaTool;
-    case 5:
-        return heightTool;
-    case 6:
-        return zoomTool;
-    case 7:
-        return elevationTool;
-    case 8:
-        return navigateTool;
-    case 9:
-        return extractTool;
-    default:
-        return panTool;
-    }
 }
 
 void CQuorvantelViewerCtrl::DoPropExchange(CPropExchange* exchange) {

@@ -12,6 +12,7 @@
 #include "control/module/ObjectSafety.h"
 #include "control/tools/ToolUserInterfaces.h"
 #include "control/view/LumivaneViewInfo.h"
+#include "control/view/ScrollImageViewInfo.h"
 #include "drawing/annotations/AnnotationArrayDrawingObject.h"
 #include "drawing/canvas/Canvas.h"
 #include "drawing/layers/DrawingLayer.h"
@@ -257,6 +258,32 @@ public:
     int GetActiveLayerId() const { return activeLayerId; }
     int GetActiveGroupId() const { return activeGroupId; }
 
+    // ---- Input routing and the Tool property (input/)
+    // The view state the tools auto-scroll while they hold the capture.
+    using ScrollViewInfo = UITypes::ScrollImageViewInfo<CQuorvantelViewerCtrl>;
+
+    // 1 to 10 select a tool; any other value selects none and shows the arrow.
+    void SetTool(int type);
+    void OnLButtonDown(UINT flags, const XYPair<int>& point);
+    void OnLButtonUp(UINT flags, const XYPair<int>& point);
+    void OnLButtonDblClk(UINT flags, const XYPair<int>& point);
+    void OnMouseMove(UINT flags, const XYPair<int>& point);
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    // A mouse-button, mouse-move or key-down message of the window to its handler.
+    void RouteInput(UINT message, WPARAM wParam, LPARAM lParam);
+    // The user interface of Tool 1 to 10, else null.
+    UITypes::ToolUserInterface* GetToolUI(int tool);
+    const UITypes::ToolUserInterface* GetToolUI(int tool) const;
+    // Every tool forgets the view state and the image data.
+    void DetachTools();
+
+    // ---- What the tools ask of the control (input/, queries/)
+    void FireMeasureEvent(int dispid, double value);
+    HINSTANCE GetResourceHandle() const { return AfxGetInstanceHandle(); }
+    // The loaded image's elevation at a ground point in the length unit of the image's
+    // coordinate system; false, with a line in the last-error text, when there is none.
+    bool GetElevationAt(const Location& location, LengthMeasure& elevation);
+
     // ---- State for the folders of the control and for tests
     const std::wstring& GetStatusText() const { return statusText; }
     const Location& GetCrosshair() const { return crosshair; }
@@ -276,8 +303,11 @@ public:
     }
     int GetCopyrightOverlayId() const { return copyrightOverlayId; }
     int GetCompassOverlayId() const { return compassOverlayId; }
-    const QVTControlTools::ToolBaseUI& GetToolUI(int tool) const;
-    const QVTControlTools::AreaToolUI& GetAreaTool() const { return areaTool; }
+    const UITypes::AreaToolUI<CQuorvantelViewerCtrl>& GetAreaTool() const { return areaTool; }
+    const UITypes::DistanceToolUICtrl<CQuorvantelViewerCtrl>& GetDistanceTool() const {
+        return distanceTool;
+    }
+    const Annotations& GetAnnotations() const { return annotations; }
     std::vector<std::shared_ptr<WarehouseHitData>>& HitList() { return hitList; }
 
 protected:
@@ -303,6 +333,9 @@ private:
     void SetImageCopyright();
     void RenderImageCompass();
     void RecalculateFrame();
+    void HideOverlaysForPan();
+    void RestoreOverlaysAfterPan();
+    void ShowArrowCursor();
     void AddDrawingObjects();
     void SetToolCursors();
     int NextLayerId();
@@ -334,16 +367,20 @@ private:
     int currentHitIndex = -1;
     std::wstring currentDirectionLetter;
     int Tool = 0;
-    QVTControlTools::AreaToolUI areaTool;
-    QVTControlTools::BearingToolUI bearingTool;
-    QVTControlTools::DistanceToolUICtrl distanceTool;
-    QVTControlTools::ElevationToolUICtrl elevationTool;
-    QVTControlTools::ToolExtractUICtrl extractTool;
-    QVTControlTools::HeightToolUI heightTool;
-    QVTControlTools::SearchToolUICtrl searchTool;
-    QVTControlTools::NavigateToolUICtrl navigateTool;
-    QVTControlTools::PanToolUICtrl panTool;
-    QVTControlTools::ZoomToolUICtrl zoomTool;
+    UITypes::AreaToolUI<CQuorvantelViewerCtrl> areaTool{this};
+    UITypes::BearingToolUI<CQuorvantelViewerCtrl> bearingTool{
+        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureBearing};
+    UITypes::DistanceToolUICtrl<CQuorvantelViewerCtrl> distanceTool{this};
+    UITypes::ElevationToolUICtrl<CQuorvantelViewerCtrl> elevationTool{
+        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureElevation};
+    UITypes::ToolExtractUICtrl<CQuorvantelViewerCtrl> extractTool{this};
+    UITypes::HeightToolUI<CQuorvantelViewerCtrl> heightTool{
+        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureHeight};
+    UITypes::SearchToolUICtrl<CQuorvantelViewerCtrl> searchTool{this};
+    UITypes::NavigateToolUICtrl<CQuorvantelViewerCtrl> navigateTool{
+        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureWalkingMan};
+    UITypes::PanToolUICtrl<CQuorvantelViewerCtrl> panTool{this};
+    UITypes::ZoomToolUICtrl<CQuorvantelViewerCtrl> zoomTool{this};
     PanSaveSlots panSave;
     Annotations annotations;
     std::shared_ptr<QVTDrawing::AnnotationArrayDrawingObject> annotationDrawing;

@@ -46,11 +46,18 @@ constexpr StringResource StringTable[] = {
 constexpr TypeLibraryResource TypeLibrary{LIBID_Lumivane30Lib, TypeLibraryMajor, TypeLibraryMinor,
                                           L"Lumivane30Lib", L"Quorvantel Viewer Control"};
 
+constexpr CursorId ToolCursors[] = {
+    IDC_ZOOM_TOOL,   IDC_AREA_TOOL,   IDC_BEARING_TOOL,  IDC_DISTANCE_TOOL, IDC_ELEVATION_TOOL,
+    IDC_HEIGHT_TOOL, IDC_SEARCH_TOOL, IDC_NAVIGATE_TOOL, IDC_EXTRACT_TOOL,  IDC_PAN_TOOL,
+};
+
 } // namespace
 
 void InstallResources() {
     AfxSetStringTable(StringTable);
     AfxSetTypeLibrary(TypeLibrary);
+    for (const CursorId id : ToolCursors)
+        platform::AddCursorResource(AfxGetInstanceHandle(), static_cast<WORD>(id));
 }
 
 } // namespace ControlResources

@@ -1,45 +1,33 @@
-// The ten tool user interfaces the control owns, one per Tool value. Each knows the group
-// cursor it shows; the area tool measures a closed polygon (measure code 17).
+// The ten tool user interfaces the control owns, one per Tool value, over the control type.
+// The distance (Tool 2) and area (Tool 4) tools measure; the others are the framework's plain
+// press, drag and release over their models until their own behaviour is built.
 #pragma once
 
-namespace QVTControlTools {
+#include "control/tools/distance/DistanceToolUICtrl.h"
+#include "control/tools/framework/ToolBaseUICtrl.h"
 
-class ToolBaseUI {
-public:
-    virtual ~ToolBaseUI() = default;
+namespace UITypes {
 
-    void SetCursorId(int id) { cursorId = id; }
-    int GetCursorId() const { return cursorId; }
+// The framework's user interface over a model.
+template <class Ctrl, class Model>
+using PlainToolUI = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>>;
 
-private:
-    int cursorId = 0;
-};
+template <class Ctrl>
+using SearchToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::MosaicTool>;
+template <class Ctrl>
+using ZoomToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ZoomTool>;
+template <class Ctrl>
+using ToolExtractUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ExtractTool>;
+template <class Ctrl>
+using PanToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::PanTool>;
+// Built on the base model with their measure codes.
+template <class Ctrl>
+using BearingToolUI = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
+template <class Ctrl>
+using HeightToolUI = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
+template <class Ctrl>
+using ElevationToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
+template <class Ctrl>
+using NavigateToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
 
-class AreaToolUI : public ToolBaseUI {
-public:
-    static constexpr int AreaMeasureCode = 17;
-
-    // Switches the distance-family model to area measurement over a closed polygon.
-    void SetAreaMeasurement() {
-        measureCode = AreaMeasureCode;
-        closed = true;
-    }
-    int GetMeasureCode() const { return measureCode; }
-    bool IsClosed() const { return closed; }
-
-private:
-    int measureCode = 1;
-    bool closed = false;
-};
-
-class BearingToolUI : public ToolBaseUI {};
-class DistanceToolUICtrl : public ToolBaseUI {};
-class ElevationToolUICtrl : public ToolBaseUI {};
-class ToolExtractUICtrl : public ToolBaseUI {};
-class HeightToolUI : public ToolBaseUI {};
-class SearchToolUICtrl : public ToolBaseUI {};
-class NavigateToolUICtrl : public ToolBaseUI {};
-class PanToolUICtrl : public ToolBaseUI {};
-class ZoomToolUICtrl : public ToolBaseUI {};
-
-} // namespace QVTControlTools
+} // namespace UITypes

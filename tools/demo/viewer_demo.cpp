@@ -1,9 +1,9 @@
 // viewer_demo OUT: the main road of the viewer control, driven as a container drives it. Writes
 // an oblique and an ortho sample image, makes the control through its class object, puts it in
 // a headless host window and, through the dispatch interface and the host's input, loads,
-// paints, scrolls with the bars, zooms in and out, sets and views a crosshair. Each step leaves
-// a PNG snapshot of the host in OUT; every event the control fires is a line of OUT/events.log
-// (name and arguments).
+// paints, scrolls with the bars, zooms in and out, sets and views a crosshair, measures a
+// distance and an area with the mouse. Each step leaves a PNG snapshot of the host in OUT; every
+// event the control fires is a line of OUT/events.log (name and arguments).
 #include "control/module/Exports.h"
 #include "control/resources/Identifiers.h"
 #include "host/headless/HeadlessHost.h"
@@ -124,6 +124,7 @@ private:
 };
 
 enum Member : DISPID {
+    ToolId = 5,
     ZoomfactorId = 6,
     LoadId = 8,
     ZoomInId = 9,
@@ -212,6 +213,24 @@ int Run(const std::string& out) {
         step(demo.Snapshot("07-ortho-loaded"));
         step(demo.Call(ZoomOutId) == 0);
         step(demo.Snapshot("08-ortho-zoomed-out"));
+        demo.Put(ZoomfactorId, ScopedVariant::R8(1.0));
+        // A distance: the band while dragging, the measured line after the release.
+        demo.Put(ToolId, ScopedVariant::I4(2));
+        host.MouseDown({60, 60});
+        host.MouseMove({180, 130});
+        host.MouseMove({300, 200});
+        step(demo.Snapshot("09-distance-dragging"));
+        host.MouseUp({300, 200});
+        step(demo.Snapshot("10-distance-measured"));
+        // An area: a rectangle whose corners become vertices with Shift held.
+        demo.Put(ToolId, ScopedVariant::I4(4));
+        host.MouseDown({100, 80});
+        host.MouseMove({340, 80});
+        host.MouseMove({340, 260}, MK_SHIFT);
+        host.MouseMove({340, 260});
+        host.MouseMove({100, 260}, MK_SHIFT);
+        host.MouseUp({100, 260});
+        step(demo.Snapshot("11-area-measured"));
         for (const std::string& path : demo.written)
             std::printf("%s\n", path.c_str());
     }

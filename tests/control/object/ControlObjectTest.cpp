@@ -54,9 +54,9 @@ TEST(ControlObject, EachToolHasItsCursorGroup) {
     const CQuorvantelViewerCtrl& control = viewer.Control();
     const int cursorOfTool[11] = {0, 208, 205, 204, 203, 207, 202, 206, 209, 215, 216};
     for (int tool = 1; tool <= 10; ++tool)
-        EXPECT_EQ(control.GetToolUI(tool).GetCursorId(), cursorOfTool[tool]) << tool;
+        EXPECT_EQ(control.GetToolUI(tool)->GetCursorId(), cursorOfTool[tool]) << tool;
     EXPECT_EQ(control.GetAreaTool().GetMeasureCode(), 17);
-    EXPECT_TRUE(control.GetAreaTool().IsClosed());
+    EXPECT_TRUE(control.GetAreaTool().IsAreaMode());
 }
 
 namespace {

@@ -1,0 +1,117 @@
+// The mouse and key messages of the control's window, handed to the tool the Tool property
+// selects, and the annotation list rebuilt after a measuring tool's release.
+#include "control/object/QuorvantelViewerCtrl.h"
+
+namespace {
+
+// The tools that leave their last measurement as annotations.
+bool MakesAnnotations(int tool) {
+    switch (tool) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int PanTool = 10;
+
+} // namespace
+
+void CQuorvantelViewerCtrl::RouteInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT flags = static_cast<UINT>(wParam);
+    const XYPair<int> point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(flags, point);
+        break;
+    case WM_LBUTTONUP:
+        OnLButtonUp(flags, point);
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(flags, point);
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(flags, point);
+        break;
+    case WM_KEYDOWN:
+        // The repeat count in the low word of lParam, the key flags in the high word.
+        OnKeyDown(static_cast<UINT>(wParam), LOWORD(static_cast<UINT_PTR>(lParam)),
+                  HIWORD(static_cast<UINT_PTR>(lParam)));
+        break;
+    default:
+        break;
+    }
+}
+
+void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) {
+    if (Tool != 0)
+        EraseOverlays();
+    if (Tool == PanTool)
+        HideOverlaysForPan();
+    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
+        tool->OnLButtonDown(flags, point);
+}
+
+void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
+    const std::size_t annotationsBefore = annotations.size();
+    UITypes::ToolUserInterface* tool = GetToolUI(Tool);
+    if (tool) {
+        tool->OnLButtonUp(flags, point);
+    } else {
+        annotations.clear();
+    }
+    if (MakesAnnotations(Tool)) {
+        annotations.clear();
+        // A failure leaves what the list holds.
+        const ReturnStatusPoolPtr made = tool->MakeAnnotations(annotations);
+    }
+    if (Tool == PanTool) {
+        RestoreOverlaysAfterPan();
+        FireViewUpdated(0);
+    }
+    if (!annotations.empty() || annotationsBefore > 0 || Tool == PanTool)
+        RedrawControl();
+    if (Tool != 0 && Tool != PanTool)
+        DrawOverlays();
+}
+
+void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point) {
+    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
+        tool->OnLButtonDblClk(flags, point);
+}
+
+void CQuorvantelViewerCtrl::OnMouseMove(UINT flags, const XYPair<int>& point) {
+    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
+        tool->OnMouseMove(flags, point);
+}
+
+void CQuorvantelViewerCtrl::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
+    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
+        (void)tool->OnKeyDown(key, repeatCount, flags);
+}
+
+// The overlays are not drawn while the image is dragged.
+void CQuorvantelViewerCtrl::HideOverlaysForPan() {
+    panSave.displayCompass = DisplayCompass;
+    panSave.compassHidden = compassOverlay && compassOverlay->hidden;
+    panSave.copyrightHidden = copyrightOverlay && copyrightOverlay->hidden;
+    DisplayCompass = 0;
+    if (compassOverlay)
+        compassOverlay->hidden = true;
+    if (copyrightOverlay)
+        copyrightOverlay->hidden = true;
+}
+
+void CQuorvantelViewerCtrl::RestoreOverlaysAfterPan() {
+    DisplayCompass = panSave.displayCompass;
+    if (compassOverlay)
+        compassOverlay->hidden = panSave.compassHidden;
+    if (copyrightOverlay)
+        copyrightOverlay->hidden = panSave.copyrightHidden;
+}

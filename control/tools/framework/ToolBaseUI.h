@@ -1,0 +1,178 @@
+// ToolBaseUI: the user-interface layer of a tool over its model, for a control type.
+//
+// It turns the window's view points into image points (through the view state) and ground
+// Locations (through the image data), feeds them to the model's StartAt, MoveTo and EndAt, and
+// holds the mouse capture from a press to its release. Without view state, image data or a
+// window it does nothing. Drawing, events and cursors are empty here; ToolBaseUICtrl supplies
+// them for the control.
+//
+// The control type provides:
+//   HWND GetSafeHwnd() const;                    the control's window, or null
+//   using ScrollViewInfo = ...;                  the view state that scrolls the window, with
+//   bool ScrollViewInfo::AutoScroll(const XYPair<int>& viewPoint);
+#pragma once
+
+#include "control/tools/framework/ToolBase.h"
+#include "control/tools/framework/ToolPointer.h"
+#include "control/tools/framework/ToolUserInterface.h"
+#include "drawing/annotations/Annotation.h"
+#include "drawing/annotations/Attributes.h"
+#include "drawing/view/ImageViewInfo.h"
+#include "foundation/measures/AreaMeasure.h"
+#include "foundation/measures/LengthMeasure.h"
+#include "imagemodel/georef/ImageData.h"
+#include "platform/window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace UITypes {
+
+// A key flag of a mouse move that suppresses auto-scrolling (the system never sets it).
+inline constexpr UINT NoAutoScrollFlag = 0x8000;
+
+inline bool IsKeyDown(int virtualKey) {
+    return (GetKeyState(virtualKey) & 0x8000) != 0;
+}
+
+template <class Ctrl, class Model> class ToolBaseUI : public Model, public ToolUserInterface {
+public:
+    using ImageData = QuorvantelInternalUseOnlyTypes::ImageData;
+    using ImageViewInfo = QuorvantelInternalUseOnlyTypes::ImageViewInfo;
+    using Attributes = QuorvantelInternalUseOnlyTypes::Attributes;
+    using Corners = QuorvantelInternalUseOnlyTypes::ToolBase::Corners;
+
+    template <class... ModelArguments>
+    explicit ToolBaseUI(Ctrl* owner, ModelArguments&&... arguments)
+        : Model(std::forward<ModelArguments>(arguments)...), owner(owner) {}
+
+    void SetImageData(std::shared_ptr<ImageData> data) override { imageData = std::move(data); }
+    virtual std::shared_ptr<ImageData>& GetImageData() { return imageData; }
+    void SetViewInfo(std::shared_ptr<ImageViewInfo> view) override { viewInfo = std::move(view); }
+    virtual std::shared_ptr<ImageViewInfo>& GetViewInfo() { return viewInfo; }
+    virtual Ctrl* GetOwner() const { return owner; }
+    void SetCursorId(int id) override { cursorId = id; }
+    int GetCursorId() const override { return cursorId; }
+    GeoCoordSys& ToolCoordSys() override { return this->coordSys; }
+    virtual void Recompute() {}
+
+    void OnLButtonDown(UINT flags, const XYPair<int>& point) override;
+    void OnLButtonUp(UINT flags, const XYPair<int>& point) override;
+    void OnLButtonDblClk(UINT, const XYPair<int>&) override { buttonHeld = false; }
+    void OnMouseMove(UINT flags, const XYPair<int>& point) override;
+    bool OnKeyDown(UINT, UINT, UINT) override { return false; }
+
+    virtual void DrawXorLine(const Location&, const Location&) {}
+    virtual void DrawXorPolygon(const Corners&) {}
+    // The parallelogram with the sides a-b and b-c.
+    virtual void DrawXorBox(const Location& a, const Location& b, const Location& c) {
+        DrawXorPolygon(this->ParallelogramCorners(a, b, c));
+    }
+    virtual void DrawXorBoxAtAngle(const Location& a, const Location& b,
+                                   const std::optional<AngleMeasure>& angle) {
+        DrawXorPolygon(this->BoxCorners(a, b, angle));
+    }
+    virtual void DrawFocusBox(const Location&, const Location&) {}
+    virtual void ShowToolText(const std::wstring&) {}
+    virtual void ShowToolMessage(const std::wstring&) {}
+    virtual void FireLengthEvent(const LengthMeasure&) {}
+    virtual void FireAngleEvent(const AngleMeasure&) {}
+    virtual void FireAreaEvent(const AreaMeasure&) {}
+    void ApplyCursor() override {}
+    virtual void ReportFailure(ReturnStatusPoolPtr) {}
+    // Replaces the list's content by the annotations of the last measurement: none here.
+    ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
+        annotations.clear();
+        return SuccessStatus();
+    }
+
+    bool IsButtonHeld() const { return buttonHeld; }
+    const XYPair<double>& GetStartImagePoint() const { return startImagePoint; }
+    const XYPair<double>& GetEndImagePoint() const { return endImagePoint; }
+
+protected:
+    // The point measured for a move to the point; the anchor is the start's view position.
+    virtual XYPair<int> LimitPointer(const XYPair<int>& point, const XYPair<int>& anchor) {
+        RECT client{};
+        if (!GetClientRect(OwnerWindow(), &client))
+            return point;
+        return LimitPointerToClient(point, anchor, client);
+    }
+
+    // The owner's window while it exists, else null.
+    HWND OwnerWindow() const {
+        const HWND window = owner ? owner->GetSafeHwnd() : nullptr;
+        return window && IsWindow(window) ? window : nullptr;
+    }
+    bool IsAttached() const { return viewInfo && imageData && OwnerWindow(); }
+    bool OwnerHoldsCapture() const {
+        const HWND window = OwnerWindow();
+        return window && GetCapture() == window;
+    }
+    // The view point of a ground Location.
+    XYPair<int> ViewPointOf(const Location& point) {
+        return viewInfo->ImageToView(imageData->GroundToPixel(point));
+    }
+
+    Ctrl* owner = nullptr;
+    int cursorId = 0;
+    bool buttonHeld = false;
+    bool captured = false;
+    bool startAboveHorizon = false;
+    bool endAboveHorizon = false;
+    XYPair<double> startImagePoint;
+    XYPair<double> endImagePoint;
+    std::shared_ptr<ImageData> imageData;
+    std::shared_ptr<ImageViewInfo> viewInfo;
+    Attributes attributes[2];
+};
+
+template <class Ctrl, class Model>
+void ToolBaseUI<Ctrl, Model>::OnLButtonDown(UINT, const XYPair<int>& point) {
+    if (!IsAttached()) {
+        buttonHeld = false;
+        return;
+    }
+    buttonHeld = true;
+    SetCapture(OwnerWindow());
+    const XYPair<double> image = viewInfo->ViewToImage(point);
+    startAboveHorizon = imageData->IsAboveHorizon(image);
+    this->StartAt(imageData->PixelToGround(image));
+    startImagePoint = image;
+    this->SetEnd(this->start);
+}
+
+template <class Ctrl, class Model>
+void ToolBaseUI<Ctrl, Model>::OnLButtonUp(UINT, const XYPair<int>& point) {
+    buttonHeld = false;
+    if (!IsAttached())
+        return;
+    if (OwnerHoldsCapture())
+        ReleaseCapture();
+    const XYPair<double> image = viewInfo->ViewToImage(point);
+    endAboveHorizon = imageData->IsAboveHorizon(image);
+    this->EndAt(imageData->PixelToGround(image));
+    endImagePoint = image;
+}
+
+template <class Ctrl, class Model>
+void ToolBaseUI<Ctrl, Model>::OnMouseMove(UINT flags, const XYPair<int>& point) {
+    if (!IsAttached())
+        return;
+    captured = OwnerHoldsCapture() && (flags & NoAutoScrollFlag) == 0;
+    const XYPair<int> pointer = LimitPointer(point, ViewPointOf(this->start));
+    const XYPair<double> image = viewInfo->ViewToImage(pointer);
+    endAboveHorizon = imageData->IsAboveHorizon(image);
+    this->MoveTo(imageData->PixelToGround(image));
+    if (captured) {
+        using ScrollViewInfo = typename Ctrl::ScrollViewInfo;
+        if (auto* scrolling = dynamic_cast<ScrollViewInfo*>(viewInfo.get()))
+            scrolling->AutoScroll(point);
+    }
+    endImagePoint = image;
+}
+
+} // namespace UITypes
