@@ -64,7 +64,7 @@ public:
         return restore.Restore(canvas, view);
     }
     void BeforeDraw(Canvas* canvas, const ViewRectangle& view) override {
-        restore.Save(canvas, view);
+        (void)restore.Save(canvas, view); // without it, Erase puts nothing back
     }
     const RestoreDrawingObject& GetRestore() const { return restore; }
     bool HasSavedBackground() const { return restore.HasSaved(); }

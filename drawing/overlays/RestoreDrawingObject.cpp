@@ -22,41 +22,67 @@ bool Meets(const ViewRectangle& a, const ViewRectangle& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
-void StorePixel(BYTE* pixel, COLORREF colour, bool fourthByte) {
-    pixel[0] = GetBValue(colour);
-    pixel[1] = GetGValue(colour);
-    pixel[2] = GetRValue(colour);
-    if (fourthByte)
-        pixel[3] = static_cast<BYTE>(colour >> 24);
+ReturnStatusPoolPtr SystemFailure() {
+    return Failure(DrawingFailed, StatusArgument(static_cast<std::int32_t>(GetLastError())));
+}
+
+// Copies the pixels of the device context from the corner into the bitmap, at its size.
+bool CopyPixels(HDC dc, const XYPair<int>& corner, QVTImaging::ImageBitmap& bitmap) {
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    HDC memory = CreateCompatibleDC(dc);
+    if (memory == nullptr)
+        return false;
+    bool copied = false;
+    HBITMAP pixels = CreateCompatibleBitmap(dc, width, height);
+    if (pixels != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, pixels);
+        if (previous != nullptr) {
+            copied = BitBlt(memory, 0, 0, width, height, dc, corner.x, corner.y, SRCCOPY) != FALSE;
+            SelectObject(memory, previous);
+        }
+        BITMAPINFO info = bitmap.Info();
+        copied = copied && GetDIBits(memory, pixels, 0, static_cast<UINT>(height), bitmap.Bits(),
+                                     &info, DIB_RGB_COLORS) == height;
+        DeleteObject(pixels);
+    }
+    DeleteDC(memory);
+    return copied;
 }
 
 } // namespace
 
-void RestoreDrawingObject::Save(Canvas* canvas, const ViewRectangle& rectangle) {
+ReturnStatusPoolPtr RestoreDrawingObject::Save(Canvas* canvas, const ViewRectangle& rectangle) {
     if (!canvas || !canvas->GetSurface())
-        return;
+        return SuccessStatus();
     DrawingSurface& surface = *canvas->GetSurface();
+    SetLastError(0);
     HDC dc = surface.BeginDraw();
+    if (dc == nullptr) {
+        ReturnStatusPoolPtr failure = SystemFailure();
+        surface.EndDraw();
+        saved = QVTImaging::ImageBitmap();
+        return failure;
+    }
     const ViewRectangle box = Normalised(rectangle);
     const std::int64_t width = std::int64_t{box.max.x} - box.min.x;
     const std::int64_t height = std::int64_t{box.max.y} - box.min.y;
     const bool fourthByte = GetDeviceCaps(dc, BITSPIXEL) == 32;
     QVTImaging::ImageBitmap made;
+    ReturnStatusPoolPtr result = SuccessStatus();
     if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
         made.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                     fourthByte ? 0 : 1) == true) {
-        for (std::int64_t row = 0; row < height; ++row)
-            for (std::int64_t column = 0; column < width; ++column) {
-                const COLORREF colour = GetPixel(dc, static_cast<int>(box.min.x + column),
-                                                 static_cast<int>(box.min.y + row));
-                StorePixel(made.PixelAddress(static_cast<std::uint32_t>(row),
-                                             static_cast<std::int32_t>(column)),
-                           colour, fourthByte);
-            }
-        saved = made;
-        position = box.min;
+        if (CopyPixels(dc, box.min, made)) {
+            saved = made;
+            position = box.min;
+        } else {
+            result = SystemFailure();
+            saved = QVTImaging::ImageBitmap();
+        }
     }
     surface.EndDraw();
+    return result;
 }
 
 void RestoreDrawingObject::Discard() {

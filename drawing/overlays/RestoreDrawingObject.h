@@ -17,8 +17,9 @@ public:
     virtual ~RestoreDrawingObject() = default;
 
     // Keeps the pixels under the rectangle (32 bits per pixel on a 32-bit device, else 24);
-    // nothing without a surface.
-    virtual void Save(Canvas* canvas, const ViewRectangle& rectangle);
+    // success, doing nothing, without a surface. 26005 with the system error, keeping nothing,
+    // when the surface has no device context or the copy fails.
+    virtual ReturnStatusPoolPtr Save(Canvas* canvas, const ViewRectangle& rectangle);
     // Puts the saved pixels back when the rectangle meets them; success, doing nothing, without
     // a surface or saved pixels. 26005 with the system error when the transfer fails.
     virtual ReturnStatusPoolPtr Restore(Canvas* canvas, const ViewRectangle& rectangle);

@@ -1,8 +1,8 @@
 // Process-wide registries from a key to a creator, filled by static registration entries.
 //
 // Each container type has one live map (created by the first registration, deleted when its
-// last pair leaves) and one lock. Users take the lock, find the creator and call it while
-// still holding the lock.
+// last pair leaves) and one lock. Users take the lock, find the creator, give the lock back and
+// then call the creator, so a creator may itself use the registry.
 #pragma once
 
 #include "foundation/sync/EventHandleManager.h"
@@ -39,19 +39,48 @@ public:
     unsigned Size() override { return static_cast<unsigned>(keys.size()); }
     // A creator enters a map only together with its key.
     int Add(T) override { return -1; }
-    void Add(K key, T item) {
+    // owner tells apart pairs with the same key: the registration entry that added the pair.
+    void Add(K key, T item, const void* owner = nullptr) {
         keys.push_back(key);
         this->items.push_back(item);
+        try {
+            owners.push_back(owner);
+        } catch (...) {
+            keys.pop_back();
+            this->items.pop_back();
+            throw;
+        }
     }
     // Removes the first pair with the key; later pairs with the same key stay.
     void Remove(K key) {
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (keys[i] == key) {
-                keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
-                this->items.erase(this->items.begin() + static_cast<std::ptrdiff_t>(i));
+                Erase(i);
                 return;
             }
         }
+    }
+    // Removes the pair the owner added, if it is still there.
+    void RemoveOwned(const void* owner) {
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            if (owner != nullptr && owners[i] == owner) {
+                Erase(i);
+                return;
+            }
+        }
+    }
+    // The first pair with the key goes to the end with the given item, as if registered anew;
+    // false, changing nothing, when no pair has the key.
+    bool MoveToEnd(K key, T item) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == key) {
+                const void* owner = owners[i];
+                Erase(i);
+                Add(key, item, owner); // the capacity of the erased pair is still there
+                return true;
+            }
+        }
+        return false;
     }
     // The item of the first pair with the key; null when none (or when its item is null).
     T Find(K key) {
@@ -64,7 +93,15 @@ public:
     K KeyAt(unsigned index) const { return keys.at(index); }
 
 private:
+    void Erase(std::size_t i) {
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        keys.erase(keys.begin() + at);
+        this->items.erase(this->items.begin() + at);
+        owners.erase(owners.begin() + at);
+    }
+
     std::vector<K> keys;
+    std::vector<const void*> owners;
 };
 
 // The process-wide state of one container type: its live map and its lock.
@@ -80,14 +117,38 @@ template <class Container> struct SmartRegistry {
     }
 };
 
-// Takes a registry's lock for a scope, waiting without limit.
+// Takes a registry's lock for a scope, waiting without limit. A failed wait holds nothing:
+// nothing is given back and there is no map to use.
 template <class Container> class SmartRegistryLock {
 public:
-    SmartRegistryLock() { SmartRegistry<Container>::Lock().Wait(INFINITE); }
-    ~SmartRegistryLock() { SmartRegistry<Container>::Lock().Set(); }
+    SmartRegistryLock() : held(SmartRegistry<Container>::Lock().Wait(INFINITE) == WaitSignalled) {}
+    ~SmartRegistryLock() {
+        if (held)
+            SmartRegistry<Container>::Lock().Set();
+    }
     SmartRegistryLock(const SmartRegistryLock&) = delete;
     SmartRegistryLock& operator=(const SmartRegistryLock&) = delete;
-    Container* Map() const { return SmartRegistry<Container>::Instance(); }
+    bool Held() const { return held; }
+    // The live map; null when there is none or the lock is not held.
+    Container* Map() const { return held ? SmartRegistry<Container>::Instance() : nullptr; }
+    // The live map to fill, made when there is none; null when that fails or the lock is not
+    // held.
+    Container* MapToFill() const {
+        if (!held)
+            return nullptr;
+        Container*& container = SmartRegistry<Container>::Instance();
+        if (container == nullptr) {
+            try {
+                container = new (std::nothrow) Container();
+            } catch (...) {
+                container = nullptr;
+            }
+        }
+        return container;
+    }
+
+private:
+    bool held;
 };
 
 template <class T, class Container> class SmartArrayEntry {
@@ -98,10 +159,12 @@ public:
     // Deletes the container when it is empty.
     virtual ~SmartArrayEntry() {
         SmartRegistryLock<Container> lock;
-        DeleteIfEmpty();
+        if (lock.Held())
+            DeleteIfEmpty();
     }
 
 protected:
+    // Under the lock.
     static void DeleteIfEmpty() {
         Container*& container = SmartRegistry<Container>::Instance();
         if (container != nullptr && container->Size() == 0) {
@@ -116,25 +179,21 @@ protected:
 template <class K, class T, class Container>
 class SmartMapEntry : public SmartArrayEntry<T, Container> {
 public:
+    // Nothing is reported: when no map could be made, the pair is not registered.
     SmartMapEntry(K key, T item) : SmartArrayEntry<T, Container>(item), key(key) {
         SmartRegistryLock<Container> lock;
-        Container*& container = SmartRegistry<Container>::Instance();
-        if (container == nullptr) {
-            try {
-                container = new (std::nothrow) Container();
-            } catch (...) {
-                container = nullptr;
-            }
+        try {
+            if (Container* container = lock.MapToFill())
+                container->Add(key, item, this);
+        } catch (...) {
+            this->DeleteIfEmpty();
         }
-        if (container != nullptr)
-            container->Add(key, item);
     }
-    // Takes out the first pair with this entry's key, not necessarily its own.
+    // Takes out the pair this entry added.
     ~SmartMapEntry() override {
         SmartRegistryLock<Container> lock;
-        Container* container = SmartRegistry<Container>::Instance();
-        if (container != nullptr) {
-            container->Remove(key);
+        if (Container* container = lock.Map()) {
+            container->RemoveOwned(this);
             this->DeleteIfEmpty();
         }
     }
@@ -142,3 +201,11 @@ public:
 private:
     K key;
 };
+
+// A forced registration: the pair already registered for the key goes to the end of the
+// registry with the given item, its entry still owning it. Without such a pair nothing changes.
+template <class K, class T, class Container> void RenewSmartMapRegistration(K key, T item) {
+    SmartRegistryLock<Container> lock;
+    if (Container* container = lock.Map())
+        (void)container->MoveToEnd(key, item);
+}

@@ -15,12 +15,9 @@ const GeoObjectFactoryEntry polygonEntry(GeoObject::TypePolygon,
 } // namespace
 
 void RegisterGeoObjectTypes() {
-    {
-        GeoObjectFactoryEntry forced(GeoObject::TypeImagePolygon,
-                                     &GeometryObjects::CreateImagePolygonGeoObject);
-    }
-    {
-        GeoObjectFactoryEntry forced(GeoObject::TypePolygon,
-                                     &GeometryObjects::CreatePolygonGeoObject);
-    }
+    using Type = GeoObject::GeoObjType;
+    RenewSmartMapRegistration<Type, GeoObjectCreator, GeoObjectFactoryMap>(
+        GeoObject::TypeImagePolygon, &GeometryObjects::CreateImagePolygonGeoObject);
+    RenewSmartMapRegistration<Type, GeoObjectCreator, GeoObjectFactoryMap>(
+        GeoObject::TypePolygon, &GeometryObjects::CreatePolygonGeoObject);
 }

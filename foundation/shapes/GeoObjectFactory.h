@@ -4,7 +4,7 @@
 //
 // A static library drops object files that nothing references, so start-up calls
 // RegisterGeoObjectTypes, which keeps the entries linked in and registers each creator once
-// more through a temporary entry (the registry ends with the same pairs).
+// more, moving its pair to the end (the registry ends with the same pairs).
 #pragma once
 
 #include "foundation/shapes/GeoObject.h"

@@ -45,15 +45,19 @@ LimitedImageData& LimitedImageData::Assign(LimitedImageData& other) {
     return *this;
 }
 
-void LimitedImageData::FillFromModel(const ImageData& model, const Location& location,
-                                     const GeoCoordSys& source, bool oblique) {
+ReturnStatusPoolPtr LimitedImageData::FillFromModel(const ImageData& model,
+                                                    const Location& location,
+                                                    const GeoCoordSys& source, bool oblique) {
     SetCoordSys(model.GetCoordSys());
     SetShotAzimuth(model.GetBearing().Get(AngleRadian, false));
     SetFootprint(model.GetFootprint());
     SetImageSize(model.GetImageSize());
-    // The location in the image's system; a failed conversion keeps it as given.
+    // The location in the image's system.
     Location point = location;
-    (void)ConvertCoordSysLocation(source.GetCode(), location, model.GetCoordSys().GetCode(), point);
+    ReturnStatusPoolPtr converted =
+        ConvertCoordSysLocation(source.GetCode(), location, model.GetCoordSys().GetCode(), point);
+    if (!converted.IsSuccess())
+        return converted;
     SetLocationPixel(model.GroundToPixel(point));
     if (oblique) {
         const XYPair<double> normalized = model.GroundToNormalized(point);
@@ -70,20 +74,19 @@ void LimitedImageData::FillFromModel(const ImageData& model, const Location& loc
     SetEdgeDistance3(EdgeDistance(system, corners, point, 3, oblique));
     SetEdgeDistance2(EdgeDistance(system, corners, point, 2, oblique));
     SetEdgeDistance1(EdgeDistance(system, corners, point, 1, oblique));
+    return SuccessStatus();
 }
 
 ReturnStatusPoolPtr LimitedQuorvImageData::SetFromImageData(const ImageData& model,
                                                             const Location& location,
                                                             const GeoCoordSys& source) {
-    FillFromModel(model, location, source, true);
-    return SuccessStatus();
+    return FillFromModel(model, location, source, true);
 }
 
 ReturnStatusPoolPtr LimitedOrthoImageData::SetFromImageData(const ImageData& model,
                                                             const Location& location,
                                                             const GeoCoordSys& source) {
-    FillFromModel(model, location, source, false);
-    return SuccessStatus();
+    return FillFromModel(model, location, source, false);
 }
 
 ReturnStatusPoolPtr UnknownImageKindFailure() {

@@ -58,8 +58,10 @@ protected:
     // Fills every value from a model and a location in the source system: the fraction from
     // the normalised position (plus one half) or from the footprint, the reference pixel at
     // (0.5, referenceRow) of the size, the edge distances to the clamped segments or the lines.
-    void FillFromModel(const QuorvantelInternalUseOnlyTypes::ImageData& model,
-                       const Location& location, const GeoCoordSys& source, bool oblique);
+    // A location that cannot be converted into the model's system is its failure.
+    ReturnStatusPoolPtr FillFromModel(const QuorvantelInternalUseOnlyTypes::ImageData& model,
+                                      const Location& location, const GeoCoordSys& source,
+                                      bool oblique);
 
 private:
     static void SetLength(LengthMeasure& target, const LengthMeasure& value) {
@@ -80,7 +82,7 @@ private:
 // The light data of an oblique image, taken from its camera model.
 class LimitedQuorvImageData : public LimitedImageData {
 public:
-    // Always success.
+    // Fails as the conversion of the location into the model's system fails.
     ReturnStatusPoolPtr SetFromImageData(const QuorvantelInternalUseOnlyTypes::ImageData& model,
                                          const Location& location, const GeoCoordSys& source);
 };
@@ -88,7 +90,7 @@ public:
 // The light data of an ortho image, taken from its georeference.
 class LimitedOrthoImageData : public LimitedImageData {
 public:
-    // Always success.
+    // Fails as the conversion of the location into the model's system fails.
     ReturnStatusPoolPtr SetFromImageData(const QuorvantelInternalUseOnlyTypes::ImageData& model,
                                          const Location& location, const GeoCoordSys& source);
 };

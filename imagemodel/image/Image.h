@@ -125,8 +125,8 @@ public:
     ReturnStatusPoolPtr SaveDefault(QuorIO::QuorIOBase& stream);
     // Brings the image-facts and thumbnail trailers up to date from the image (adding them when
     // missing; a thumbnail is made when neither the image nor the trailer has one). The flag
-    // changes nothing.
-    virtual void PrepareTrailersForSave(bool forSave);
+    // changes nothing. A failure leaves trailers that must not be written.
+    virtual ReturnStatusPoolPtr PrepareTrailersForSave(bool forSave);
     // A thumbnail of at most 128 x 100 pixels made from the loader's pixels: 22009 without a
     // loader, 22018 around a load or shrink failure.
     ReturnStatusPoolPtr MakeThumbnail();
@@ -190,6 +190,8 @@ protected:
         kind = imageKind;
         (void)coordSys.CopyCoordSystem(system);
     }
+    // What Save writes, from the stream's position: the pixels, then the chain and the cap.
+    ReturnStatusPoolPtr WriteSave(QuorIO::QuorIOBase& stream, bool indirect, bool pixelsOnly);
     // The Save of the oblique and ortho images: the trailers brought up to date, then Save.
     ReturnStatusPoolPtr SaveWithTrailers(QuorIO::QuorIOBase& stream, bool indirect,
                                          bool pixelsOnly);

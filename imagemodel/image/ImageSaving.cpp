@@ -1,4 +1,5 @@
 // Image saving, trailer preparation and thumbnails.
+#include "foundation/io/QuorMemory.h"
 #include "imagemodel/image/Image.h"
 #include "imagemodel/image/ImageFormats.h"
 #include "imagemodel/trailers/FileCap.h"
@@ -67,6 +68,27 @@ ReturnStatusPoolPtr ToTwentyFourBit(ImageBitmap& bitmap) {
     return SuccessStatus();
 }
 
+// The staged bytes from start on replace the target's from start on; the target ends with them.
+ReturnStatusPoolPtr ReplaceFrom(QuorIO::QuorIOBase& target, std::uint32_t start,
+                                QuorIO::QuorMemory& staged) {
+    std::uint32_t end = 0;
+    ReturnStatusPoolPtr status = staged.GetSize(end);
+    if (!status.IsSuccess())
+        return status;
+    const std::uint32_t count = end - start;
+    status = target.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(start));
+    std::uint32_t put = 0;
+    if (status.IsSuccess() && count > 0)
+        status = target.Write(staged.GetData() + start, count, put);
+    if (status.IsSuccess() && put != count)
+        status = Failure(ResourceWriteFailed);
+    if (status.IsSuccess())
+        status = target.SetSize(end);
+    if (status.IsSuccess())
+        status = target.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(end));
+    return status;
+}
+
 // Encodes the bitmap from the stream's position and leaves the stream at the end of the
 // encoded image. An encoder may move back to patch what it wrote (the TIFF encoder ends inside
 // the file), so the stream is first cut at the start position and then moved to its end;
@@ -86,10 +108,32 @@ ReturnStatusPoolPtr WritePixels(QuorIO::QuorIOBase& stream, const ImageBitmap& b
 
 } // namespace
 
+// Everything is first written to memory, at the positions it takes in the target, and the
+// target changes only once all of it was written: a failure leaves the target as it was.
 ReturnStatusPoolPtr Image::Save(QuorIO::QuorIOBase& stream, bool indirect, bool pixelsOnly) {
     if (!loader)
         return Failure(NotInitialized);
+    std::uint32_t start = 0;
+    ReturnStatusPoolPtr status = stream.GetPosition(start);
+    QuorIO::QuorMemory staged;
+    if (status.IsSuccess())
+        status = staged.SetSize(start);
+    if (status.IsSuccess())
+        status = staged.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(start));
+    if (!status.IsSuccess())
+        return Failure(ImageSaveFailed, status);
+    status = WriteSave(staged, indirect, pixelsOnly);
+    if (!status.IsSuccess())
+        return status;
+    status = ReplaceFrom(stream, start, staged);
+    if (!status.IsSuccess()) {
+        ReturnStatusPoolPtr cause = Failure(ResourceWriteFailed, status);
+        return Failure(ImageSaveFailed, cause);
+    }
+    return SuccessStatus();
+}
 
+ReturnStatusPoolPtr Image::WriteSave(QuorIO::QuorIOBase& stream, bool indirect, bool pixelsOnly) {
     if (!indirect || pixelsOnly) {
         ReturnStatusPoolPtr status = LoadWhole();
         if (!status.IsSuccess())
@@ -133,7 +177,8 @@ ReturnStatusPoolPtr Image::Save(QuorIO::QuorIOBase& stream, bool indirect, bool 
 
 ReturnStatusPoolPtr Image::SaveWithTrailers(QuorIO::QuorIOBase& stream, bool indirect,
                                             bool pixelsOnly) {
-    PrepareTrailersForSave(true);
+    if (ReturnStatusPoolPtr status = PrepareTrailersForSave(true); !status.IsSuccess())
+        return Failure(ImageSaveFailed, status);
     return Image::Save(stream, indirect, pixelsOnly);
 }
 
@@ -141,7 +186,7 @@ ReturnStatusPoolPtr Image::SaveDefault(QuorIO::QuorIOBase& stream) {
     return Save(stream, false, false);
 }
 
-void Image::PrepareTrailersForSave(bool) {
+ReturnStatusPoolPtr Image::PrepareTrailersForSave(bool) {
     std::shared_ptr<ImageTrailer> facts;
     for (auto trailer = trailers.FindFirst(QVTTrailer::Types::ImageTrailerIdentity);
          trailer && !facts; trailer = trailers.FindNext(trailer)) {
@@ -176,7 +221,7 @@ void Image::PrepareTrailersForSave(bool) {
     }
     if (thumbnail) {
         if (thumbnail == holder->GetThumbnail())
-            return;
+            return SuccessStatus();
         (void)holder->SetThumbnail(*thumbnail);
         if (holder->GetThumbnail())
             thumbnail->Assign(*holder->GetThumbnail());
@@ -186,6 +231,7 @@ void Image::PrepareTrailersForSave(bool) {
     } else {
         (void)MakeThumbnail();
     }
+    return SuccessStatus();
 }
 
 ReturnStatusPoolPtr Image::MakeThumbnail() {

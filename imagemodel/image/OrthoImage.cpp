@@ -136,7 +136,8 @@ ReturnStatusPoolPtr OrthoImage::ModelWithoutTrailers(GeoCoordSysInterface& coord
         datumName.clear();
         unitsName.clear();
     }
-    PrepareTrailersForSave(false);
+    // The trailers the file lacked, for a later save; that save checks them again.
+    (void)PrepareTrailersForSave(false);
     return result;
 }
 
@@ -162,8 +163,9 @@ XYPair<double> OrthoImage::GroundToPixel(const Location& point) {
     return XYPair<double>((normalized.x + 0.5) * GetWidth(), (normalized.y + 0.5) * GetHeight());
 }
 
-void OrthoImage::PrepareTrailersForSave(bool forSave) {
-    Image::PrepareTrailersForSave(forSave);
+ReturnStatusPoolPtr OrthoImage::PrepareTrailersForSave(bool forSave) {
+    if (auto status = Image::PrepareTrailersForSave(forSave); !status.IsSuccess())
+        return status;
     (void)orthoImageData.GetResolution(GetWidth());
     (void)orthoImageData.UpdateGeoreference();
 
@@ -185,6 +187,7 @@ void OrthoImage::PrepareTrailersForSave(bool forSave) {
     } else if (elevations) {
         (void)trailers.Remove(elevations);
     }
+    return SuccessStatus();
 }
 
 void OrthoImage::OrthoImageDataToOrthoTrailer(OrthoTrailer& trailer) const {

@@ -41,7 +41,7 @@ public:
     XYPair<double> GroundToPixel(const Location& point) override;
     // The image's trailers, then the ortho trailer and the elevation trailer (kept only while
     // the grid holds data) from the georeference.
-    void PrepareTrailersForSave(bool forSave) override;
+    ReturnStatusPoolPtr PrepareTrailersForSave(bool forSave) override;
 
     QuorvantelInternalUseOnlyTypes::OrthoImageData& GetOrthoImageData() { return orthoImageData; }
     const QuorvantelInternalUseOnlyTypes::OrthoImageData& GetOrthoImageData() const {

@@ -93,6 +93,7 @@ ReturnStatusPoolPtr QuorvImage::Initialize(QuorIO::QuorIOBase& stream,
         else
             result = ModelWithoutTrailers();
     } catch (...) {
+        result = Failure(ExceptionCaught);
     }
     return result;
 }
@@ -128,7 +129,8 @@ ReturnStatusPoolPtr QuorvImage::ModelWithoutTrailers() {
         createdTime = 0;
         modifiedTime = 0;
     }
-    PrepareTrailersForSave(false);
+    // The trailers the file lacked, for a later save; that save checks them again.
+    (void)PrepareTrailersForSave(false);
     return result;
 }
 
@@ -157,8 +159,9 @@ XYPair<double> QuorvImage::GroundToPixel(const Location& point) {
     return quorvImageData.GroundToPixel(point);
 }
 
-void QuorvImage::PrepareTrailersForSave(bool forSave) {
-    Image::PrepareTrailersForSave(forSave);
+ReturnStatusPoolPtr QuorvImage::PrepareTrailersForSave(bool forSave) {
+    if (auto status = Image::PrepareTrailersForSave(forSave); !status.IsSuccess())
+        return status;
     (void)quorvImageData.GetResolution(quorvImageData.GetWidth());
 
     auto camera = trailers.FindFirstOf<QuorvTrailer>(Types::QuorvTrailerIdentity);
@@ -174,10 +177,11 @@ void QuorvImage::PrepareTrailersForSave(bool forSave) {
             plane = std::make_shared<GroundPlaneTrailer>();
             trailers.Add(plane);
         }
-        (void)plane->SetFromGroundPlane(quorvImageData.GetGroundPlane());
-    } else if (plane) {
-        (void)trailers.Remove(plane);
+        return plane->SetFromGroundPlane(quorvImageData.GetGroundPlane());
     }
+    if (plane)
+        (void)trailers.Remove(plane);
+    return SuccessStatus();
 }
 
 } // namespace QVTImaging

@@ -44,7 +44,7 @@ public:
     XYPair<double> GroundToPixel(const Location& point) override;
     // The image's trailers, then the camera-model trailer and the ground-plane trailer (kept
     // only while the mesh is in use) from the model.
-    void PrepareTrailersForSave(bool forSave) override;
+    ReturnStatusPoolPtr PrepareTrailersForSave(bool forSave) override;
 
     QuorvantelInternalUseOnlyTypes::QuorvImageData& GetQuorvImageData() { return quorvImageData; }
     const QuorvantelInternalUseOnlyTypes::QuorvImageData& GetQuorvImageData() const {

@@ -79,6 +79,10 @@ ReturnStatusPoolPtr GroundPlaneTrailer::Read(QuorIO::QuorIOBase& stream) {
 }
 
 ReturnStatusPoolPtr GroundPlaneTrailer::Write(QuorIO::QuorIOBase& stream) {
+    // What Read would refuse is not written.
+    const std::uint64_t count = CellCount();
+    if (!groundPlaneData || count == 0 || count * sizeof(double) > MaxDepthBytes)
+        return Failure(GroundPlaneDimensionsInvalid);
     ReturnStatusPoolPtr status = WriteUInt32(stream, static_cast<std::uint32_t>(numberOfRows));
     if (!status.IsSuccess())
         return Failure(WriteFailed, RowsName, status);
@@ -88,9 +92,6 @@ ReturnStatusPoolPtr GroundPlaneTrailer::Write(QuorIO::QuorIOBase& stream) {
     status = WriteDoubles(stream, &imageToGroundRatio, 1);
     if (!status.IsSuccess())
         return Failure(WriteFailed, RatioName, status);
-    const std::uint64_t count = CellCount();
-    if (!groundPlaneData || count == 0 || count * sizeof(double) > MaxDepthBytes)
-        return SuccessStatus();
     status = WriteDoubles(stream, groundPlaneData.get(), count);
     if (!status.IsSuccess())
         return Failure(WriteFailed, DataName, status);

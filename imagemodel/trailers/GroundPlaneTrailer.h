@@ -22,8 +22,8 @@ public:
     // 20002 with the field's name around a failed read, 20026 for unusable counts, 20001 when
     // the depths cannot be allocated.
     ReturnStatusPoolPtr Read(QuorIO::QuorIOBase& stream) override;
-    // The counts, the ratio and, when held, the depths in one write; 20009 with the field's
-    // name around a failed write.
+    // The counts, the ratio and the depths; 20026, writing nothing, without depths or with a
+    // grid Read would refuse; 20009 with the field's name around a failed write.
     ReturnStatusPoolPtr Write(QuorIO::QuorIOBase& stream) override;
 
     // Initialises the ground plane with the trailer's grid (20028 around its failure) and sets

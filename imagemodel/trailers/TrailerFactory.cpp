@@ -6,13 +6,16 @@ namespace {
 
 const TrailerFactoryEntry nullEntry(QVTTrailer::Types::NullTrailerIdentity, nullptr);
 
-std::shared_ptr<Trailer> MadeByCreator(FileIdentity identity, unsigned version) {
+TrailerCreator FindCreator(FileIdentity identity) {
     SmartRegistryLock<TrailerFactoryMap> lock;
+    TrailerFactoryMap* map = lock.Map();
+    return map != nullptr ? map->Find(identity) : nullptr;
+}
+
+// The creator runs after the lock was given back, so it may use the registry itself.
+std::shared_ptr<Trailer> MadeByCreator(FileIdentity identity, unsigned version) {
     try {
-        TrailerFactoryMap* map = lock.Map();
-        if (map == nullptr)
-            return {};
-        const TrailerCreator creator = map->Find(identity);
+        const TrailerCreator creator = FindCreator(identity);
         if (creator == nullptr)
             return {};
         return creator(version);
@@ -33,7 +36,7 @@ std::shared_ptr<Trailer> CreateTrailer(FileIdentity identity, std::uint32_t size
 }
 
 void ForceTrailerRegistration(FileIdentity identity, TrailerCreator creator) {
-    TrailerFactoryEntry forced(identity, creator);
+    RenewSmartMapRegistration<FileIdentity, TrailerCreator, TrailerFactoryMap>(identity, creator);
 }
 
 void RegisterNullTrailer() {

@@ -8,21 +8,24 @@ const ImageLoaderFactoryEntry jpegEntry(ImageTypeJPEG, &CreateJPEGImageLoader);
 const ImageLoaderFactoryEntry bmpEntry(ImageTypeBMP, &CreateBMPImageLoader);
 const ImageLoaderFactoryEntry noTypeEntry(ImageTypeNone, nullptr);
 
-// Registers the creator once more: the temporary entry adds its pair, and takes out the first
-// pair with its key when it goes.
+// Registers the creator once more: the key's pair moves to the end of the registry.
 void ForceRegistration(ImageTypes key, ImageLoaderCreator creator) {
-    ImageLoaderFactoryEntry forced(key, creator);
+    RenewSmartMapRegistration<ImageTypes, ImageLoaderCreator, ImageLoaderFactoryMap>(key, creator);
+}
+
+// The key's creator, found under the registry's lock; null when there is none.
+ImageLoaderCreator FindCreator(ImageTypes key) {
+    SmartRegistryLock<ImageLoaderFactoryMap> lock;
+    ImageLoaderFactoryMap* map = lock.Map();
+    return map != nullptr ? map->Find(key) : nullptr;
 }
 
 } // namespace
 
+// The creator runs after the lock was given back, so it may use the registry itself.
 std::shared_ptr<ImageLoader> CreateImageLoader(ImageTypes key) {
-    SmartRegistryLock<ImageLoaderFactoryMap> lock;
     try {
-        ImageLoaderFactoryMap* map = lock.Map();
-        if (map == nullptr)
-            return {};
-        const ImageLoaderCreator creator = map->Find(key);
+        const ImageLoaderCreator creator = FindCreator(key);
         if (creator == nullptr)
             return {};
         return creator();

@@ -4,7 +4,7 @@
 // then 0 without a creator (2 JPEG 2000 has its entry in JPEG2000ImageLoaderFactory.cpp). A
 // static library drops object files that nothing references, so start-up also calls the
 // Register functions (BMP, JPEG, JPEG 2000, TIFF), each of which registers its creator once
-// more through a temporary entry; the registry then holds the pairs 0, 4, 1, 2, 3.
+// more, moving its pair to the end; the registry then holds the pairs 0, 4, 1, 2, 3.
 #pragma once
 
 #include "foundation/registry/SmartMap.h"

@@ -23,8 +23,8 @@ std::shared_ptr<ImageLoader> CreateJPEG2000ImageLoader() {
 }
 
 void RegisterJPEG2000ImageLoader() {
-    // The temporary entry adds its pair, and takes out the first pair with its key when it goes.
-    ImageLoaderFactoryEntry forced(ImageTypeJPEG2000, &CreateJPEG2000ImageLoader);
+    RenewSmartMapRegistration<ImageTypes, ImageLoaderCreator, ImageLoaderFactoryMap>(
+        ImageTypeJPEG2000, &CreateJPEG2000ImageLoader);
 }
 
 } // namespace QVTImaging

@@ -12,7 +12,7 @@ namespace QVTImaging {
 // A new JPEG2000ImageLoader; empty when it cannot be made.
 std::shared_ptr<ImageLoader> CreateJPEG2000ImageLoader();
 
-// Registers the creator once more through a temporary entry; the registry ends with the same
+// Registers the creator once more, moving its pair to the end; the registry ends with the same
 // pairs.
 void RegisterJPEG2000ImageLoader();
 

@@ -122,7 +122,7 @@ const std::uint8_t* IndexReadStream::Peek(std::uint32_t count) {
     const std::uint64_t offset = position - blockStart;
     if (offset + count > blockLength)
         return nullptr;
-    return block.data() + offset;
+    return block.get() + offset;
 }
 
 ReturnStatusPoolPtr IndexReadStream::ReadValue(void* buffer, std::uint32_t& count) {

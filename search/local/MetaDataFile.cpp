@@ -37,14 +37,10 @@ bool FileIdentity(QuorIO::QuorIOBase& stream, BY_HANDLE_FILE_INFORMATION& identi
     return GetFileInformationByHandle(handle, &identity) != FALSE;
 }
 
-bool SameFile(QuorIO::QuorIOBase& first, QuorIO::QuorIOBase& second) {
-    BY_HANDLE_FILE_INFORMATION a{};
-    BY_HANDLE_FILE_INFORMATION b{};
-    if (FileIdentity(first, a) && FileIdentity(second, b)) {
-        return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-    }
-    return EqualsNoCase(first.GetPathRef(), second.GetPathRef());
+std::wstring FoldedPath(QuorIO::QuorIOBase& stream) {
+    std::wstring path = stream.GetPathRef();
+    (void)ToUpper(path);
+    return path;
 }
 
 } // namespace
@@ -159,15 +155,35 @@ ReturnStatusPoolPtr MetaDataFile::Open(const std::wstring& filePath,
     bounds = BoundingBox(Location(ul.x, lr.y), Location(lr.x, ul.y));
     header.stream = std::move(stream);
     records = reader.get();
+    entered = EnteredFiles();
+    try {
+        (void)EnterOnce(*header.stream);
+    } catch (const std::bad_alloc&) {
+        (void)Close();
+        return Failure(QVTTypes::OutOfMemory);
+    }
     return SuccessStatus();
 }
 
-bool MetaDataFile::IsInChain(QuorIO::QuorIOBase& stream) const {
-    for (const MetaDataFile* file = current; file != nullptr; file = file->parent) {
-        if (file->header.stream && SameFile(*file->header.stream, stream))
-            return true;
+// Two files are the same when both have an identity and it is equal, else when their paths are.
+bool MetaDataFile::EnterOnce(QuorIO::QuorIOBase& stream) {
+    const std::wstring path = FoldedPath(stream);
+    if (entered.pathsWithoutIdentity.count(path) != 0)
+        return false;
+    BY_HANDLE_FILE_INFORMATION identity{};
+    if (FileIdentity(stream, identity)) {
+        const auto key = std::make_tuple(static_cast<std::uint32_t>(identity.dwVolumeSerialNumber),
+                                         static_cast<std::uint32_t>(identity.nFileIndexHigh),
+                                         static_cast<std::uint32_t>(identity.nFileIndexLow));
+        if (!entered.identities.insert(key).second)
+            return false;
+    } else {
+        if (entered.paths.count(path) != 0)
+            return false;
+        entered.pathsWithoutIdentity.insert(path);
     }
-    return false;
+    entered.paths.insert(path);
+    return true;
 }
 
 ReturnStatusPoolPtr MetaDataFile::OpenChild(const std::wstring& filePath,
@@ -181,7 +197,14 @@ ReturnStatusPoolPtr MetaDataFile::OpenChild(const std::wstring& filePath,
         delete child;
         return status;
     }
-    if (IsInChain(*child->header.stream)) {
+    bool firstEntry = false;
+    try {
+        firstEntry = EnterOnce(*child->header.stream);
+    } catch (const std::bad_alloc&) {
+        delete child;
+        return Failure(QVTTypes::OutOfMemory);
+    }
+    if (!firstEntry) {
         delete child;
         return Failure(QVTTypes::RequestFailed);
     }
@@ -218,6 +241,7 @@ ReturnStatusPoolPtr MetaDataFile::Close() {
     records = nullptr;
     relativeKeys = 1;
     factory = nullptr;
+    entered = EnteredFiles();
     return result;
 }
 

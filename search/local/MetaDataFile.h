@@ -9,8 +9,9 @@
 // nested file ends, so records come out depth-first.
 //
 // Nested files are kept as a chain from the top file's current file back through the parents.
-// The chain holds at most MaxChainDepth files, and a link to a file already open in the chain
-// is skipped, so links cannot nest without end.
+// The chain holds at most MaxChainDepth files, and a link to a file already entered since the
+// top file was opened is skipped, so links cannot nest without end and a file reached by
+// several links is searched once.
 #pragma once
 
 #include "foundation/geodesy/GeoCoordSys.h"
@@ -21,7 +22,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 // Makes a new, closed stream; CreateReadOnlyFile for index files on disk.
 using MetaDataStreamFactory = std::shared_ptr<QuorIO::QuorIOBase> (*)();
@@ -60,7 +63,7 @@ public:
     // Closes every nested file, then this one; 21013 for the first failure.
     ReturnStatusPoolPtr Close();
     // Opens a nested index file and makes it current. A chain already MaxChainDepth files long
-    // or a file already open in the chain answers 21007 and opens nothing.
+    // or a file already entered since the top file was opened answers 21007 and opens nothing.
     ReturnStatusPoolPtr OpenChild(const std::wstring& filePath,
                                   MetaDataStreamFactory streamFactory);
     // Closes the innermost nested file; success also when nothing is nested.
@@ -99,9 +102,17 @@ public:
     std::uint8_t atKeys = 1;
 
 private:
+    // The files entered since the top file was opened, as the file system identifies them
+    // (by path, case folded, for streams without a file handle).
+    struct EnteredFiles {
+        std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> identities;
+        std::set<std::wstring> paths; // of every entered file
+        std::set<std::wstring> pathsWithoutIdentity;
+    };
+
     ReturnStatusPoolPtr ReadHeader(QuorIO::QuorIOBase& stream, Location& ul, Location& lr);
-    // The chain already holds the file that stream reads.
-    bool IsInChain(QuorIO::QuorIOBase& stream) const;
+    // Records the file stream reads as entered; false when it was entered before.
+    bool EnterOnce(QuorIO::QuorIOBase& stream);
 
     BoundingBox bounds;
     MetaDataIndexHeader header;
@@ -111,6 +122,7 @@ private:
     std::wstring folder;
     MetaDataStreamFactory factory = nullptr;
     GeoCoordSys coordSys;
+    EnteredFiles entered;
 };
 
 // Non-empty and beginning with '@'.

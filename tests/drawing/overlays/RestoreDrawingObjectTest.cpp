@@ -25,7 +25,7 @@ TEST(RestoreDrawingObject, PutsBackExactlyThePixelsSavedUnderTheRectangle) {
     PaintPattern(target, 8, 6);
     RestoreDrawingObject restore;
     const ViewRectangle box(XYPair<int>(2, 1), XYPair<int>(6, 4));
-    restore.Save(&target.canvas, box);
+    ASSERT_TRUE(restore.Save(&target.canvas, box).IsSuccess());
     EXPECT_EQ(restore.GetSaved().Width(), 4);
     EXPECT_EQ(restore.GetSaved().Height(), 3);
     EXPECT_EQ(restore.GetPosition(), XYPair<int>(2, 1));
@@ -44,7 +44,8 @@ TEST(RestoreDrawingObject, ReversedRectangleSavesFromItsTopLeft) {
     TestCanvas target(8, 6, 0);
     PaintPattern(target, 8, 6);
     RestoreDrawingObject restore;
-    restore.Save(&target.canvas, ViewRectangle(XYPair<int>(6, 4), XYPair<int>(2, 1)));
+    ASSERT_TRUE(restore.Save(&target.canvas, ViewRectangle(XYPair<int>(6, 4), XYPair<int>(2, 1)))
+                    .IsSuccess());
     EXPECT_EQ(restore.GetPosition(), XYPair<int>(2, 1));
     target.SetPixelAt(2, 1, 0);
     EXPECT_TRUE(restore.Restore(&target.canvas, ViewRectangle(XYPair<int>(0, 0), XYPair<int>(7, 5)))
@@ -55,7 +56,8 @@ TEST(RestoreDrawingObject, ReversedRectangleSavesFromItsTopLeft) {
 TEST(RestoreDrawingObject, SavesThirtyTwoBitsOnAThirtyTwoBitDevice) {
     TestCanvas target(4, 4, 0);
     RestoreDrawingObject restore;
-    restore.Save(&target.canvas, ViewRectangle(XYPair<int>(0, 0), XYPair<int>(2, 2)));
+    ASSERT_TRUE(restore.Save(&target.canvas, ViewRectangle(XYPair<int>(0, 0), XYPair<int>(2, 2)))
+                    .IsSuccess());
     EXPECT_EQ(restore.GetSaved().BitCount(), 32);
 }
 
@@ -70,7 +72,8 @@ TEST(RestoreDrawingObject, RestoreWithNothingSavedSucceedsWithoutDrawing) {
 TEST(RestoreDrawingObject, RestoreAwayFromTheSavedBoxDrawsNothing) {
     TestCanvas target(8, 8, RGB(5, 6, 7));
     RestoreDrawingObject restore;
-    restore.Save(&target.canvas, ViewRectangle(XYPair<int>(0, 0), XYPair<int>(2, 2)));
+    ASSERT_TRUE(restore.Save(&target.canvas, ViewRectangle(XYPair<int>(0, 0), XYPair<int>(2, 2)))
+                    .IsSuccess());
     target.SetPixelAt(0, 0, 0);
     EXPECT_TRUE(restore.Restore(&target.canvas, ViewRectangle(XYPair<int>(5, 5), XYPair<int>(7, 7)))
                     .IsSuccess());
@@ -95,7 +98,7 @@ TEST(RestoreDrawingObject, FailedTransferIsADrawingFailure) {
     TestCanvas target(4, 4, RGB(5, 6, 7));
     RestoreDrawingObject restore;
     const ViewRectangle box(XYPair<int>(0, 0), XYPair<int>(2, 2));
-    restore.Save(&target.canvas, box);
+    ASSERT_TRUE(restore.Save(&target.canvas, box).IsSuccess());
     // A surface whose device context is gone: the transfer fails with a system error.
     HDC stale = CreateCompatibleDC(nullptr);
     DeleteDC(stale);
@@ -105,11 +108,36 @@ TEST(RestoreDrawingObject, FailedTransferIsADrawingFailure) {
     EXPECT_EQ(restore.Restore(&target.canvas, box).Code(), DrawingFailed);
 }
 
+TEST(RestoreDrawingObject, SaveWithoutADeviceContextFailsAndKeepsNothing) {
+    TestCanvas target(4, 4, RGB(5, 6, 7));
+    RestoreDrawingObject restore;
+    const ViewRectangle box(XYPair<int>(0, 0), XYPair<int>(2, 2));
+    ASSERT_TRUE(restore.Save(&target.canvas, box).IsSuccess());
+    ASSERT_NE(restore.GetSaved().Bits(), nullptr);
+    HDC stale = CreateCompatibleDC(nullptr);
+    DeleteDC(stale);
+    struct Case {
+        const char* name;
+        HDC dc;
+    };
+    for (const Case& c : {Case{"none", nullptr}, Case{"deleted", stale}}) {
+        SCOPED_TRACE(c.name);
+        auto broken = std::make_shared<DrawingSurface>(4, 4);
+        HDC dc = c.dc;
+        broken->SetDC(dc);
+        ASSERT_TRUE(target.canvas.SetSurface(broken).IsSuccess());
+        EXPECT_EQ(restore.Save(&target.canvas, box).Code(), DrawingFailed);
+        EXPECT_EQ(restore.GetSaved().Bits(), nullptr);
+        // Nothing to put back.
+        EXPECT_TRUE(restore.Restore(&target.canvas, box).IsSuccess());
+    }
+}
+
 TEST(RestoreDrawingObject, WithoutASurfaceNothingHappens) {
     Canvas canvas;
     RestoreDrawingObject restore;
     const ViewRectangle box(XYPair<int>(0, 0), XYPair<int>(2, 2));
-    restore.Save(&canvas, box);
+    EXPECT_TRUE(restore.Save(&canvas, box).IsSuccess());
     EXPECT_EQ(restore.GetSaved().Bits(), nullptr);
     EXPECT_TRUE(restore.Restore(&canvas, box).IsSuccess());
 }

@@ -66,12 +66,16 @@ TEST(SmartMap, EntriesFillTheRegistryAndTheLastOneDeletesIt) {
         EXPECT_EQ(FindLocked(TestKey::Three), &CreateC);
         EXPECT_EQ(FindLocked(TestKey::None), nullptr);
 
-        // A temporary entry for a registered key leaves one pair, now at the end.
-        { TestEntry forced(TestKey::Three, &CreateC); }
+        // A forced registration moves the key's one pair to the end.
+        RenewSmartMapRegistration<TestKey, Creator, TestFactoryMap>(TestKey::Three, &CreateC);
         TestFactoryMap* map = SmartRegistry<TestFactoryMap>::Instance();
         EXPECT_EQ(map->Size(), 3u);
         EXPECT_EQ(map->KeyAt(2), TestKey::Three);
         EXPECT_EQ(FindLocked(TestKey::Three), &CreateC);
+        // An unregistered key stays unregistered.
+        RenewSmartMapRegistration<TestKey, Creator, TestFactoryMap>(static_cast<TestKey>(9),
+                                                                    &CreateA);
+        EXPECT_EQ(map->Size(), 3u);
     }
     EXPECT_EQ(SmartRegistry<TestFactoryMap>::Instance(), nullptr);
     {
@@ -80,6 +84,41 @@ TEST(SmartMap, EntriesFillTheRegistryAndTheLastOneDeletesIt) {
         EXPECT_EQ(SmartRegistry<TestFactoryMap>::Instance()->Size(), 1u);
     }
     EXPECT_EQ(SmartRegistry<TestFactoryMap>::Instance(), nullptr);
+}
+
+TEST(SmartMap, AnEntryTakesOutItsOwnPair) {
+    TestEntry first(TestKey::Three, &CreateA);
+    {
+        TestEntry second(TestKey::Three, &CreateB);
+        EXPECT_EQ(FindLocked(TestKey::Three), &CreateA);
+    }
+    EXPECT_EQ(FindLocked(TestKey::Three), &CreateA);
+    auto older = std::make_unique<TestEntry>(TestKey::Two, &CreateA);
+    TestEntry newer(TestKey::Two, &CreateB);
+    older.reset();
+    EXPECT_EQ(FindLocked(TestKey::Two), &CreateB);
+    EXPECT_EQ(SmartRegistry<TestFactoryMap>::Instance()->Size(), 2u);
+}
+
+// A container type whose lock the test breaks.
+class BrokenLockMap : public SmartMap<TestKey, Creator> {};
+
+TEST(SmartMap, ALockNotHadGivesNoMap) {
+    BrokenLockMap map;
+    SmartRegistry<BrokenLockMap>::Instance() = &map;
+    {
+        SmartRegistryLock<BrokenLockMap> lock;
+        EXPECT_TRUE(lock.Held());
+        EXPECT_EQ(lock.Map(), &map);
+    }
+    SmartRegistry<BrokenLockMap>::Lock().Close(); // every wait on it fails from now on
+    {
+        SmartRegistryLock<BrokenLockMap> lock;
+        EXPECT_FALSE(lock.Held());
+        EXPECT_EQ(lock.Map(), nullptr);
+        EXPECT_EQ(lock.MapToFill(), nullptr);
+    }
+    SmartRegistry<BrokenLockMap>::Instance() = nullptr;
 }
 
 TEST(SmartMap, LookupsAndRegistrationsRunConcurrently) {

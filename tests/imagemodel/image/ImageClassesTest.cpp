@@ -490,7 +490,7 @@ TEST_F(ImageClassesTest, OrthoImageSavedAndReopenedKeepsItsGeoreferenceAndGrid) 
 
     // An emptied grid loses its trailer.
     image.GetOrthoImageData().GetElevationGrid().Reset();
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     EXPECT_EQ(image.GetTrailers().FindFirst(QVTTrailer::Types::ElevationTrailerIdentity), nullptr);
 }
 
@@ -532,4 +532,30 @@ TEST_F(ImageClassesTest, ObliqueImageSavesAnElevationGridItCannotUseAsItWasRead)
         ASSERT_EQ(kept->Grid().GetCols(), c.columns);
         EXPECT_TRUE(std::equal(c.values.begin(), c.values.end(), kept->Grid().GetData()));
     }
+}
+
+// A mesh marked in use but never given depths cannot be written so that it reads back: the
+// save fails after the pixels were encoded, and the stream keeps what it held.
+TEST_F(ImageClassesTest, SaveOfAMeshWithoutDepthsFailsAndLeavesTheStreamAsItWas) {
+    ImageFileBuilder builder;
+    builder.Pixels(ImageTypeJPEG, Width, Height)
+        .Add(*imagefiletest::MakeFacts(3, Width, Height))
+        .Add(*CameraTrailer(Camera()))
+        .ShortCap(0, 191, 101);
+    QuorvImage image(system);
+    ASSERT_TRUE(
+        image.InitializeFromFileDefault(Write(builder, "mesh.kvq"), coordSysInterface, indirect)
+            .IsSuccess());
+    QuorvImageData& model = image.GetQuorvImageData();
+    model.SetFlags(model.GetFlags() | QuorvImageData::GroundPlaneFlag);
+
+    const imagefiletest::Bytes before(3000, 0x5A);
+    QuorIO::QuorMemory stream;
+    std::uint32_t count = static_cast<std::uint32_t>(before.size());
+    ASSERT_TRUE(stream.WriteValue(before.data(), count).IsSuccess());
+    ASSERT_TRUE(stream.Seek(QuorIO::SeekBegin, 0).IsSuccess());
+    const ReturnStatusPoolPtr status = image.Save(stream, false, false);
+    ASSERT_EQ(status.Code(), 22006);
+    EXPECT_FALSE(status->inner.IsSuccess());
+    EXPECT_EQ(imagefiletest::StreamBytes(stream), before);
 }

@@ -268,7 +268,7 @@ TEST_F(ImageSavingTest, PreparingFillsTheFactsFromTheImage) {
     passedOver->flags = 0x200 | 0x1000;
     passedOver->format = 77;
     image.GetTrailers().Add(passedOver);
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
 
     ASSERT_EQ(image.GetTrailers().Count(), 3u);
     EXPECT_EQ(passedOver->format, 77u);
@@ -294,7 +294,7 @@ TEST_F(ImageSavingTest, PreparingRewritesTheWorldFileBitsAndKeepsTheOthers) {
     facts->flags = 0x4000 | 0x100 | 0x07;
     image.GetTrailers().Add(facts);
     image.SetWorldFile(false, 1);
-    image.PrepareTrailersForSave(false);
+    EXPECT_TRUE(image.PrepareTrailersForSave(false).IsSuccess());
     EXPECT_EQ(facts->flags, 0x4001u);
     EXPECT_EQ(facts->format, 3u); // format 0 is stored as JPEG
 }
@@ -302,7 +302,7 @@ TEST_F(ImageSavingTest, PreparingRewritesTheWorldFileBitsAndKeepsTheOthers) {
 TEST_F(ImageSavingTest, PreparingLeavesATrailersOwnThumbnailUntouched) {
     SavingImage image;
     Attach(image, ImageTypeJPEG, 3, 64, 48);
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     const Bytes saved = SaveToBytes(image);
     SavingImage reopened;
     ASSERT_TRUE(
@@ -312,7 +312,7 @@ TEST_F(ImageSavingTest, PreparingLeavesATrailersOwnThumbnailUntouched) {
     const auto own = holder->GetThumbnail();
     ASSERT_EQ(reopened.GetThumbnail(), own);
     const BYTE* pixels = own->Bits();
-    reopened.PrepareTrailersForSave(true);
+    EXPECT_TRUE(reopened.PrepareTrailersForSave(true).IsSuccess());
     EXPECT_EQ(ThumbnailHolder(reopened), holder);
     EXPECT_EQ(holder->GetThumbnail(), own);
     EXPECT_EQ(reopened.GetThumbnail(), own);
@@ -324,7 +324,7 @@ TEST_F(ImageSavingTest, PreparingGivesTheImageTheTrailersThumbnail) {
     Attach(image, ImageTypeJPEG, 3, 64, 48);
     auto holder = imagefiletest::MakeThumbnailTrailer(20, 12);
     image.GetTrailers().Add(holder);
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     ASSERT_NE(image.GetThumbnail(), nullptr);
     EXPECT_NE(image.GetThumbnail(), holder->GetThumbnail());
     EXPECT_EQ(image.GetThumbnail()->Bits(), holder->GetThumbnail()->Bits());
@@ -338,7 +338,7 @@ TEST_F(ImageSavingTest, PreparingPutsTheImagesThumbnailIntoTheTrailer) {
     held->Assign(imagefiletest::GradientBitmap(30, 20));
     image.HoldThumbnail(held);
     image.GetTrailers().Add(imagefiletest::MakeThumbnailTrailer(5, 5));
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     auto holder = ThumbnailHolder(image);
     EXPECT_EQ(holder->GetThumbnail()->Width(), 30);
     EXPECT_EQ(holder->GetThumbnail()->Bits(), held->Bits());
@@ -348,7 +348,7 @@ TEST_F(ImageSavingTest, PreparingPutsTheImagesThumbnailIntoTheTrailer) {
 TEST_F(ImageSavingTest, PreparingMakesAThumbnailWhenThereIsNone) {
     SavingImage image;
     Attach(image, ImageTypeJPEG, 3, 1000, 800);
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     ASSERT_NE(image.GetThumbnail(), nullptr);
     EXPECT_EQ(image.GetThumbnail()->Width(), 111);
     EXPECT_EQ(image.GetThumbnail()->Height(), 88);
@@ -379,7 +379,7 @@ TEST_F(ImageSavingTest, SavedFileReopensWithTheSameFactsThumbnailAndMetaData) {
         image.SetKind(ImageKindOblique);
         auto metaData = EveryByteMetaData();
         image.GetTrailers().Add(metaData);
-        image.PrepareTrailersForSave(true);
+        EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
         const Bytes saved = SaveToBytes(image);
 
         const CapTail cap = TailOf(saved);
@@ -415,7 +415,7 @@ TEST_F(ImageSavingTest, JpegTwoThousandIsStoredAs8AndEncodedAsJpegTwoThousand) {
         SCOPED_TRACE(format);
         SavingImage image;
         Attach(image, ImageTypeJPEG2000, format, 48, 32);
-        image.PrepareTrailersForSave(true);
+        EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
         EXPECT_EQ(FirstFacts(image)->format, 8u);
         Bytes saved = SaveToBytes(image);
         SavingImage reopened;
@@ -432,7 +432,7 @@ TEST_F(ImageSavingTest, JpegTwoThousandIsStoredAs8AndEncodedAsJpegTwoThousand) {
 TEST_F(ImageSavingTest, PixelsOnlyWritesTheEncodedImageAlone) {
     SavingImage image;
     Attach(image, ImageTypeBMP, 6, 20, 10);
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     Bytes saved = SaveToBytes(image, false, true);
     ASSERT_GE(saved.size(), 2u);
     EXPECT_EQ(saved[0], 'B');
@@ -450,7 +450,7 @@ TEST_F(ImageSavingTest, IndirectSaveWritesNoPixelsAndKeepsTheIndirectMark) {
     Attach(image, ImageTypeJPEG, 3, 64, 48);
     image.SetKind(ImageKindOrtho);
     image.GetTrailers().GetFileCap().flags = 0x8; // a tiled mark does not survive
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     Bytes saved = SaveToBytes(image, true, false);
     ASSERT_GE(saved.size(), 8u);
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 8), Bytes(8, 0)); // the terminator first
@@ -472,7 +472,7 @@ TEST_F(ImageSavingTest, DirectSaveOfAnIndirectImageClearsTheMark) {
     SavingImage image;
     Attach(image, ImageTypeJPEG, 3, 32, 32);
     image.GetTrailers().SetIndirect(true);
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     EXPECT_EQ(TailOf(SaveToBytes(image)).flags, 0u);
     // Pixels only and indirect writes the pixels, then the chain without the mark.
     image.GetTrailers().SetIndirect(true);
@@ -491,7 +491,7 @@ TEST_F(ImageSavingTest, StreamEndsRightAfterWhatWasSaved) {
             SCOPED_TRACE(std::to_string(format) + (pixelsOnly ? " pixels only" : ""));
             SavingImage image;
             Attach(image, type, format, 16, 8);
-            image.PrepareTrailersForSave(true);
+            EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
             const Bytes expected = SaveToBytes(image, false, pixelsOnly);
 
             QuorIO::QuorMemory stream;
@@ -511,7 +511,7 @@ TEST_F(ImageSavingTest, StreamEndsRightAfterWhatWasSaved) {
 TEST_F(ImageSavingTest, FailingWritesAreWrappedIn22006) {
     SavingImage image;
     Attach(image, ImageTypeJPEG, 3, 16, 16);
-    image.PrepareTrailersForSave(true);
+    EXPECT_TRUE(image.PrepareTrailersForSave(true).IsSuccess());
     Bytes storage(64, 0);
     for (bool indirectSave : {false, true}) {
         SCOPED_TRACE(indirectSave);

@@ -1,4 +1,5 @@
 #include "imagemodel/trailers/GroundPlaneTrailer.h"
+#include "foundation/io/QuorMemory.h"
 #include "imagemodel/trailers/TrailerCollection.h"
 #include "imagemodel/trailers/TrailerIO.h"
 #include "tests/support/ImageFileBuilder.h"
@@ -125,12 +126,33 @@ TEST(GroundPlaneTrailerTest, UnusableCountsFailWith20026BeforeAllocating) {
     }
 }
 
-TEST(GroundPlaneTrailerTest, BlockWrittenWithoutDataFailsWith20026) {
-    GroundPlaneTrailer empty;
-    const Bytes bytes = imagefiletest::TrailerData(empty);
-    EXPECT_EQ(bytes.size(), 16u);
-    GroundPlaneTrailer read;
-    EXPECT_EQ(ReadBlock(read, bytes).Code(), 20026);
+TEST(GroundPlaneTrailerTest, WhatReadWouldRefuseIsNotWrittenAndFailsWith20026) {
+    struct Case {
+        const char* name;
+        std::int32_t rows;
+        std::int32_t columns;
+        bool depths;
+    };
+    const Case cases[] = {
+        {"new trailer", 0, 0, false},
+        {"counts without depths", 2, 3, false},
+        {"zero rows", 0, 3, true},
+        {"negative columns", 2, -3, true},
+        {"byte count beyond 32 bits", 0x10000, 0x2000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroundPlaneTrailer trailer;
+        trailer.numberOfRows = c.rows;
+        trailer.numberOfColumns = c.columns;
+        if (c.depths)
+            trailer.groundPlaneData.reset(new double[6]{});
+        QuorIO::QuorMemory stream;
+        EXPECT_EQ(trailer.Write(stream).Code(), 20026);
+        std::uint32_t size = 1;
+        ASSERT_TRUE(stream.GetSize(size).IsSuccess());
+        EXPECT_EQ(size, 0u);
+    }
 }
 
 TEST(GroundPlaneTrailerTest, DepthsBeyondWhatIsLeftOfTheStreamFailWith20026WhenTheSizeIsUnknown) {

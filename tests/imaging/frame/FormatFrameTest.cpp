@@ -1,9 +1,9 @@
 #include "tests/support/FormatTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+#include "imaging/bmp/BMPMessages.h"
 #include "imaging/frame/FormatModule.h"
 #include "imaging/pool/ThreadRunInfo.h"
-#include "imaging/bmp/BMPMessages.h"
 #include "platform/kernel.h"
 
 #include <gtest/gtest.h>
@@ -197,9 +197,19 @@ TEST(FormatFrameTest, WorkerProcedureRefusesWhatIsNotItsOwn) {
 TEST(FormatFrameTest, JobFinishedIgnoresASynchronousLoader) {
     using Format = FakeFormat<109>;
     Format::Fresh();
-    QVTImaging::FormatLoader<Format> loader;
-    QVTImaging::FormatFrame<Format>::OnJobFinished(&loader);
+    TempFolder folder;
+    folder.WriteFile("image.fake", "pixels");
+    // On the heap, so a write meant for an asynchronous loader's job state lands outside it.
+    auto loader = std::make_unique<QVTImaging::FormatLoader<Format>>();
+    ASSERT_TRUE(loader->Initialize(folder.Wide("image.fake")).IsSuccess());
+    QVTImaging::FormatFrame<Format>::OnJobFinished(loader.get());
     QVTImaging::FormatFrame<Format>::OnJobFinished(nullptr);
+    EXPECT_EQ(loader->GetPath(), folder.Wide("image.fake"));
+    std::shared_ptr<BITMAPINFO> header;
+    PixelBuffer bits;
+    ASSERT_TRUE(loader->Load(header, bits).IsSuccess());
+    EXPECT_NE(header, nullptr);
+    EXPECT_NE(bits.get(), nullptr);
 }
 
 TEST(FormatFrameTest, CompletionArgumentsHandOutTheWholeStatusEachTime) {

@@ -45,6 +45,19 @@ TEST(ImageLoaderFactory, MakesNothingForNoneOrUnknownKeys) {
     EXPECT_FALSE(CreateImageLoader(static_cast<ImageTypes>(-1)));
 }
 
+// A creator that makes its loader through the registry again.
+std::shared_ptr<ImageLoader> CreateThroughTheRegistry() {
+    return CreateImageLoader(ImageTypeBMP);
+}
+
+TEST(ImageLoaderFactory, ACreatorMayUseTheRegistry) {
+    const auto key = static_cast<ImageTypes>(7);
+    ImageLoaderFactoryEntry entry(key, &CreateThroughTheRegistry);
+    std::shared_ptr<ImageLoader> loader = CreateImageLoader(key);
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->GetImageType(), ImageTypeBMP);
+}
+
 TEST(ImageLoaderFactory, StartUpRegistrationKeepsOnePairPerKey) {
     RegisterAtStartUp();
     RegisterAtStartUp(); // repeating the sequence changes nothing

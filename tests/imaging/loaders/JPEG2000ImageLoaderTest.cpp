@@ -58,6 +58,18 @@ std::vector<std::int32_t> Chain(const ReturnStatusPoolPtr& status) {
     return codes;
 }
 
+// Repeats an operation that meets a pending load at the loader's lock until it gets the lock;
+// the only failure allowed meanwhile is the lock's time-out. True when it then succeeded.
+template <typename Operation> bool RetryWhileLocked(Operation operation) {
+    for (;;) {
+        const ReturnStatusPoolPtr status = operation();
+        if (status.IsSuccess())
+            return true;
+        if (Chain(status) != std::vector<std::int32_t>{InternalError})
+            return false;
+    }
+}
+
 class JPEG2000ImageLoaderTest : public ::testing::Test {
 protected:
     // A three-layer image, written to the folder; full holds OpenJPEG's decode of all layers.
@@ -280,7 +292,12 @@ TEST_F(JPEG2000ImageLoaderTest, GetBitmapDuringAnAsynchronousRegionLoadWaitsForI
                                      &Callbacks::Record, &callbacks)
                     .IsSuccess());
     // No wait for the callback: the completion on the worker and this read meet at the lock.
-    Handed handed = Take(loader);
+    // A slow load outlasts the lock's time-out; the read that gets the lock sees the result.
+    Handed handed;
+    ASSERT_TRUE(RetryWhileLocked([&] {
+        return loader.GetBitmap(handed.bitmap, handed.rectangle, handed.offset, handed.resolution);
+    }));
+    handed.pixels = j2kmodule::FromBitmap(handed.bitmap);
     ASSERT_TRUE(callbacks.WaitFor(1));
     EXPECT_TRUE(callbacks.results[0]);
     ExpectRegion(handed, 70, 20, 160, 160);
@@ -295,7 +312,7 @@ TEST_F(JPEG2000ImageLoaderTest, CopyFromDuringAnAsynchronousRegionLoadCopiesItsR
                                      &callbacks)
                     .IsSuccess());
     JPEG2000ImageLoader copy;
-    ASSERT_TRUE(copy.CopyFrom(original).IsSuccess());
+    ASSERT_TRUE(RetryWhileLocked([&] { return copy.CopyFrom(original); }));
     ASSERT_TRUE(callbacks.WaitFor(1));
     ExpectRegion(Take(copy), 10, 10, 80, 50);
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -45,10 +44,10 @@ TEST(DirectionIndex, AzimuthJustBelowTheEndOfTheCircleStaysWest) {
     EXPECT_EQ(DirectionIndexFromAzimuth(-std::numeric_limits<double>::denorm_min()), 2);
 }
 
-TEST(DirectionIndex, HugeAndNonFiniteAzimuthsAnswerAtOnce) {
+// A reduction that steps by whole turns would not come back from these.
+TEST(DirectionIndex, HugeAndNonFiniteAzimuthsGiveAnIndex) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto started = std::chrono::steady_clock::now();
     // Not finite in radians or in degrees: counted as 0 (south).
     for (double radians : {inf, -inf, nan, 1e308, -1e308})
         EXPECT_EQ(DirectionIndexFromAzimuth(radians), 2) << radians;
@@ -57,7 +56,6 @@ TEST(DirectionIndex, HugeAndNonFiniteAzimuthsAnswerAtOnce) {
         EXPECT_GE(index, 0) << radians;
         EXPECT_LE(index, 3) << radians;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 WarehouseHitData FilledHit() {

@@ -246,6 +246,27 @@ TEST_F(MetaDataFileTest, NestingStopsAtTheDepthCap) {
     EXPECT_EQ(deepest, MetaDataFile::MaxChainDepth);
 }
 
+TEST_F(MetaDataFileTest, AFileReachedByManyLinksIsSearchedOnce) {
+    // Each file links twice to the next, once by another spelling of its path: searched once
+    // each, the last file's hit would otherwise come out 2^(files-1) times.
+    const int files = 10;
+    std::string relative = "top/";
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "I" + std::to_string(i) + ".kvq";
+        IndexFile file;
+        file.records = {Covering(name), LinkHere("d\\index.dat"), LinkHere("d\\..\\d\\index.dat")};
+        Write(relative + "index.dat", file);
+        expected.emplace_back(name.begin(), name.end());
+        relative += "d/";
+    }
+    ASSERT_TRUE(OpenTop().IsSuccess());
+    EXPECT_EQ(SearchNames(), expected);
+    // A second search enters every file again.
+    ASSERT_TRUE(OpenTop().IsSuccess());
+    EXPECT_EQ(SearchNames(), expected);
+}
+
 TEST_F(MetaDataFileTest, BoxQueriesTestContainmentOrOverlap) {
     IndexFile top;
     top.records = {Covering("A.kvq"), Elsewhere("X.kvq")};
