@@ -34,11 +34,11 @@ const std::wstring& SamplePath() {
     static const std::wstring path = [] {
         char pattern[] = "/tmp/bench_control_XXXXXX";
         const char* folder = mkdtemp(pattern);
-        sampleimages::SampleSpec spec;
+        sampleimages::SampleRequest spec;
         spec.name = L"large";
         spec.width = kImageWidth;
         spec.height = kImageHeight;
-        sampleimages::OrthoSpec ortho;
+        sampleimages::OrthoSetup ortho;
         ortho.pixelSize = 0.02;
         spec.model = ortho;
         sampleimages::SampleResult result;

@@ -51,7 +51,7 @@ struct BenchControl {
 
 struct Scene {
     Scene() {
-        sampleimages::CameraSpec camera;
+        sampleimages::CameraSetup camera;
         imageData = std::make_shared<QuorvImageData>(
             sampleimages::BuildCameraModel(camera, kWidth, kHeight, ground));
         viewInfo = std::make_shared<ScrollingViewInfo>(XYPair<unsigned>(kWidth, kHeight),

@@ -68,9 +68,9 @@ inline std::ostream& operator<<(std::ostream& out, const EventValue& event) {
 }
 
 // An oblique sample of the size: the scene's default camera, pixels in the file (JPEG).
-inline sampleimages::SampleSpec ObliqueSample(const std::wstring& name, std::uint32_t width,
+inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::uint32_t width,
                                               std::uint32_t height) {
-    sampleimages::SampleSpec spec;
+    sampleimages::SampleRequest spec;
     spec.name = name;
     spec.width = width;
     spec.height = height;
@@ -103,7 +103,7 @@ public:
     HWND Window() const { return window; }
 
     // Writes a sample into the test's folder; its path in result.imagePath.
-    sampleimages::SampleResult Write(const sampleimages::SampleSpec& spec) {
+    sampleimages::SampleResult Write(const sampleimages::SampleRequest& spec) {
         sampleimages::SampleResult result;
         EXPECT_TRUE(sampleimages::WriteSample(spec, folder.Wide(""), result).IsSuccess());
         return result;

@@ -136,15 +136,15 @@ enum Member : DISPID {
 
 bool WriteSamples(const std::wstring& folder, sampleimages::SampleResult& oblique,
                   sampleimages::SampleResult& ortho) {
-    sampleimages::SampleSpec obliqueSpec;
-    obliqueSpec.name = L"oblique";
-    obliqueSpec.width = 1200;
-    obliqueSpec.height = 900;
-    sampleimages::SampleSpec orthoSpec = obliqueSpec;
-    orthoSpec.name = L"ortho";
-    orthoSpec.model = sampleimages::OrthoSpec{};
-    return sampleimages::WriteSample(obliqueSpec, folder, oblique).IsSuccess() &&
-           sampleimages::WriteSample(orthoSpec, folder, ortho).IsSuccess();
+    sampleimages::SampleRequest obliqueRequest;
+    obliqueRequest.name = L"oblique";
+    obliqueRequest.width = 1200;
+    obliqueRequest.height = 900;
+    sampleimages::SampleRequest orthoRequest = obliqueRequest;
+    orthoRequest.name = L"ortho";
+    orthoRequest.model = sampleimages::OrthoSetup{};
+    return sampleimages::WriteSample(obliqueRequest, folder, oblique).IsSuccess() &&
+           sampleimages::WriteSample(orthoRequest, folder, ortho).IsSuccess();
 }
 
 int Run(const std::string& out) {

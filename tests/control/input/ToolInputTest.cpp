@@ -33,9 +33,9 @@ double Degrees(double radians) {
 class ToolInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sampleimages::SampleSpec spec;
+        sampleimages::SampleRequest spec;
         spec.name = L"ortho";
-        spec.model = sampleimages::OrthoSpec{0.5, {5.0, 5.0}};
+        spec.model = sampleimages::OrthoSetup{0.5, {5.0, 5.0}};
         sample = viewer.Write(spec);
     }
     void LoadSample() {

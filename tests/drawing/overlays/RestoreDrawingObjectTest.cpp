@@ -85,7 +85,7 @@ TEST(RestoreDrawingObject, DiscardedPixelsAreNotPutBack) {
     RestoreDrawingObject restore;
     const ViewRectangle box(XYPair<int>(0, 0), XYPair<int>(2, 2));
     EXPECT_FALSE(restore.HasSaved());
-    restore.Save(&target.canvas, box);
+    ASSERT_TRUE(restore.Save(&target.canvas, box).IsSuccess());
     EXPECT_TRUE(restore.HasSaved());
     restore.Discard();
     EXPECT_FALSE(restore.HasSaved());

@@ -88,7 +88,7 @@ protected:
         ReleaseDC(control.window, dc);
         ValidateRect(control.window, nullptr);
 
-        sampleimages::OrthoSpec spec;
+        sampleimages::OrthoSetup spec;
         spec.pixelSize = 0.5;
         imageData = std::make_shared<QuorvantelInternalUseOnlyTypes::OrthoImageData>(
             sampleimages::BuildOrthoModel(spec, Width, Height, scene));
