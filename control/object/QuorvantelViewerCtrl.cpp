@@ -76,6 +76,11 @@ void CQuorvantelViewerCtrl::DoPropExchange(CPropExchange* exchange) {
     COleControl::DoPropExchange(exchange);
     if (version != PropertyVersion)
         return;
+    // Saving writes where the bars are now; before the window exists, the values loaded.
+    if (!exchange->IsLoading() && GetSafeHwnd() != nullptr) {
+        ScrollPosX = GetScrollPos(GetSafeHwnd(), SB_HORZ);
+        ScrollPosY = GetScrollPos(GetSafeHwnd(), SB_VERT);
+    }
     PX_Long(exchange, L"ScrollPosX", ScrollPosX, 0);
     PX_Long(exchange, L"ScrollPosY", ScrollPosY, 0);
     PX_String(exchange, L"ImagePath", ImagePath);

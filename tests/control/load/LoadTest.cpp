@@ -188,6 +188,11 @@ TEST(Load, PropertyBagRestoresThePathAndTheClampedScrollPosition) {
     ASSERT_NE(persist, nullptr);
     ASSERT_EQ(persist->Save(&bag, TRUE, TRUE), S_OK);
     persist->Release();
+    // The bag holds where the bars are now, not the values read at load time.
+    ASSERT_NE(bag.Find(L"ScrollPosX"), nullptr);
+    ASSERT_NE(bag.Find(L"ScrollPosY"), nullptr);
+    EXPECT_EQ(bag.Find(L"ScrollPosX")->lVal, 100);
+    EXPECT_EQ(bag.Find(L"ScrollPosY")->lVal, 400);
 
     struct Case {
         LONG x;
