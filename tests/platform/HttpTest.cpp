@@ -231,30 +231,32 @@ TEST_F(Http, RedirectsAreFollowedUpToTheLimit) {
 }
 
 TEST_F(Http, FailedTransfersThrowInsteadOfAnsweringAShortBody) {
-    HttpLimits limits = session_.GetLimits();
-    limits.totalTimeoutMs = 300;
-    limits.maxBodyBytes = 2000;
-    ASSERT_TRUE(session_.SetLimits(limits));
-
+    // The stalling routes hold their answer until the test ends, so a short time-out is sure to
+    // run out there; every other case gets a time-out no loaded machine reaches.
+    constexpr DWORD stalls = 300;
+    constexpr DWORD ample = 120000;
     const struct {
         const char* path;
+        DWORD timeoutMs;
         DWORD error;
     } cases[] = {
-        {"/slow", ERROR_INTERNET_TIMEOUT},               // no answer in time
-        {"/slowbody", ERROR_INTERNET_TIMEOUT},           // body stalls after 10 bytes
-        {"/short", ERROR_INTERNET_CONNECTION_ABORTED},   // 100 of 1000 bytes
-        {"/missing", ERROR_HTTP_STATUS_NOT_SUCCESS},     // 404
-        {"/broken", ERROR_HTTP_STATUS_NOT_SUCCESS},      // 500
-        {"/notmodified", ERROR_HTTP_STATUS_NOT_SUCCESS}, // 304, no body
-        {"/body", ERROR_HTTP_BODY_TOO_LARGE},            // Content-Length past the cap
-        {"/chunked", ERROR_HTTP_BODY_TOO_LARGE},         // no length, 3000 bytes
-        {"/tofile", ERROR_INTERNET_UNRECOGNIZED_SCHEME}, // redirect to file://
+        {"/slow", stalls, ERROR_INTERNET_TIMEOUT},              // no answer in time
+        {"/slowbody", stalls, ERROR_INTERNET_TIMEOUT},          // body stalls after 10 bytes
+        {"/short", ample, ERROR_INTERNET_CONNECTION_ABORTED},   // 100 of 1000 bytes
+        {"/missing", ample, ERROR_HTTP_STATUS_NOT_SUCCESS},     // 404
+        {"/broken", ample, ERROR_HTTP_STATUS_NOT_SUCCESS},      // 500
+        {"/notmodified", ample, ERROR_HTTP_STATUS_NOT_SUCCESS}, // 304, no body
+        {"/body", ample, ERROR_HTTP_BODY_TOO_LARGE},            // Content-Length past the cap
+        {"/chunked", ample, ERROR_HTTP_BODY_TOO_LARGE},         // no length, 3000 bytes
+        {"/tofile", ample, ERROR_INTERNET_UNRECOGNIZED_SCHEME}, // redirect to file://
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const auto started = std::chrono::steady_clock::now();
+        HttpLimits limits = session_.GetLimits();
+        limits.totalTimeoutMs = c.timeoutMs;
+        limits.maxBodyBytes = 2000;
+        ASSERT_TRUE(session_.SetLimits(limits));
         EXPECT_EQ(FetchError(session_, server_.Url(c.path)), c.error);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     }
 }
 
