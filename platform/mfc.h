@@ -391,6 +391,9 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     // Destroys the window; nothing happens without one.
     void DestroyControlWindow();
+    // The container places the window: position and visible part, in the parent's client
+    // coordinates. The base moves the window to the position.
+    virtual BOOL OnSetObjectRects(const RECT* position, const RECT* clip);
 
 protected:
     // The window procedure of the control's window: WM_CREATE, WM_PAINT (OnDraw with the client
@@ -409,6 +412,11 @@ protected:
     virtual bool QueryInterfaceMap(REFIID, void**) { return false; }
     // Runs before every handler of the dispatch table.
     virtual void OnDispatchEntry(const DispatchEntry&, bool /*put*/) {}
+
+    // The position rectangle the container gave last.
+    RECT m_rcPos{0, 0, 0, 0};
+    // The window offset of the last placement.
+    POINT windowOffset{0, 0};
 
 private:
     class EventConnection : public IConnectionPoint {

@@ -91,6 +91,7 @@ public:
     ~CQuorvantelViewerCtrl() override;
 
     // ---- Framework hooks (object/)
+    BOOL OnSetObjectRects(const RECT* position, const RECT* clip) override;
     void DoPropExchange(CPropExchange* exchange) override;
     void OnResetState() override;
     DWORD GetControlFlags() const override;

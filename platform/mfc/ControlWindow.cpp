@@ -38,6 +38,16 @@ HWND COleControl::CreateControlWindow(HWND parent) {
     return made != nullptr ? m_hWnd : nullptr;
 }
 
+BOOL COleControl::OnSetObjectRects(const RECT* position, const RECT* /*clip*/) {
+    if (position == nullptr)
+        return FALSE;
+    m_rcPos = *position;
+    if (m_hWnd != nullptr)
+        MoveWindow(m_hWnd, position->left, position->top, position->right - position->left,
+                   position->bottom - position->top, TRUE);
+    return TRUE;
+}
+
 void COleControl::DestroyControlWindow() {
     const HWND window = m_hWnd;
     if (window == nullptr)
