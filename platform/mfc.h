@@ -241,6 +241,8 @@ public:
 
 private:
     HRESULT ConvertArgument(const VARIANT& source, VARTYPE type, VARIANT& converted, bool& owned);
+    // Takes a scalar value (nothing to free) as the result.
+    void Return(const VARIANT& value);
 
     const DispatchEntry& entry;
     bool put;

@@ -1,7 +1,7 @@
 // The headless container: host window, pump, input synthesis and snapshots.
 #include "host/headless/HeadlessHost.h"
 
-#include "host/headless/internal/PngFile.h"
+#include "host/headless/PngFile.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // PNG output over libpng's simplified write interface.
-#include "host/headless/internal/PngFile.h"
+#include "host/headless/PngFile.h"
 
 #include <png.h>
 

@@ -136,40 +136,33 @@ std::span<const double> DispatchCall::R8Array(std::size_t index) const {
     return {static_cast<const double*>(value.parray->pvData), value.parray->bound.cElements};
 }
 
-void DispatchCall::ReturnI2(SHORT value) {
+void DispatchCall::Return(const VARIANT& value) {
     VariantClear(&result);
-    result.vt = VT_I2;
-    result.iVal = value;
+    result = value;
+}
+
+void DispatchCall::ReturnI2(SHORT value) {
+    Return(ScopedVariant::I2(value));
 }
 
 void DispatchCall::ReturnI4(LONG value) {
-    VariantClear(&result);
-    result.vt = VT_I4;
-    result.lVal = value;
+    Return(ScopedVariant::I4(value));
 }
 
 void DispatchCall::ReturnUI4(ULONG value) {
-    VariantClear(&result);
-    result.vt = VT_UI4;
-    result.ulVal = value;
+    Return(ScopedVariant::UI4(value));
 }
 
 void DispatchCall::ReturnR4(FLOAT value) {
-    VariantClear(&result);
-    result.vt = VT_R4;
-    result.fltVal = value;
+    Return(ScopedVariant::R4(value));
 }
 
 void DispatchCall::ReturnR8(DOUBLE value) {
-    VariantClear(&result);
-    result.vt = VT_R8;
-    result.dblVal = value;
+    Return(ScopedVariant::R8(value));
 }
 
 void DispatchCall::ReturnBool(bool value) {
-    VariantClear(&result);
-    result.vt = VT_BOOL;
-    result.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    Return(ScopedVariant::Bool(value));
 }
 
 void DispatchCall::ReturnText(std::wstring_view value) {
