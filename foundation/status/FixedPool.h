@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <new>
 #include <vector>
@@ -86,6 +85,40 @@ template <class T, class Derived> void ReleaseInnerChain(pool_ptr<T, Derived>& h
     }
 }
 
+// The free records in the order they were given back, in storage set aside when the pool is made:
+// giving a record back never allocates, so it is safe from a destructor.
+template <class T> class FreeRing {
+public:
+    bool Reserve(std::size_t capacity) {
+        slots.reset(new (std::nothrow) T*[capacity]);
+        this->capacity = slots ? capacity : 0;
+        return slots != nullptr;
+    }
+    // False when the ring is full (a record given back that the pool never handed out).
+    bool PushBack(T* record) {
+        if (count == capacity)
+            return false;
+        slots[(head + count) % capacity] = record;
+        ++count;
+        return true;
+    }
+    T* PopFront() {
+        T* record = slots[head];
+        head = (head + 1) % capacity;
+        --count;
+        return record;
+    }
+    T* Front() const { return slots[head]; }
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+
+private:
+    std::unique_ptr<T*[]> slots;
+    std::size_t capacity = 0;
+    std::size_t head = 0;
+    std::size_t count = 0;
+};
+
 // An empty policy base for the pool template.
 struct NoSupport {};
 
@@ -94,10 +127,11 @@ class fixed_pool : public Support, public pool_ptr_support<T, Ptr> {
 public:
     explicit fixed_pool(std::size_t count) {
         records.reset(new (std::nothrow) T[count]);
-        if (!records)
+        if (!records || !freeRecords.Reserve(count))
             return;
+        inUseRecords.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
-            freeRecords.push_back(&records[i]);
+            freeRecords.PushBack(&records[i]);
     }
     ~fixed_pool() override = default;
 
@@ -106,9 +140,8 @@ public:
         Ptr handle(nullptr, this);
         if (freeRecords.empty())
             return handle;
-        T* record = freeRecords.front();
-        freeRecords.pop_front();
-        inUseRecords.push_back(record);
+        T* record = freeRecords.PopFront();
+        inUseRecords.push_back(record); // within the capacity reserved at construction
         handle.Reset(record);
         return handle;
     }
@@ -127,7 +160,7 @@ public:
         for (auto it = inUseRecords.begin(); it != inUseRecords.end(); ++it) {
             if (*it == handle.get()) {
                 inUseRecords.erase(it);
-                freeRecords.push_back(handle.get());
+                freeRecords.PushBack(handle.get());
                 return true;
             }
         }
@@ -137,11 +170,11 @@ public:
     std::size_t FreeCount() const { return freeRecords.size(); }
     std::size_t InUseCount() const { return inUseRecords.size(); }
     // The record that the next allocation will hand out, or null.
-    const T* NextFree() const { return freeRecords.empty() ? nullptr : freeRecords.front(); }
+    const T* NextFree() const { return freeRecords.empty() ? nullptr : freeRecords.Front(); }
 
 protected:
     std::unique_ptr<T[]> records;
-    std::deque<T*> freeRecords;
+    FreeRing<T> freeRecords;
     std::vector<T*> inUseRecords;
 };
 

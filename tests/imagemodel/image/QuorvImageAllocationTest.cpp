@@ -1,6 +1,7 @@
 // Opening an oblique image while one allocation after another fails: an open that read every
 // trailer either succeeds with the whole model or fails, never succeeds with a half-built one.
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
+#include "foundation/status/ReturnStatus.h"
 #include "imagemodel/image/QuorvImage.h"
 #include "imagemodel/trailers/GroundPlaneTrailer.h"
 #include "imagemodel/trailers/ImageTrailer.h"
@@ -160,6 +161,29 @@ TEST(QuorvImageAllocationTest, EveryFailedAllocationFailsTheOpenOrLeavesTheWhole
         ASSERT_EQ(ground.y, expected.y);
     }
     EXPECT_GT(failures, 0);
+}
+
+// Handles give their records back from destructors: taking and giving back a status record
+// must not allocate, however many times the free list turns over.
+TEST(QuorvImageAllocationTest, StatusRecordsComeAndGoWithoutAllocating) {
+    using Pool = vql::LockedFixedPool<ReturnStatusInfo, ReturnStatusSupport, ReturnStatusPoolPtr>;
+    Pool pool(4);
+    failed = false;
+    allocationsBeforeFailure = 0;
+    armed = true;
+    try {
+        for (int round = 0; round < 10000; ++round) {
+            ReturnStatusPoolPtr first = pool.Allocate();
+            ReturnStatusPoolPtr second = pool.Allocate();
+            first.Reset(nullptr);
+            second.Reset(nullptr);
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    armed = false;
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(pool.FreeCount(), 4u);
+    EXPECT_EQ(pool.InUseCount(), 0u);
 }
 
 } // namespace
