@@ -1,0 +1,183 @@
+#include "tools/demo/DemoSession.h"
+
+#include "control/module/Exports.h"
+#include "control/resources/Identifiers.h"
+#include "platform/mfc.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace demo {
+
+namespace {
+
+const char* const EventNames[] = {"",
+                                  "Location",
+                                  "Distance",
+                                  "Area",
+                                  "Bearing",
+                                  "Height",
+                                  "Zoom",
+                                  "Elevation",
+                                  "WalkingMan",
+                                  "ImagesAvailable",
+                                  "ImageLoaded",
+                                  "ViewUpdated",
+                                  "ImageExtracted"};
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+std::string ArgumentText(const VARIANT& value) {
+    ScopedVariant text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
+        return "?";
+    return Narrow(BstrToString(text.bstrVal));
+}
+
+} // namespace
+
+// Writes one line per event: its name, then its arguments.
+class EventLog final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (!(iid == IID_IUnknown) && !(iid == IID_IDispatch))
+            return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
+                   UINT*) override {
+        std::ostringstream line;
+        line << (id >= 1 && id <= 12 ? EventNames[id] : "Event" + std::to_string(id));
+        for (UINT i = parameters->cArgs; i > 0; --i)
+            line << " " << ArgumentText(parameters->rgvarg[i - 1]);
+        lines.push_back(line.str());
+        return S_OK;
+    }
+
+    std::vector<std::string> lines;
+};
+
+DemoSession::DemoSession(const std::string& out, const headless::HostOptions& options)
+    : out(out), log(std::make_unique<EventLog>()) {
+    ::mkdir(out.c_str(), 0755);
+    IClassFactory* factory = nullptr;
+    if (DllGetClassObject(ControlResources::CLSID_QuorvantelViewerCtrl, IID_IClassFactory,
+                          reinterpret_cast<void**>(&factory)) != S_OK)
+        return;
+    if (factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&control)) != S_OK)
+        control = nullptr;
+    factory->Release();
+    if (control == nullptr)
+        return;
+    IConnectionPointContainer* container = nullptr;
+    control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+    if (container != nullptr) {
+        container->FindConnectionPoint(ControlResources::DIID_DLumivane30Events, &point);
+        container->Release();
+    }
+    if (point != nullptr)
+        point->Advise(log.get(), &cookie);
+    host = std::make_unique<headless::HeadlessHost>(options);
+    host->CreateChild(COleControl::WindowClassName(), static_cast<COleControl*>(control));
+}
+
+DemoSession::~DemoSession() {
+    host.reset();
+    if (point != nullptr) {
+        point->Unadvise(cookie);
+        point->Release();
+    }
+    if (control != nullptr)
+        control->Release();
+}
+
+HRESULT DemoSession::CallFor(DISPID id, std::vector<ScopedVariant> arguments,
+                             ScopedVariant& result) {
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    DISPPARAMS parameters{reversed.empty() ? nullptr : reversed.data(), nullptr,
+                          static_cast<UINT>(reversed.size()), 0};
+    UINT error = 0;
+    const HRESULT status =
+        control->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &parameters, &result, nullptr, &error);
+    host->Pump();
+    return status;
+}
+
+LONG DemoSession::Call(DISPID id, std::vector<ScopedVariant> arguments) {
+    ScopedVariant result;
+    const HRESULT status = CallFor(id, std::move(arguments), result);
+    if (FAILED(status))
+        return status;
+    return result.vt == VT_I4 ? result.lVal : 0;
+}
+
+void DemoSession::Put(DISPID id, ScopedVariant value) {
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{&value, &named, 1, 1};
+    UINT error = 0;
+    control->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, &error);
+    host->Pump();
+}
+
+void DemoSession::Snapshot(const std::string& name) {
+    const std::string path = out + "/" + name + ".png";
+    if (!host->WritePng(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        Step(false);
+        return;
+    }
+    written.push_back(path);
+}
+
+void DemoSession::Report(const std::string& step, const std::string& result) {
+    table.emplace_back(step, result);
+}
+
+const std::vector<std::string>& DemoSession::Events() const {
+    return log->lines;
+}
+
+std::string DemoSession::LastEvent(const std::string& name) const {
+    const std::string prefix = name + " ";
+    for (auto line = log->lines.rbegin(); line != log->lines.rend(); ++line) {
+        if (*line == name)
+            return "";
+        if (line->compare(0, prefix.size(), prefix) == 0)
+            return line->substr(prefix.size());
+    }
+    return "none";
+}
+
+int DemoSession::Finish() {
+    for (const std::string& path : written)
+        std::printf("%s\n", path.c_str());
+    const std::string logPath = out + "/events.log";
+    std::ofstream events(logPath);
+    for (const std::string& line : log->lines)
+        events << line << "\n";
+    std::printf("%s (%zu events)\n\n", logPath.c_str(), log->lines.size());
+    for (const auto& [step, result] : table)
+        std::printf("%-28s %s\n", step.c_str(), result.c_str());
+    if (failures != 0)
+        std::fprintf(stderr, "%d steps failed\n", failures);
+    return failures == 0 && events.good() ? 0 : 1;
+}
+
+} // namespace demo

@@ -1,0 +1,82 @@
+// The demo's session: the control made through its class object, placed in a headless host
+// window, every event it fires logged as a line (name and arguments), dispatch calls by id, a
+// PNG snapshot per step and a table of what each step did.
+#pragma once
+
+#include "host/headless/HeadlessHost.h"
+#include "platform/com.h"
+#include "tools/samples/SampleImages.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+// The dispatch ids the demo calls.
+enum Member : DISPID {
+    ToolId = 5,
+    ZoomfactorId = 6,
+    LoadId = 8,
+    ZoomInId = 9,
+    ZoomOutId = 10,
+    UnloadId = 12,
+    DoSetCrosshairLocationId = 14,
+    ViewCrosshairId = 15,
+};
+
+// The sample images the steps work on.
+struct DemoSamples {
+    sampleimages::SampleResult oblique;
+    sampleimages::SampleResult ortho;
+};
+
+class EventLog;
+
+class DemoSession {
+public:
+    // Makes the control, listens to its events and places it in a host window.
+    DemoSession(const std::string& out, const headless::HostOptions& options);
+    ~DemoSession();
+    DemoSession(const DemoSession&) = delete;
+    DemoSession& operator=(const DemoSession&) = delete;
+
+    bool Ready() const { return control != nullptr; }
+    headless::HeadlessHost& Host() { return *host; }
+    IDispatch* Control() { return control; }
+    const std::string& Out() const { return out; }
+
+    // Calls a method by id with its arguments in order; answers its I4 result (0 for other
+    // results) or the failing HRESULT. The host's messages are pumped after the call.
+    LONG Call(DISPID id, std::vector<ScopedVariant> arguments = {});
+    // Calls a method and answers its whole result.
+    HRESULT CallFor(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
+    void Put(DISPID id, ScopedVariant value);
+
+    // Counts a failed step.
+    void Step(bool ok) { failures += ok ? 0 : 1; }
+    // Writes OUT/<name>.png; a failure counts as a failed step.
+    void Snapshot(const std::string& name);
+    // A row of the table printed at the end: what a step did and what it measured.
+    void Report(const std::string& step, const std::string& result);
+    // The events fired since the session began, one line each.
+    const std::vector<std::string>& Events() const;
+    // The arguments of the last event of that name, or "none".
+    std::string LastEvent(const std::string& name) const;
+
+    // Writes events.log, prints the pictures and the table; answers the process status.
+    int Finish();
+
+private:
+    std::string out;
+    std::unique_ptr<EventLog> log;
+    IDispatch* control = nullptr;
+    IConnectionPoint* point = nullptr;
+    DWORD cookie = 0;
+    std::unique_ptr<headless::HeadlessHost> host;
+    std::vector<std::string> written;
+    std::vector<std::pair<std::string, std::string>> table;
+    int failures = 0;
+};
+
+} // namespace demo

@@ -1,0 +1,13 @@
+// The demo's steps, one function per concern, run in this order by viewer_demo.
+#pragma once
+
+#include "tools/demo/DemoSession.h"
+
+namespace demo {
+
+// Load, scroll with the bars, zoom, crosshair, unload, ortho load and zoom out.
+void MainRoadSteps(DemoSession& session, const DemoSamples& samples);
+// A distance and an area measured with the mouse on the ortho sample.
+void MeasureSteps(DemoSession& session, const DemoSamples& samples);
+
+} // namespace demo
