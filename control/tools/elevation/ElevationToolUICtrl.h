@@ -71,8 +71,12 @@ public:
             this->DrawXorLine(this->basePoint, this->end);
     }
 
+    // A release that follows no started press (no image) fires nothing.
     void OnLButtonUp(UINT flags, const XYPair<int>& point) override {
+        const bool pressed = this->buttonHeld;
         Base::OnLButtonUp(flags, point);
+        if (!pressed)
+            return;
         if (this->baseSet)
             this->DrawXorLine(this->basePoint, this->end);
         this->ctrlFlag = (flags & MK_CONTROL) != 0;
