@@ -95,12 +95,12 @@ TEST_F(BearingToolTest, TheDraggedBandIsErasedAndTheAnnotationDrawn) {
     const platform::WindowPixels before = tool.Pixels();
     tool.viewer.host->MouseDown({100, 100});
     tool.viewer.host->MouseMove({300, 100});
-    EXPECT_NE(tool.Pixels().pixels, before.pixels); // the inverted band shows
+    EXPECT_TRUE(tool.Pixels().pixels != before.pixels); // the inverted band shows
     tool.viewer.host->MouseUp({300, 100});
     // What shows now is what a fresh rendering of the image with the annotation shows.
     const platform::WindowPixels after = tool.Pixels();
-    EXPECT_NE(after.pixels, before.pixels);
-    EXPECT_EQ(after.pixels, tool.FreshlyRenderedPixels().pixels);
+    EXPECT_TRUE(after.pixels != before.pixels);
+    EXPECT_TRUE(after.pixels == tool.FreshlyRenderedPixels().pixels);
 }
 
 TEST_F(BearingToolTest, WithoutAnImageNothingFires) {

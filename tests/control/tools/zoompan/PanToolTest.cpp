@@ -63,7 +63,7 @@ TEST_F(PanToolTest, DragScrollsWithThePointerAndHidesTheOverlaysMeanwhile) {
     EXPECT_EQ(updates, (std::vector<double>{1.0, 1.0, 0.0}));
     EXPECT_EQ(DisplayCompass(), 1);
     EXPECT_EQ(CopyrightHidden(), copyrightHidden);
-    EXPECT_EQ(tool.Pixels().pixels, tool.FreshlyRenderedPixels().pixels);
+    EXPECT_TRUE(tool.Pixels().pixels == tool.FreshlyRenderedPixels().pixels);
 }
 
 TEST_F(PanToolTest, ReleaseWithoutAPressLeavesWhatTheContainerSet) {

@@ -61,8 +61,20 @@ TEST_F(ZoomToolTest, ClickDoublesShiftHalvesCtrlGivesOneAndEachZoomIsRendered) {
         Click({200, 150}, step.modifiers);
         EXPECT_EQ(ZoomEvents(), (std::vector<double>{step.zoom, -1.0}));
         EXPECT_EQ(tool.viewer.Zoom(), step.zoom);
-        EXPECT_EQ(tool.Pixels().pixels, tool.FreshlyRenderedPixels().pixels);
+        EXPECT_TRUE(tool.Pixels().pixels == tool.FreshlyRenderedPixels().pixels);
     }
+}
+
+TEST_F(ZoomToolTest, ZoomThatKeepsTheScrollPositionIsRenderedToo) {
+    // At zoom 1 the view shows the image from (200, 150); doubling at the window's corner
+    // centres (200, 150), which at zoom 2 is shown from the same scroll position.
+    const XYPair<int> scroll = tool.viewer.ScrollPosition();
+    const platform::WindowPixels before = tool.Pixels();
+    Click({0, 0});
+    EXPECT_EQ(tool.viewer.Zoom(), 2.0);
+    EXPECT_EQ(tool.viewer.ScrollPosition(), scroll);
+    EXPECT_TRUE(tool.Pixels().pixels != before.pixels);
+    EXPECT_TRUE(tool.Pixels().pixels == tool.FreshlyRenderedPixels().pixels);
 }
 
 TEST_F(ZoomToolTest, ClickZoomsAtThePointAndCtrlCentresIt) {
@@ -102,7 +114,7 @@ TEST_F(ZoomToolTest, DraggedBoxFillsTheWindow) {
     EXPECT_NEAR(centre.x, corner.x + 50.0, 1.0);
     EXPECT_NEAR(centre.y, corner.y + 37.5, 1.0);
     // The box's rubber band is gone: what shows is a fresh rendering.
-    EXPECT_EQ(tool.Pixels().pixels, tool.FreshlyRenderedPixels().pixels);
+    EXPECT_TRUE(tool.Pixels().pixels == tool.FreshlyRenderedPixels().pixels);
 }
 
 TEST_F(ZoomToolTest, SmallDragsChangeNothingAndFivePixelsMakeADrag) {
@@ -111,7 +123,7 @@ TEST_F(ZoomToolTest, SmallDragsChangeNothingAndFivePixelsMakeADrag) {
     tool.viewer.host->Drag({100, 100}, {106, 100}, 2);
     EXPECT_TRUE(ZoomEvents().empty());
     EXPECT_EQ(tool.viewer.Zoom(), 1.0);
-    EXPECT_EQ(tool.Pixels().pixels, before.pixels);
+    EXPECT_TRUE(tool.Pixels().pixels == before.pixels);
     // 4 pixels on both axes is a click.
     tool.viewer.host->Advance(1000);
     tool.viewer.host->Drag({100, 100}, {104, 104}, 1);
