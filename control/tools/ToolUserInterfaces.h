@@ -1,6 +1,6 @@
 // The ten tool user interfaces the control owns, one per Tool value, over the control type.
-// The distance (Tool 2) and area (Tool 4) tools measure; the others are the framework's plain
-// press, drag and release over their models until their own behaviour is built.
+// A tool without a user interface of its own is the framework's plain press, drag and release
+// over its model.
 #pragma once
 
 #include "control/tools/bearing/BearingToolUI.h"
