@@ -98,6 +98,7 @@ void CQuorvantelViewerCtrl::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
 
 // The overlays are not drawn while the image is dragged.
 void CQuorvantelViewerCtrl::HideOverlaysForPan() {
+    panSave.saved = true;
     panSave.displayCompass = DisplayCompass;
     panSave.compassHidden = compassOverlay && compassOverlay->hidden;
     panSave.copyrightHidden = copyrightOverlay && copyrightOverlay->hidden;
@@ -108,7 +109,11 @@ void CQuorvantelViewerCtrl::HideOverlaysForPan() {
         copyrightOverlay->hidden = true;
 }
 
+// Only slots saved by a press are restored: a release without one keeps what the container set.
 void CQuorvantelViewerCtrl::RestoreOverlaysAfterPan() {
+    if (!panSave.saved)
+        return;
+    panSave.saved = false;
     DisplayCompass = panSave.displayCompass;
     if (compassOverlay)
         compassOverlay->hidden = panSave.compassHidden;

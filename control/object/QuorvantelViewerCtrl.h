@@ -61,8 +61,9 @@ public:
     };
 
     // DisplayCompass and the compass and copyright overlays' hidden bytes, kept while the pan
-    // tool drags.
+    // tool drags; saved from the press until the release restores them.
     struct PanSaveSlots {
+        bool saved = false;
         short displayCompass = 1;
         bool compassHidden = true;
         bool copyrightHidden = true;
@@ -369,14 +370,11 @@ private:
     std::wstring currentDirectionLetter;
     int Tool = 0;
     UITypes::AreaToolUI<CQuorvantelViewerCtrl> areaTool{this};
-    UITypes::BearingToolUI<CQuorvantelViewerCtrl> bearingTool{
-        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureBearing};
+    UITypes::BearingToolUI<CQuorvantelViewerCtrl> bearingTool{this, GlobalCoordSys()};
     UITypes::DistanceToolUICtrl<CQuorvantelViewerCtrl> distanceTool{this};
-    UITypes::ElevationToolUICtrl<CQuorvantelViewerCtrl> elevationTool{
-        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureElevation};
+    UITypes::ElevationToolUICtrl<CQuorvantelViewerCtrl> elevationTool{this, GlobalCoordSys()};
     UITypes::ToolExtractUICtrl<CQuorvantelViewerCtrl> extractTool{this};
-    UITypes::HeightToolUI<CQuorvantelViewerCtrl> heightTool{
-        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureHeight};
+    UITypes::HeightToolUI<CQuorvantelViewerCtrl> heightTool{this, GlobalCoordSys()};
     UITypes::SearchToolUICtrl<CQuorvantelViewerCtrl> searchTool{this};
     UITypes::NavigateToolUICtrl<CQuorvantelViewerCtrl> navigateTool{
         this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureWalkingMan};

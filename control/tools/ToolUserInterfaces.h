@@ -1,10 +1,15 @@
 // The ten tool user interfaces the control owns, one per Tool value, over the control type.
-// The distance (Tool 2) and area (Tool 4) tools measure; the others are the framework's plain
-// press, drag and release over their models until their own behaviour is built.
+// A tool without a user interface of its own is the framework's plain press, drag and release
+// over its model.
 #pragma once
 
+#include "control/tools/bearing/BearingToolUI.h"
 #include "control/tools/distance/DistanceToolUICtrl.h"
+#include "control/tools/elevation/ElevationToolUICtrl.h"
 #include "control/tools/framework/ToolBaseUICtrl.h"
+#include "control/tools/height/HeightToolUI.h"
+#include "control/tools/pan/PanToolUICtrl.h"
+#include "control/tools/zoom/ZoomToolUICtrl.h"
 
 namespace UITypes {
 
@@ -15,18 +20,8 @@ using PlainToolUI = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>>;
 template <class Ctrl>
 using SearchToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::MosaicTool>;
 template <class Ctrl>
-using ZoomToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ZoomTool>;
-template <class Ctrl>
 using ToolExtractUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ExtractTool>;
-template <class Ctrl>
-using PanToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::PanTool>;
 // Built on the base model with their measure codes.
-template <class Ctrl>
-using BearingToolUI = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
-template <class Ctrl>
-using HeightToolUI = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
-template <class Ctrl>
-using ElevationToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
 template <class Ctrl>
 using NavigateToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
 

@@ -9,5 +9,7 @@ namespace demo {
 void MainRoadSteps(DemoSession& session, const DemoSamples& samples);
 // A distance and an area measured with the mouse on the ortho sample.
 void MeasureSteps(DemoSession& session, const DemoSamples& samples);
+// A height on the oblique sample, bearings on the ortho, a zoom box, a zoom click and a pan.
+void ToolSteps(DemoSession& session, const DemoSamples& samples);
 
 } // namespace demo

@@ -2,6 +2,7 @@
 
 #include "foundation/io/QuorFileRW.h"
 #include "foundation/text/PathUtils.h"
+#include "imagemodel/trailers/ElevationTrailer.h"
 #include "imagemodel/trailers/FileCap.h"
 #include "imagemodel/trailers/ImageFileFormat.h"
 #include "imagemodel/trailers/ImageTrailer.h"
@@ -139,7 +140,30 @@ std::shared_ptr<tr::OrthoTrailer> MakeOrthoTrailer(const OrthoImageData& ortho) 
     return trailer;
 }
 
-// Image facts, thumbnail and model trailer in file order, and the cap's kind and flags.
+// The setup's terrain sampled at the grid's image points through the sample's model.
+ReturnStatusPoolPtr MakeElevationTrailer(const ElevationSetup& setup, const SampleResult& sample,
+                                         std::shared_ptr<tr::ElevationTrailer>& trailer) {
+    std::vector<double> values(static_cast<std::size_t>(setup.rows) * setup.columns);
+    for (std::uint32_t row = 0; row < setup.rows; ++row)
+        for (std::uint32_t column = 0; column < setup.columns; ++column) {
+            const XYPair<double> normalized(column / (setup.columns - 1.0) - 0.5,
+                                            row / (setup.rows - 1.0) - 0.5);
+            const Location ground = sample.Model().NormalizedToGround(normalized);
+            const double value = setup.ElevationAt(sample.scene->ToLocal(ground));
+            values[static_cast<std::size_t>(row) * setup.columns + column] =
+                std::isfinite(value) ? value : NoElevation;
+        }
+    ElevationGrid grid;
+    ReturnStatusPoolPtr status = grid.Set(setup.rows, setup.columns, values.data());
+    if (!status.IsSuccess())
+        return Failure(QVTImaging::ImageSaveFailed, status);
+    trailer = std::make_shared<tr::ElevationTrailer>();
+    trailer->SetGrid(grid);
+    return SuccessStatus();
+}
+
+// Image facts, thumbnail, model trailer and elevation trailer in file order, and the cap's kind
+// and flags.
 ReturnStatusPoolPtr PrepareTrailers(const SampleRequest& request, const SampleResult& sample,
                                     tr::TrailerCollection& trailers) {
     QVTImaging::ImageBitmap small;
@@ -151,7 +175,14 @@ ReturnStatusPoolPtr PrepareTrailers(const SampleRequest& request, const SampleRe
     if (!status.IsSuccess())
         return Failure(QVTImaging::ImageSaveFailed, status);
 
-    // Add puts each trailer first: the model trailer goes in first so that it ends last.
+    // Add puts each trailer first: the last in file order goes in first.
+    if (request.elevation) {
+        std::shared_ptr<tr::ElevationTrailer> elevations;
+        status = MakeElevationTrailer(*request.elevation, sample, elevations);
+        if (!status.IsSuccess())
+            return status;
+        trailers.Add(elevations);
+    }
     if (sample.camera)
         trailers.Add(MakeCameraTrailer(*sample.camera));
     else
@@ -228,7 +259,11 @@ ReturnStatusPoolPtr CheckRequest(const SampleRequest& request) {
         request.storage != Storage::Tiled || request.tileLevel >= 0 ||
         (request.tileLevel == -1 && QVTImaging::TilesFor(request.width) <= MaxTilesBesideImage &&
          QVTImaging::TilesFor(request.height) <= MaxTilesBesideImage);
-    if (request.name.empty() || !sizeOk || !qualityOk || !levelOk)
+    const bool elevationOk =
+        !request.elevation ||
+        (request.elevation->rows >= 2 && request.elevation->rows <= ElevationSetup::MaxCells &&
+         request.elevation->columns >= 2 && request.elevation->columns <= ElevationSetup::MaxCells);
+    if (request.name.empty() || !sizeOk || !qualityOk || !levelOk || !elevationOk)
         return Failure(QVTImaging::InvalidParameter);
     return SuccessStatus();
 }
@@ -436,6 +471,11 @@ std::vector<SampleRequest> StandardSamples() {
     };
     samples.back().width = 600;
     samples.back().height = 520;
+    // Terrain under the ortho: flat at 250 m, and rising 1 m in 10 to the east.
+    samples.push_back(sample(L"ortho-flat-terrain", ortho, Storage::Direct, PixelFormat::Jpeg));
+    samples.back().elevation = ElevationSetup{250.0, 0.0, 0.0};
+    samples.push_back(sample(L"ortho-sloped-terrain", ortho, Storage::Direct, PixelFormat::Jpeg));
+    samples.back().elevation = ElevationSetup{250.0, 0.1, 0.0};
     return samples;
 }
 

@@ -13,7 +13,8 @@
 //   10 rows), at a level L >= 0 in the folder "L" as "<column>-<row>.<ext>". A level other
 //   than -1 is stored in a long-form cap written over the short one.
 // The trailers: image facts (times, stored format, size, 3 bands, footprint), a thumbnail of
-// at most 128 x 100 pixels, and a camera-model trailer (".kvq") or an ortho trailer (".kvo").
+// at most 128 x 100 pixels, a camera-model trailer (".kvq") or an ortho trailer (".kvo"), and
+// when asked an elevation trailer.
 // Everything is in the geographic coordinate system, angles in radians, lengths in metres.
 #pragma once
 
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -64,6 +66,26 @@ struct OrthoSetup {
     LocalPoint viewCentre{5.0, 5.0};
 };
 
+// A planar terrain stored as an elevation grid over the image: the elevation in metres at the
+// scene origin, rising by the slopes (metres per metre east and north). The grid's cells sit
+// on rows x columns image points spread evenly from edge to edge; a cell whose ground point
+// cannot be computed holds no data. Only the pixels' ground stays flat at elevation 0.
+struct ElevationSetup {
+    static constexpr std::uint32_t MaxCells = 1024;
+
+    double atOrigin = 0.0;
+    double slopeEast = 0.0;
+    double slopeNorth = 0.0;
+    // 2 to MaxCells each.
+    std::uint32_t rows = 9;
+    std::uint32_t columns = 9;
+
+    // The terrain's elevation at a point of the scene's local frame.
+    double ElevationAt(const LocalPoint& point) const {
+        return atOrigin + slopeEast * point.east + slopeNorth * point.north;
+    }
+};
+
 enum class Storage { Direct, Indirect, Tiled };
 enum class PixelFormat { Jpeg, Jpeg2000, Tiff, Bmp };
 
@@ -83,6 +105,8 @@ struct SampleRequest {
     // Tiled storage only.
     int tileLevel = -1;
     int quality = 90;
+    // An elevation trailer of the terrain, when set.
+    std::optional<ElevationSetup> elevation;
     std::uint32_t createdTime = 1167652800; // 2007-01-01 12:00 UTC
     std::uint32_t modifiedTime = 1167739200;
 };
@@ -121,7 +145,8 @@ QuorvantelInternalUseOnlyTypes::OrthoImageData BuildOrthoModel(const OrthoSetup&
 // Renders the default scene around the sample's origin through the sample's model, its grid lines
 // at least 2 pixels wide, and writes the sample into the folder (which must exist; a level
 // folder for tiles is made). 22003 for a sample that cannot be written (empty name, a size of 0
-// or above 65536, more than 10 tile columns or rows at level -1, a quality outside 1..100),
+// or above 65536, more than 10 tile columns or rows at level -1, a quality outside 1..100,
+// an elevation grid of fewer than 2 or more than ElevationSetup::MaxCells rows or columns),
 // 22012 when a file cannot be created, 22006 around a failing encoder or trailer write, 22001
 // when memory is short.
 ReturnStatusPoolPtr WriteSample(const SampleRequest& request, const std::wstring& folder,

@@ -3,6 +3,7 @@
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "foundation/io/QuorFile.h"
 #include "imagemodel/image/Image.h"
+#include "imagemodel/open/ImageOpening.h"
 #include "imagemodel/trailers/ImageTrailer.h"
 #include "imagemodel/trailers/OrthoTrailer.h"
 #include "imagemodel/trailers/QuorvTrailer.h"
@@ -580,6 +581,35 @@ TEST_F(SampleImagesTest, StandardSamplesAllWrite) {
         EXPECT_TRUE(WriteSample(request, folder.Wide(""), result).IsSuccess())
             << Narrow(request.name);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleImagesTest, ElevationTrailerCarriesTheTerrainUnderTheImage) {
+    SampleRequest request = Request(L"sloped", OrthoSetup());
+    request.elevation = ElevationSetup{250.0, 0.1, -0.05, 5, 7};
+    const SampleResult sample = Write(request);
+
+    LatLonGeoCoordSysInterface coordSysInterface;
+    std::shared_ptr<QVTImaging::Image> image;
+    ASSERT_TRUE(
+        QVTImaging::OpenImageFile(sample.imagePath, coordSysInterface, false, image, nullptr)
+            .IsSuccess());
+    ImageData* data = image->GetImageData();
+    ASSERT_NE(data, nullptr);
+    const LocalPoint points[] = {{5.0, 5.0}, {-20.0, 30.0}, {40.0, -15.0}};
+    for (const LocalPoint& point : points) {
+        double elevation = 0.0;
+        ASSERT_TRUE(data->GetElevationAt(sample.scene->ToGround(point), elevation).IsSuccess());
+        EXPECT_NEAR(elevation, request.elevation->ElevationAt(point), 0.01);
+    }
+
+    SampleRequest thin = Request(L"thin", OrthoSetup());
+    thin.elevation = ElevationSetup{0.0, 0.0, 0.0, 1, 9};
+    SampleResult refused;
+    EXPECT_EQ(WriteSample(thin, folder.Wide(""), refused).Code(), 22003);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+// BearingToolUI: the bearing tool (Tool 3). A drag reports the azimuth of the dragged line in
+// degrees at the press (0), at each move and at the release; Ctrl at a move freezes the current
+// line as a reference, and from then on the angle between the two lines is reported. The line
+// (and the reference) is left as one line annotation.
+#pragma once
+
+#include "control/tools/bearing/BearingTool.h"
+#include "control/tools/framework/ToolBaseUICtrl.h"
+#include "drawing/annotations/LineAnnotation.h"
+
+#include <new>
+
+namespace UITypes {
+
+template <class Ctrl>
+class BearingToolUI
+    : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::BearingTool>> {
+    using Base =
+        ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::BearingTool>>;
+
+public:
+    using Base::Base;
+
+    void Recompute() override {
+        this->bearing = this->coordSys.Bearing(this->start, this->end);
+        this->FireAngleEvent(this->bearing);
+    }
+
+    // Fires 0 once the framework has started a drag; a press without an image fires nothing.
+    void OnLButtonDown(UINT flags, const XYPair<int>& point) override {
+        Base::OnLButtonDown(flags, point);
+        if (!this->buttonHeld)
+            return;
+        this->relative = false;
+        this->ShowToolText(L" ");
+        this->FireAngleEvent(this->bearing);
+    }
+
+    void OnMouseMove(UINT flags, const XYPair<int>& point) override {
+        if (!this->OwnerHoldsCapture())
+            return;
+        DrawLines();
+        if (!this->relative && (flags & MK_CONTROL) != 0) {
+            this->relative = true;
+            this->capturingReference = true;
+        }
+        Base::OnMouseMove(flags, point);
+        this->DrawXorLine(this->start, this->end);
+        if (this->relative) {
+            this->capturingReference = false;
+            this->DrawXorLine(this->start, this->referencePoint);
+        }
+        this->FireAngleEvent(this->bearing);
+    }
+
+    void OnLButtonUp(UINT flags, const XYPair<int>& point) override {
+        if (!this->OwnerHoldsCapture())
+            return;
+        DrawLines();
+        Base::OnLButtonUp(flags, point);
+        this->FireAngleEvent(this->bearing);
+    }
+
+    // The line end-start, then the reference point in angle mode; none while the tool is not
+    // attached to an image.
+    ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
+        using QuorvantelInternalUseOnlyAnnotation::LineAnnotation;
+        if (!this->viewInfo || !this->imageData)
+            return SuccessStatus();
+        try {
+            auto line = std::make_shared<LineAnnotation>(this->coordSys);
+            line->points = {this->end, this->start};
+            if (this->relative)
+                line->points.push_back(this->referencePoint);
+            annotations.push_back(std::move(line));
+            return SuccessStatus();
+        } catch (const std::bad_alloc&) {
+            return QuorvantelInternalUseOnlyTypes::ToolBase::NotEnoughMemory();
+        } catch (...) {
+            return QuorvantelInternalUseOnlyTypes::ToolBase::ExceptionCaught();
+        }
+    }
+
+private:
+    // The rubber band: drawing it twice erases it.
+    void DrawLines() {
+        this->DrawXorLine(this->start, this->end);
+        if (this->relative)
+            this->DrawXorLine(this->start, this->referencePoint);
+    }
+};
+
+} // namespace UITypes

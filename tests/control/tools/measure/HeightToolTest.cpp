@@ -1,0 +1,148 @@
+// The height tool driven through the headless host on oblique samples: a drag from the foot of
+// a box of the scene to its top reports the box's known height, with Ctrl the height times a
+// dragged width; an ortho image or no image reports nothing.
+#include "tests/control/tools/support/ToolInHost.h"
+#include "tests/control/tools/support/ToolTestWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using QuorvantelInternalUseOnlyTypes::SingleTiltCamera;
+using tooltest::HeightEvent;
+using tooltest::ToolInHost;
+
+constexpr int HeightTool = 5;
+constexpr DISPID DoSetCrosshairLocationId = 14;
+constexpr DISPID ViewCrosshairId = 15;
+// The tallest box of the default scene: 20 m high, its south wall 20 m wide from west -50 to
+// east -30 at north -45, facing a camera that looks north.
+constexpr std::size_t TallBox = 1;
+
+class HeightToolTest : public ::testing::Test {
+protected:
+    // An oblique sample of the camera, its view centred on the tall box's south wall.
+    void LoadOblique(const sampleimages::CameraSetup& camera) {
+        sampleimages::SampleRequest spec = viewertest::ObliqueSample(L"oblique", 800, 600);
+        spec.model = camera;
+        sample = tool.Load(spec);
+        const Location wall = sample.scene->ToGround({-40.0, -45.0});
+        tool.viewer.CallI4(DoSetCrosshairLocationId,
+                           {ScopedVariant::R8(wall.y), ScopedVariant::R8(wall.x)});
+        tool.viewer.CallI4(ViewCrosshairId);
+        tool.viewer.host->Pump();
+        tool.viewer.ClearEvents();
+    }
+    const sampleimages::SceneBox& Box() const { return sample.scene->GetBoxes().at(TallBox); }
+    // Foot and top of the box's vertical edge at a point of its south wall.
+    POINT Foot(double east) {
+        return tool.WindowPointOf(sample.scene->ToGround({east, Box().south}), 0.0);
+    }
+    POINT Top(double east) {
+        return tool.WindowPointOf(sample.scene->ToGround({east, Box().south}), Box().height);
+    }
+
+    ToolInHost tool;
+    sampleimages::SampleResult sample;
+};
+
+sampleimages::CameraSetup Camera(QuorvantelInternalUseOnlyTypes::CameraModelKind kind,
+                                 double tilt) {
+    sampleimages::CameraSetup camera;
+    camera.kind = kind;
+    camera.tilt = tilt;
+    return camera;
+}
+
+TEST_F(HeightToolTest, FootToTopReportsTheKnownHeight) {
+    LoadOblique(Camera(SingleTiltCamera, 45.0));
+    tool.SetTool(HeightTool);
+    const POINT foot = Foot(-40.0);
+    const POINT top = Top(-40.0);
+    ASSERT_GT(foot.y - top.y, 40) << "the edge must be long enough to measure";
+    tool.viewer.host->MouseDown(foot);
+    tool.viewer.host->MouseMove({(foot.x + top.x) / 2, (foot.y + top.y) / 2});
+    tool.viewer.host->MouseMove(top);
+    tool.viewer.host->MouseUp(top);
+    const std::vector<double> heights = tool.ValuesOf(HeightEvent);
+    ASSERT_EQ(heights.size(), 5u); // press, two moves, the release twice
+    EXPECT_EQ(heights[0], 0.0);
+    EXPECT_NEAR(heights[1], Box().height / 2, Box().height * 0.04);
+    EXPECT_NEAR(heights[3], Box().height, Box().height * 0.02);
+    EXPECT_EQ(heights[3], heights[4]);
+    EXPECT_EQ(tool.viewer.Control().GetAnnotations().size(), 1u);
+}
+
+TEST_F(HeightToolTest, CtrlStartsTheFaceWhoseWidthMultipliesTheHeight) {
+    LoadOblique(Camera(SingleTiltCamera, 45.0));
+    tool.SetTool(HeightTool);
+    const double west = Box().west + 2.0;
+    const double east = Box().east - 2.0;
+    tool.viewer.host->MouseDown(Foot(west));
+    tool.viewer.host->MouseMove(Top(west));
+    tool.viewer.host->MouseMove(Top(west), MK_CONTROL); // the height becomes the factor
+    tool.viewer.host->MouseMove(Top(east));
+    tool.viewer.host->MouseUp(Top(east));
+    const std::vector<double> values = tool.ValuesOf(HeightEvent);
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_NEAR(values[1], Box().height, Box().height * 0.02);
+    EXPECT_NEAR(values[2], 0.0, 0.05); // no width yet
+    const double face = Box().height * (east - west);
+    EXPECT_NEAR(values[3], face, face * 0.03);
+    EXPECT_EQ(values[4], values[5]);
+    EXPECT_NEAR(values[5], face, face * 0.03);
+}
+
+TEST_F(HeightToolTest, FirstMoveWithCtrlKeepsThePressPointAndGivesZero) {
+    LoadOblique(Camera(SingleTiltCamera, 45.0));
+    tool.SetTool(HeightTool);
+    tool.viewer.host->MouseDown(Foot(-40.0));
+    tool.viewer.host->MouseMove(Top(-40.0), MK_CONTROL);
+    const std::vector<double> values = tool.ValuesOf(HeightEvent);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[1], 0.0);
+    tool.viewer.host->MouseUp(Top(-40.0));
+}
+
+TEST_F(HeightToolTest, OrthoImageOrNoImageReportsNothing) {
+    tool.SetTool(HeightTool);
+    tool.viewer.host->Drag({100, 200}, {100, 100}, 2);
+    EXPECT_TRUE(tool.viewer.Events().empty());
+
+    tool.Load(tooltest::OrthoSample(L"ortho", 0.5));
+    tool.viewer.host->Advance(1000);
+    tool.viewer.host->Drag({100, 200}, {100, 100}, 2);
+    // The press starts the measurement (0); the ortho model measures nothing after it.
+    EXPECT_EQ(tool.ValuesOf(HeightEvent), std::vector<double>{0.0});
+}
+
+} // namespace
+
+namespace {
+
+// The full camera model measures over the ground under the foot; an image without elevations
+// there measures over 0, the scene's ground.
+TEST(HeightToolModelTest, FullModelWithoutGroundMeasuresOverZero) {
+    sampleimages::GroundScene scene(sampleimages::StandardOrigin());
+    sampleimages::CameraSetup setup;
+    setup.kind = QuorvantelInternalUseOnlyTypes::FullModelCamera;
+    setup.tilt = -45.0;
+    auto camera = std::make_shared<QuorvantelInternalUseOnlyTypes::QuorvImageData>(
+        sampleimages::BuildCameraModel(setup, 800, 600, scene));
+    double elevation = 0.0;
+    ASSERT_FALSE(camera->GetElevationAt(scene.ToGround({5.0, 5.0}), elevation).IsSuccess());
+
+    tooltest::TestControl control;
+    UITypes::HeightToolUI<tooltest::TestControl> tool(&control, scene.GetCoordSys());
+    tool.SetImageData(camera);
+    const Location foot = scene.ToGround({5.0, 5.0});
+    // Where the ray through the top of a 12 m pole meets the ground.
+    const Location top = camera->PixelToGround(camera->GroundToPixelAtElevation(foot, 12.0));
+    tool.StartAt(foot);
+    tool.EndAt(top);
+    ASSERT_EQ(control.events.size(), 1u);
+    EXPECT_EQ(control.events[0].dispid, tooltest::HeightEvent);
+    EXPECT_NEAR(control.events[0].value, 12.0, 0.01);
+}
+
+} // namespace
