@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control/tools/distance/DistanceToolUICtrl.h"
+#include "control/tools/extract/ToolExtractUICtrl.h"
 #include "control/tools/framework/ToolBaseUICtrl.h"
 
 namespace UITypes {
@@ -16,8 +17,6 @@ template <class Ctrl>
 using SearchToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::MosaicTool>;
 template <class Ctrl>
 using ZoomToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ZoomTool>;
-template <class Ctrl>
-using ToolExtractUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ExtractTool>;
 template <class Ctrl>
 using PanToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::PanTool>;
 // Built on the base model with their measure codes.
