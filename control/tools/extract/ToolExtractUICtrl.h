@@ -81,9 +81,12 @@ public:
         if (!this->viewInfo)
             return;
         const XYPair<unsigned>& viewSize = this->viewInfo->GetViewSize();
+        // The far corner of the view is the first image point past it: the last pixel shown
+        // lies before it.
+        const XYPair<double> pastEnd = this->viewInfo->ViewToImage(
+            XYPair<int>(static_cast<int>(viewSize.x), static_cast<int>(viewSize.y)));
         CutAndExtract(this->viewInfo->ViewToImage(XYPair<int>(0, 0)),
-                      this->viewInfo->ViewToImage(
-                          XYPair<int>(static_cast<int>(viewSize.x), static_cast<int>(viewSize.y))));
+                      XYPair<double>(std::ceil(pastEnd.x) - 1.0, std::ceil(pastEnd.y) - 1.0));
     }
 
 private:
