@@ -14,6 +14,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -385,22 +386,33 @@ TEST_F(ExtractToolTest, SmallDragsAndRectanglesOffTheImageExtractNothing) {
 }
 
 TEST_F(ExtractToolTest, AfterAnExtractionTheNextPressAndReleaseLeaveAFreshRender) {
-    LoadOrtho();
+    LoadOrtho(900, 700);
     Options options;
     options.watermarkLevel = 3;
     options.includeOverlays = 1;
     options.disableCopyright = 0;
     options.disableCompass = 0;
     SetOptions(options);
-    Drag({40, 40}, {380, 280});
-    ASSERT_EQ(ExtractedEvents().size(), 1u);
-    viewer.host->Click({200, 150});
-    viewer.host->Advance(1000);
-    viewer.host->Pump();
-    const platform::WindowPixels afterClick = viewer.Pixels();
-    viewer.CallVoid(viewertest::RedrawControlId);
-    viewer.host->Pump();
-    EXPECT_EQ(afterClick.pixels, viewer.Pixels().pixels);
+    // A drag, then a double-click: each extraction followed by a press and release.
+    const auto extractByDrag = [this] { Drag({40, 40}, {380, 280}); };
+    const auto extractByDoubleClick = [this] {
+        viewer.host->Advance(2000);
+        viewer.host->Click({200, 150});
+        viewer.host->Click({200, 150});
+    };
+    std::size_t extractions = 0;
+    for (const auto& extract :
+         {std::function<void()>(extractByDrag), std::function<void()>(extractByDoubleClick)}) {
+        extract();
+        ASSERT_EQ(ExtractedEvents().size(), ++extractions);
+        viewer.host->Advance(2000);
+        viewer.host->Click({100, 120});
+        viewer.host->Pump();
+        const platform::WindowPixels afterClick = viewer.Pixels();
+        viewer.CallVoid(viewertest::RedrawControlId);
+        viewer.host->Pump();
+        EXPECT_EQ(afterClick.pixels, viewer.Pixels().pixels) << extractions;
+    }
 }
 
 TEST_F(ExtractToolTest, TheCompassShowsInTheExtractWhileTheWindowKeepsItOff) {
