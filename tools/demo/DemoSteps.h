@@ -9,5 +9,7 @@ namespace demo {
 void MainRoadSteps(DemoSession& session, const DemoSamples& samples);
 // A distance and an area measured with the mouse on the ortho sample.
 void MeasureSteps(DemoSession& session, const DemoSamples& samples);
+// A rectangle and the visible view extracted with the extraction tool, written as JPEG files.
+void ExtractSteps(DemoSession& session, const DemoSamples& samples);
 
 } // namespace demo
