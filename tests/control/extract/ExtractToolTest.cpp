@@ -128,8 +128,9 @@ protected:
         }
         QVTImaging::ImageBitmap bitmap;
         EXPECT_TRUE(status.IsSuccess()) << imageType;
-        if (status.IsSuccess())
+        if (status.IsSuccess()) {
             EXPECT_TRUE(bitmap.AttachWithHeader(header->bmiHeader, bits).IsSuccess());
+        }
         return bitmap;
     }
     // The image pixels a window drag from a to b covers, as the tool measures it.
@@ -436,4 +437,25 @@ TEST_F(ExtractToolTest, TheCompassShowsInTheExtractWhileTheWindowKeepsItOff) {
     EXPECT_EQ(viewer.Control().GetCompassOverlay()->hidden, compassHidden);
     EXPECT_EQ(viewer.Control().GetCopyrightOverlay()->hidden, copyrightHidden);
     EXPECT_EQ(viewer.Pixels().pixels, before.pixels);
+}
+
+TEST_F(ExtractToolTest, AFailedExtractionKeepsThePreviousImageAndFiresNothing) {
+    LoadOrtho();
+    SetOptions(Options{});
+    Drag({40, 40}, {200, 200});
+    const LONG length = Length();
+    ASSERT_GT(length, 0);
+    viewer.ClearEvents();
+    CQuorvantelViewerCtrl& control = viewer.Control();
+    auto cut = std::make_shared<QVTImaging::ImageBitmap>();
+    ASSERT_TRUE(cut->Create(10, 10, 1).IsSuccess());
+    control.BuildExtractImage(cut, XYPair<double>(0, 0), XYPair<double>(0, 10));
+    EXPECT_EQ(control.GetLastErrorString(), L"Invalid image extraction size.");
+    // An empty cut stops without a message.
+    control.ClearLastError();
+    control.BuildExtractImage(std::make_shared<QVTImaging::ImageBitmap>(), XYPair<double>(0, 0),
+                              XYPair<double>(10, 10));
+    EXPECT_EQ(control.GetLastErrorString(), L"");
+    EXPECT_TRUE(ExtractedEvents().empty());
+    EXPECT_EQ(Length(), length);
 }
