@@ -7,6 +7,7 @@
 //   (its pixels decoded once by the display): the cut, the drawing and the encoding.
 // - BM_ExtractSideBySide/cold: the same from a freshly opened file, whose loader decodes the
 //   whole image before the cut.
+// - BM_ExtractSideBySide/2: warm, without any overlay or watermark (what the overlays cost).
 // - BM_ExtractPeakMemory/warm and /cold: the peak resident growth of one extraction against
 //   the decoded region plus the encoded output.
 #include "control/module/Exports.h"
@@ -231,10 +232,13 @@ void SideBySide(benchmark::State& state, Bare bare, Ours ours) {
     state.counters["ratio_total"] = total[1] / total[0];
 }
 
-// Argument 0: warm (the control's shown image), 1: cold (a freshly opened file).
+// Argument 0: warm (the control's shown image), 1: cold (a freshly opened file), 2: warm
+// without overlays.
 void BM_ExtractSideBySide(benchmark::State& state) {
     HostedControl hosted;
     const bool cold = state.range(0) == 1;
+    if (state.range(0) == 2)
+        hosted.Control().SetExtractToolOptions(0, kQuality, 0, 1, 1, 0);
     SideBySide(
         state, [] { benchmark::DoNotOptimize(BareExtract()); },
         [&] {
@@ -273,5 +277,10 @@ void BM_ExtractPeakMemory(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ExtractSideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ExtractSideBySide)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 BENCHMARK(BM_ExtractPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

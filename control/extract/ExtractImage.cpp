@@ -8,7 +8,6 @@
 #include "foundation/io/QuorMemory.h"
 #include "imaging/core/DibConversion.h"
 #include "imaging/encode/SaveImageToStream.h"
-#include "platform/window.h"
 
 #include <cmath>
 #include <new>
@@ -17,14 +16,6 @@ namespace {
 
 // The export watermark's blend level per step of the watermark option.
 constexpr int WatermarkBlendStep = 25;
-
-class WaitCursorScope {
-public:
-    WaitCursorScope() { platform::BeginWaitCursor(); }
-    ~WaitCursorScope() { platform::EndWaitCursor(); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-};
 
 // Ends drawing on the surface when the scope closes.
 class DrawingScope {
@@ -208,7 +199,7 @@ void CQuorvantelViewerCtrl::BuildExtractImage(const std::shared_ptr<QVTImaging::
         return;
     }
     (void)surface->SetOriginXY(0, 0);
-    WaitCursorScope wait;
+    UITypes::WaitCursorScope wait;
 
     QVTDrawing::Canvas extractCanvas;
     ReturnStatusPoolPtr status = extractCanvas.SetSurface(surface);
