@@ -42,8 +42,11 @@ ReturnStatusPoolPtr CutImageRegion(QVTImaging::Image& image, const XYBox<XYPair<
     QVTImaging::ImageResolution resolution;
     resolution.SetScale(1.0);
     resolution.SetLevel(-1);
-    ReturnStatusPoolPtr status =
-        image.LoadRegion(QVTImaging::ImageRectangle(requested), resolution);
+    // One pixel more on the far sides: a loader that takes the maximum as exclusive still
+    // loads the last requested row and column. The cut below takes exactly the request.
+    const XYBox<XYPair<double>> widened(
+        requested.min, XYPair<double>(requested.max.x + 1.0, requested.max.y + 1.0));
+    ReturnStatusPoolPtr status = image.LoadRegion(QVTImaging::ImageRectangle(widened), resolution);
     if (!status.IsSuccess())
         return status;
 

@@ -47,11 +47,15 @@ struct Region {
 
 class ExtractToolTest : public ::testing::Test {
 protected:
-    void LoadOrtho(std::uint32_t width = 600, std::uint32_t height = 450) {
+    void LoadOrtho(std::uint32_t width = 600, std::uint32_t height = 450,
+                   sampleimages::PixelFormat format = sampleimages::PixelFormat::Jpeg,
+                   sampleimages::Storage storage = sampleimages::Storage::Direct) {
         sampleimages::SampleRequest spec;
         spec.name = L"ortho";
         spec.width = width;
         spec.height = height;
+        spec.format = format;
+        spec.storage = storage;
         spec.model = sampleimages::OrthoSetup{0.5, {5.0, 5.0}};
         sample = viewer.Write(spec);
         ASSERT_EQ(viewer.Load(sample.imagePath), 0);
@@ -145,6 +149,8 @@ protected:
         return Region{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
     // A drag well after the last click, so that its press is no double-click.
+    // Two drags whose BMP extracts are the source's regions, pixel for pixel.
+    void ExpectSourceRegions();
     void Drag(POINT from, POINT to) {
         viewer.host->Advance(2000);
         viewer.host->Drag(from, to, 4);
@@ -281,6 +287,10 @@ TEST_F(ExtractToolTest, EveryTypeDecodesWithOurReadersAndTheReferenceLibraries) 
 TEST_F(ExtractToolTest, WithoutOverlaysTheBmpIsTheSourceRegionPixelForPixel) {
     LoadOrtho();
     SetOptions(Options{});
+    ExpectSourceRegions();
+}
+
+void ExtractToolTest::ExpectSourceRegions() {
     const QVTImaging::ImageBitmap source = viewertest::DecodedPixels(sample.imagePath);
     for (const auto& [from, to] : {std::pair<POINT, POINT>{{37, 41}, {251, 190}},
                                    std::pair<POINT, POINT>{{390, 290}, {200, 150}}}) {
@@ -354,24 +364,43 @@ TEST_F(ExtractToolTest, DoubleClickExtractsTheVisiblePart) {
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST_F(ExtractToolTest, ARectanglePastTheEdgeEndsAtTheLastColumnAndRow) {
-    LoadOrtho(300, 200);
+// Each kind of loader: the whole file decoded, a JPEG 2000 region, tiles.
+class ExtractAtTheEdgeTest : public ExtractToolTest,
+                             public ::testing::WithParamInterface<
+                                 std::pair<sampleimages::PixelFormat, sampleimages::Storage>> {};
+
+TEST_P(ExtractAtTheEdgeTest, ARectanglePastTheEdgeEndsAtTheLastColumnAndRow) {
+    LoadOrtho(300, 200, GetParam().first, GetParam().second);
     SetOptions(Options{});
     const QVTImaging::ImageBitmap source = viewertest::DecodedPixels(sample.imagePath);
-    // The window is larger than the image: a drag from inside to the window's corner.
+    // The window is larger than the image: drags from inside past its corner, then inside it.
     const XYPair<int> last = viewer.Control().GetViewInfo()->ImageToView(XYPair<double>(299, 199));
     ASSERT_LT(last.x, 390);
     ASSERT_LT(last.y, 280);
     const POINT from{last.x - 100, last.y - 60};
     Drag(from, {395, 290});
     const Region dragged = DraggedRegion(from, from);
-    const QVTImaging::ImageBitmap extract = DecodedExtract();
+    QVTImaging::ImageBitmap extract = DecodedExtract();
     EXPECT_EQ(extract.Width(), 300 - dragged.x);
     EXPECT_EQ(extract.Height(), 200 - dragged.y);
     EXPECT_EQ(MismatchesWithSource(extract, source,
                                    Region{dragged.x, dragged.y, extract.Width(), extract.Height()}),
               0);
+
+    const POINT to{last.x - 20, last.y - 10};
+    const Region inside = DraggedRegion(from, to);
+    Drag(from, to);
+    extract = DecodedExtract();
+    ASSERT_EQ(extract.Width(), inside.width);
+    ASSERT_EQ(extract.Height(), inside.height);
+    EXPECT_EQ(MismatchesWithSource(extract, source, inside), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaders, ExtractAtTheEdgeTest,
+    ::testing::Values(std::pair{sampleimages::PixelFormat::Jpeg, sampleimages::Storage::Direct},
+                      std::pair{sampleimages::PixelFormat::Jpeg2000, sampleimages::Storage::Direct},
+                      std::pair{sampleimages::PixelFormat::Jpeg, sampleimages::Storage::Tiled}));
 
 TEST_F(ExtractToolTest, SmallDragsAndRectanglesOffTheImageExtractNothing) {
     LoadOrtho(300, 200);
