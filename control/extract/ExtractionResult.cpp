@@ -69,17 +69,15 @@ int CQuorvantelViewerCtrl::GetExtractedJPEG(VARIANT* target, LONG bufferLength) 
     return 0;
 }
 
-void CQuorvantelViewerCtrl::StoreExtractedImage(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) {
-        extractedImage = ExtractedImage();
-        return;
-    }
+bool CQuorvantelViewerCtrl::StoreExtractedImage(std::span<const std::uint8_t> bytes) {
+    extractedImage = ExtractedImage();
+    if (bytes.empty())
+        return true;
     std::shared_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[bytes.size()]);
-    if (!copy) {
-        extractedImage = ExtractedImage();
-        return;
-    }
+    if (!copy)
+        return false;
     std::memcpy(copy.get(), bytes.data(), bytes.size());
     extractedImage.bytes = copy;
     extractedImage.length = static_cast<int>(bytes.size());
+    return true;
 }

@@ -81,7 +81,11 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
         DrawOverlays();
 }
 
+// The double-click stands in for the second press: the release that follows draws the overlays
+// again, so they are erased first, as for a press.
 void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point) {
+    if (Tool != 0)
+        EraseOverlays();
     if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
         tool->OnLButtonDblClk(flags, point);
 }

@@ -165,8 +165,14 @@ public:
     // min(bufferLength, length) bytes.
     int GetExtractedJPEG(VARIANT* target, LONG bufferLength) const;
     std::uint32_t GetExtractedImageLength() const;
-    // Keeps the encoded bytes of a new extraction (empty: none).
-    void StoreExtractedImage(std::span<const std::uint8_t> bytes);
+    // Keeps the encoded bytes of a new extraction (empty: none); false, keeping none, when
+    // they cannot be copied.
+    bool StoreExtractedImage(std::span<const std::uint8_t> bytes);
+    // Draws the cut (the image's pixels from origin on, size pixels) with the overlays the
+    // options ask for, encodes it, keeps the bytes and fires ImageExtracted; failures go to
+    // the last-error text.
+    void BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
+                           const XYPair<double>& origin, const XYPair<double>& size);
 
     // ---- The window (view/): creation and the message map
     int OnCreate(CREATESTRUCTW* create) override;
@@ -344,6 +350,14 @@ private:
     // Runs a layer setter on a known layer (0 also for an unknown one) and redraws when asked;
     // E_FAIL when it throws.
     template <class Change> int ChangeLayer(int layerId, bool redraw, Change change);
+    // The steps of BuildExtractImage; each reports its failure and answers false.
+    bool AddExtractOverlays(QVTDrawing::Canvas& extractCanvas);
+    bool SetExtractView(QVTDrawing::Canvas& extractCanvas, const XYPair<double>& origin, int width,
+                        int height);
+    bool DrawExtract(QVTDrawing::Canvas& extractCanvas, QVTDrawing::BitmapSurface& surface,
+                     const QVTImaging::ImageBitmap& cut, int width, int height,
+                     QVTImaging::ImageBitmap& drawn);
+    bool EncodeExtract(const QVTImaging::ImageBitmap& drawn);
 
     // The nested IObjectSafety, set up with the base.
     XObjectSafety objectSafety{*this};

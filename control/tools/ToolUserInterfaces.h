@@ -6,6 +6,7 @@
 #include "control/tools/bearing/BearingToolUI.h"
 #include "control/tools/distance/DistanceToolUICtrl.h"
 #include "control/tools/elevation/ElevationToolUICtrl.h"
+#include "control/tools/extract/ToolExtractUICtrl.h"
 #include "control/tools/framework/ToolBaseUICtrl.h"
 #include "control/tools/height/HeightToolUI.h"
 #include "control/tools/pan/PanToolUICtrl.h"
@@ -19,9 +20,6 @@ using PlainToolUI = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>>;
 
 template <class Ctrl>
 using SearchToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::MosaicTool>;
-template <class Ctrl>
-using ToolExtractUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ExtractTool>;
-// Built on the base model with their measure codes.
 template <class Ctrl>
 using NavigateToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
 

@@ -11,5 +11,7 @@ void MainRoadSteps(DemoSession& session, const DemoSamples& samples);
 void MeasureSteps(DemoSession& session, const DemoSamples& samples);
 // A height on the oblique sample, bearings on the ortho, a zoom box, a zoom click and a pan.
 void ToolSteps(DemoSession& session, const DemoSamples& samples);
+// A rectangle and the visible view extracted with the extraction tool, written as JPEG files.
+void ExtractSteps(DemoSession& session, const DemoSamples& samples);
 
 } // namespace demo

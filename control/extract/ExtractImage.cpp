@@ -1,0 +1,216 @@
+// The extracted image: a cut of the image at full resolution drawn onto a surface of its own,
+// with the layers, annotations, compass, watermark and copyright line the options ask for,
+// encoded into memory. The control's own overlays are not touched: the extract draws copies of
+// them, so their hidden flags and the pixels they keep for erasing stay as they were.
+#include "control/object/QuorvantelViewerCtrl.h"
+
+#include "drawing/overlays/ExportWatermarkDrawingObject.h"
+#include "foundation/io/QuorMemory.h"
+#include "imaging/core/DibConversion.h"
+#include "imaging/encode/SaveImageToStream.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+// The export watermark's blend level per step of the watermark option.
+constexpr int WatermarkBlendStep = 25;
+
+// Ends drawing on the surface when the scope closes.
+class DrawingScope {
+public:
+    explicit DrawingScope(QVTDrawing::BitmapSurface& surface)
+        : surface(surface), dc(surface.BeginDraw()) {}
+    ~DrawingScope() {
+        if (dc != nullptr)
+            surface.EndDraw();
+    }
+    DrawingScope(const DrawingScope&) = delete;
+    DrawingScope& operator=(const DrawingScope&) = delete;
+
+    QVTDrawing::BitmapSurface& surface;
+    HDC dc;
+};
+
+std::shared_ptr<QVTDrawing::WatermarkDrawingObject>
+CompassCopy(const QVTDrawing::WatermarkDrawingObject& compass) {
+    auto copy = std::make_shared<QVTDrawing::WatermarkDrawingObject>();
+    copy->blendLevel = compass.blendLevel;
+    copy->explicitPosition = compass.explicitPosition;
+    copy->position = compass.position;
+    copy->overlay = compass.overlay;
+    return copy;
+}
+
+std::shared_ptr<QVTDrawing::CopyrightDrawingObject>
+CopyrightCopy(const QVTDrawing::CopyrightDrawingObject& copyright) {
+    auto copy = std::make_shared<QVTDrawing::CopyrightDrawingObject>();
+    copy->SetText(copyright.GetText());
+    copy->iconFlag = copyright.iconFlag;
+    copy->blendLevel = copyright.blendLevel;
+    copy->pointSize = copyright.pointSize;
+    copy->position = copyright.position;
+    return copy;
+}
+
+} // namespace
+
+bool CQuorvantelViewerCtrl::AddExtractOverlays(QVTDrawing::Canvas& extractCanvas) {
+    int id = 0;
+    if (extractionOptions.includeOverlays) {
+        ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(layerDrawing, &id);
+        if (added.IsSuccess())
+            added = extractCanvas.AddDrawingObject(annotationDrawing, &id);
+        if (!added.IsSuccess()) {
+            AppendStatusMessages(L"Unable to prepare annotation drawing for extract image.", added);
+            return false;
+        }
+    }
+    // A compass that was never rendered has no pixels to show.
+    if (compassOverlay && extractionOptions.includeCompass && compassOverlay->overlay.Bits()) {
+        ReturnStatusPoolPtr added =
+            extractCanvas.AddDrawingObject(CompassCopy(*compassOverlay), &id);
+        if (!added.IsSuccess()) {
+            AppendStatusMessages(L"Unable to prepare compass drawing for extract image.", added);
+            return false;
+        }
+    }
+    if (extractionOptions.watermarkLevel > 0) {
+        std::shared_ptr<QVTDrawing::ExportWatermarkDrawingObject> watermark(
+            new (std::nothrow) QVTDrawing::ExportWatermarkDrawingObject);
+        if (!watermark) {
+            AppendLastError(L"Unable to setup watermark drawing for extract image.");
+            return false;
+        }
+        watermark->blendLevel = WatermarkBlendStep * extractionOptions.watermarkLevel;
+        watermark->tile = true;
+        ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(watermark, &id);
+        if (!added.IsSuccess()) {
+            AppendStatusMessages(L"Unable to prepare watermark drawing for extract image.", added);
+            return false;
+        }
+    }
+    if (copyrightOverlay && extractionOptions.includeCopyright) {
+        ReturnStatusPoolPtr added =
+            extractCanvas.AddDrawingObject(CopyrightCopy(*copyrightOverlay), &id);
+        if (!added.IsSuccess()) {
+            AppendStatusMessages(L"Unable to prepare copyright drawing for extract image.", added);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CQuorvantelViewerCtrl::SetExtractView(QVTDrawing::Canvas& extractCanvas,
+                                           const XYPair<double>& origin, int width, int height) {
+    if (!viewInfo) {
+        AppendLastError(L"Source image view does not exist for extract image.");
+        return false;
+    }
+    std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageViewInfo> view(
+        new (std::nothrow) QuorvantelInternalUseOnlyTypes::ImageViewInfo(*viewInfo));
+    if (!view) {
+        AppendLastError(L"Unable to prepare image data for extract image.");
+        return false;
+    }
+    // Full resolution, no scrolling, the origin's image point on the surface's (0, 0).
+    XYPair<int> totalSize;
+    (void)view->SetZoom(1.0, totalSize);
+    (void)view->SetViewSize(width, height, totalSize);
+    view->ResetScrollPosition();
+    view->SetClientOrigin(0, 0);
+    view->SetOffset(0, 0);
+    const XYPair<int> at = view->ImageToView(origin);
+    view->SetOffset(-at.x, -at.y);
+    extractCanvas.SetViewInfo(view);
+    if (!imageData) {
+        AppendLastError(L"Source image data does not exist for extract image.");
+        return false;
+    }
+    extractCanvas.SetImageData(imageData);
+    return true;
+}
+
+bool CQuorvantelViewerCtrl::DrawExtract(QVTDrawing::Canvas& extractCanvas,
+                                        QVTDrawing::BitmapSurface& surface,
+                                        const QVTImaging::ImageBitmap& cut, int width, int height,
+                                        QVTImaging::ImageBitmap& drawn) {
+    DrawingScope drawing(surface);
+    ReturnStatusPoolPtr status;
+    if (drawing.dc == nullptr ||
+        StretchDIBits(drawing.dc, 0, 0, width, height, 0, 0, cut.Width(), cut.Height(), cut.Bits(),
+                      &cut.Info(), DIB_RGB_COLORS, SRCCOPY) == 0) {
+        AppendLastError(L"Unable to draw extract image.");
+        return false;
+    }
+    status = extractCanvas.Draw(0, 0, width, height, false);
+    if (!status.IsSuccess()) {
+        AppendStatusMessages(L"Unable to draw extract image.", status);
+        return false;
+    }
+    status = QVTImaging::BitmapFromHbitmap(drawing.dc, surface.GetBitmap(), drawn);
+    if (!status.IsSuccess()) {
+        AppendStatusMessages(L"Unable to prepare extract image for return.", status);
+        return false;
+    }
+    return true;
+}
+
+bool CQuorvantelViewerCtrl::EncodeExtract(const QVTImaging::ImageBitmap& drawn) {
+    QuorIO::QuorMemory stream;
+    ReturnStatusPoolPtr status = QVTImaging::SaveImageToStream(
+        stream, drawn, extractionOptions.imageQuality,
+        static_cast<QVTImaging::ImageTypes>(extractionOptions.imageType));
+    if (!status.IsSuccess()) {
+        AppendStatusMessages(L"Unable to store extract image for return.", status);
+        return false;
+    }
+    std::uint32_t length = 0;
+    status = stream.GetSize(length);
+    if (!status.IsSuccess()) {
+        AppendStatusMessages(L"Failed storing extract image for return.", status);
+        return false;
+    }
+    if (length == 0) {
+        AppendLastError(L"Extract image was not stored for return.");
+        StoreExtractedImage({});
+    } else if (!StoreExtractedImage({stream.GetData(), length})) {
+        AppendLastError(L"Not enough memory for returning extract image.");
+    }
+    FireImageExtracted(GetExtractedImageLength());
+    return true;
+}
+
+void CQuorvantelViewerCtrl::BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
+                                              const XYPair<double>& origin,
+                                              const XYPair<double>& size) {
+    if (!(size.x > 0.0) || !(size.y > 0.0)) {
+        AppendLastError(L"Invalid image extraction size.");
+        return;
+    }
+    if (!cut || cut->Bits() == nullptr || cut->Width() <= 0 || cut->Height() <= 0)
+        return;
+    const int width = static_cast<int>(std::trunc(size.x));
+    const int height = static_cast<int>(std::trunc(size.y));
+    auto surface = std::make_shared<QVTDrawing::BitmapSurface>();
+    if (!surface->SetSize(width, height) || surface->GetBitmap() == nullptr) {
+        AppendLastError(L"Unable to allocate memory for extract image.");
+        return;
+    }
+    (void)surface->SetOriginXY(0, 0);
+    UITypes::WaitCursorScope wait;
+
+    QVTDrawing::Canvas extractCanvas;
+    ReturnStatusPoolPtr status = extractCanvas.SetSurface(surface);
+    if (!status.IsSuccess()) {
+        AppendStatusMessages(L"Unable to prepare extract image.", status);
+        return;
+    }
+    if (!AddExtractOverlays(extractCanvas) || !SetExtractView(extractCanvas, origin, width, height))
+        return;
+    QVTImaging::ImageBitmap drawn;
+    if (!DrawExtract(extractCanvas, *surface, *cut, width, height, drawn))
+        return;
+    (void)EncodeExtract(drawn);
+}
