@@ -415,7 +415,8 @@ PathLookup::Folder* PathLookup::Resolve(const std::string& native) {
     return folder;
 }
 
-bool NativePath(const std::wstring& path, std::string& native) {
+// The path with forward slashes, its letters as given.
+bool NativeSpelling(const std::wstring& path, std::string& native) {
     native.clear();
     if (path.find(L'\0') != std::wstring::npos || !WideToUtf8(path, native)) {
         native.clear();
@@ -423,6 +424,12 @@ bool NativePath(const std::wstring& path, std::string& native) {
         return false;
     }
     std::replace(native.begin(), native.end(), '\\', '/');
+    return true;
+}
+
+bool NativePath(const std::wstring& path, std::string& native) {
+    if (!NativeSpelling(path, native))
+        return false;
     native = ResolveCase(native);
     return true;
 }
@@ -438,7 +445,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
         return INVALID_HANDLE_VALUE;
     }
     std::string native;
-    if (!NativePath(fileName, native))
+    if (!NativeSpelling(fileName, native))
         return INVALID_HANDLE_VALUE;
     if (native.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -452,7 +459,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = ::open(native.c_str(), *flags, 0666);
+    // An existing file opens under its spelling as given, which is then its own; otherwise
+    // the letters are matched to the entries on disk first.
+    int fd = creationDisposition == OPEN_EXISTING ? ::open(native.c_str(), *flags, 0666) : -1;
+    if (fd < 0) {
+        native = ResolveCase(native);
+        fd = ::open(native.c_str(), *flags, 0666);
+    }
     if (fd < 0) {
         int error = errno;
         SetLastError(error == ENOENT ? MissingEntryError(native) : ToWin32Error(error));

@@ -30,9 +30,12 @@ void CQuorvantelViewerCtrl::SetStatusText(UINT stringId) {
     statusText = LoadResourceString(stringId);
 }
 
-// Every call empties the last-error text on entry, except those the table marks.
+// Every call empties the last-error text on entry, except those the table marks. A call may
+// change what the canvas draws without asking for a redraw (the layer setters), so the next
+// scroll renders the whole view again.
 void CQuorvantelViewerCtrl::OnDispatchEntry(const DispatchEntry& entry, bool put) {
     const DWORD keeps = put ? ViewerDispatch::PutLeavesLastError : ViewerDispatch::LeavesLastError;
     if ((entry.flags & keeps) == 0)
         lastErrorText.clear();
+    ForgetRendering();
 }

@@ -332,6 +332,20 @@ private:
     // Renders the canvas into the back buffer when asked for, scrolled or resized; false when
     // nothing may be presented.
     bool RenderIfNeeded(const XYPair<int>& scroll);
+    // Gives the canvas the surface, the image data, a copy of the view state and the overlays'
+    // places in the z-order and compass visibility of a rendering.
+    void PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurface>& surface);
+    // After a scroll alone: moves the back buffer's pixels with the scroll and renders only
+    // the strips it uncovers, then the overlays; false when a whole rendering is needed.
+    bool RenderUncovered(const XYPair<int>& scroll, const RECT& client);
+    // Renders the canvas's objects but the overlays into the strip of the back buffer only.
+    bool RenderStrip(const RECT& strip, const RECT& client);
+    // Notes which overlays a rendering left in the back buffer.
+    void NoteOverlaysDrawn();
+    // Draws the overlays a rendering draws into the back buffer.
+    bool DrawOverlaysIntoBackBuffer(const RECT& client);
+    // Stops the next scroll from reusing the back buffer's pixels.
+    void ForgetRendering() { renderingReusable = false; }
     void DiscardOverlayBackgrounds();
     void OnBarScroll(unsigned packedCode, UINT code, int position);
     int ZoomBy(bool in);
@@ -410,6 +424,19 @@ private:
     std::shared_ptr<QVTDrawing::ImageDrawingObject> imageDrawing;
     QVTDrawing::Canvas canvas;
     std::shared_ptr<QVTDrawing::BitmapSurface> backBuffer;
+    // The back buffer holds a whole rendering of the current content at the last rendered
+    // scroll position and this zoom: a scroll may move its pixels once the overlays are
+    // erased from it.
+    bool renderingReusable = false;
+    double renderedZoom = 0.0;
+    // The overlays drawn into the back buffer and not erased since.
+    bool compassInBuffer = false;
+    bool copyrightInBuffer = false;
+    // A strip rendering's own pixels, and the client-sized surface that draws into them.
+    std::shared_ptr<QVTDrawing::BitmapSurface> stripBuffer =
+        std::make_shared<QVTDrawing::BitmapSurface>();
+    std::shared_ptr<QVTDrawing::DrawingSurface> stripView =
+        std::make_shared<QVTDrawing::DrawingSurface>();
     int copyrightOverlayId = -1;
     int compassOverlayId = -1;
     std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject> copyrightOverlay;

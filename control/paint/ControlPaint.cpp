@@ -90,11 +90,33 @@ bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll) {
         return true;
     if (clientSize.x == 0 || clientSize.y == 0)
         return false;
+    if (!redrawFlag && !resized && RenderUncovered(scroll, client)) {
+        lastRenderedScroll = scroll;
+        return true;
+    }
     lastRenderedScroll = scroll;
+    renderingReusable = false;
     if (resized)
         backBuffer->Resize(static_cast<int>(clientSize.x), static_cast<int>(clientSize.y),
                            QVTDrawing::AnchorTopLeft);
-    (void)canvas.SetSurface(backBuffer);
+    PrepareCanvas(backBuffer);
+    ReturnStatusPoolPtr result =
+        canvas.Draw(client.left, client.top, client.right, client.bottom, false);
+    if (!result.IsSuccess()) {
+        statusText =
+            LoadResourceString(ControlResources::IDS_ERROR_DISPLAY) + L":  " + result.Message();
+        return false;
+    }
+    redrawFlag = false;
+    renderingReusable = true;
+    NoteOverlaysDrawn();
+    renderedZoom = viewInfo->GetZoom();
+    return true;
+}
+
+void CQuorvantelViewerCtrl::PrepareCanvas(
+    const std::shared_ptr<QVTDrawing::DrawingSurface>& surface) {
+    (void)canvas.SetSurface(surface);
     canvas.SetImageData(imageData);
     canvas.SetViewInfo(std::make_shared<ViewInfo>(*viewInfo));
     if (copyrightOverlayId != -1)
@@ -105,15 +127,94 @@ bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll) {
                 compassOverlay->overlay.Bits() == nullptr || DisplayCompass == 0;
         canvas.BringToFront(compassOverlayId);
     }
-    ReturnStatusPoolPtr result =
-        canvas.Draw(client.left, client.top, client.right, client.bottom, false);
-    if (!result.IsSuccess()) {
-        statusText =
-            LoadResourceString(ControlResources::IDS_ERROR_DISPLAY) + L":  " + result.Message();
+}
+
+bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const RECT& client) {
+    if (!renderingReusable || compassInBuffer || copyrightInBuffer ||
+        viewInfo->GetZoom() != renderedZoom)
         return false;
-    }
-    redrawFlag = false;
+    renderingReusable = false;
+    const int width = client.right;
+    const int height = client.bottom;
+    const std::int64_t dx = std::int64_t{lastRenderedScroll.x} - scroll.x;
+    const std::int64_t dy = std::int64_t{lastRenderedScroll.y} - scroll.y;
+    if (dx <= -width || dx >= width || dy <= -height || dy >= height)
+        return false;
+    const auto moveX = static_cast<int>(dx);
+    const auto moveY = static_cast<int>(dy);
+    HDC back = backBuffer->BeginDraw();
+    if (back == nullptr)
+        return false;
+    BitBlt(back, moveX, moveY, width, height, back, 0, 0, SRCCOPY);
+    backBuffer->EndDraw();
+    // The rows the move uncovered across the whole width, then the columns beside them.
+    const RECT rows =
+        moveY >= 0 ? RECT{0, 0, width, moveY} : RECT{0, height + moveY, width, height};
+    const RECT columns = RECT{moveX >= 0 ? 0 : width + moveX, moveY >= 0 ? moveY : 0,
+                              moveX >= 0 ? moveX : width, moveY >= 0 ? height : height + moveY};
+    for (const RECT& strip : {rows, columns})
+        if (strip.right > strip.left && strip.bottom > strip.top && !RenderStrip(strip, client))
+            return false;
+    PrepareCanvas(backBuffer);
+    if (!DrawOverlaysIntoBackBuffer(client))
+        return false;
+    renderingReusable = true;
+    NoteOverlaysDrawn();
     return true;
+}
+
+bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
+    const int width = strip.right - strip.left;
+    const int height = strip.bottom - strip.top;
+    if (!stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft))
+        return false;
+    HDC dc = stripBuffer->BeginDraw();
+    if (dc == nullptr)
+        return false;
+    // The strip's bitmap takes the strip's part of a client-sized drawing.
+    POINT origin{0, 0};
+    SetViewportOrgEx(dc, -strip.left, -strip.top, &origin);
+    stripView->SetSize(client.right, client.bottom);
+    stripView->SetDC(dc);
+    PrepareCanvas(stripView);
+    const bool compassHidden = compassOverlay && compassOverlay->hidden;
+    const bool copyrightHidden = copyrightOverlay && copyrightOverlay->hidden;
+    if (compassOverlay)
+        compassOverlay->hidden = true;
+    if (copyrightOverlay)
+        copyrightOverlay->hidden = true;
+    const bool drawn =
+        canvas.Draw(client.left, client.top, client.right, client.bottom, false).IsSuccess();
+    if (compassOverlay)
+        compassOverlay->hidden = compassHidden;
+    if (copyrightOverlay)
+        copyrightOverlay->hidden = copyrightHidden;
+    stripView->DetachDC();
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    if (drawn) {
+        HDC back = backBuffer->BeginDraw();
+        if (back != nullptr) {
+            BitBlt(back, strip.left, strip.top, width, height, dc, 0, 0, SRCCOPY);
+            backBuffer->EndDraw();
+        }
+    }
+    stripBuffer->EndDraw();
+    return drawn;
+}
+
+void CQuorvantelViewerCtrl::NoteOverlaysDrawn() {
+    compassInBuffer = compassOverlay && !compassOverlay->hidden;
+    copyrightInBuffer = copyrightOverlay && !copyrightOverlay->hidden;
+}
+
+bool CQuorvantelViewerCtrl::DrawOverlaysIntoBackBuffer(const RECT& client) {
+    const QVTDrawing::ViewRectangle box = BoxOf(client);
+    bool drawn = true;
+    if (copyrightOverlay && !copyrightOverlay->hidden)
+        drawn = copyrightOverlay->Draw(&canvas, box).IsSuccess() && drawn;
+    if (compassOverlay && !compassOverlay->hidden)
+        drawn = compassOverlay->Draw(&canvas, box).IsSuccess() && drawn;
+    return drawn;
 }
 
 void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair) {
@@ -184,11 +285,15 @@ void CQuorvantelViewerCtrl::DrawOverlays() {
     bool drawn = false;
     if (compassOverlay) {
         compassOverlay->hidden = DisplayCompass == 0;
-        if (!compassOverlay->hidden)
+        if (!compassOverlay->hidden) {
             drawn = compassOverlay->Draw(&canvas, box).IsSuccess() || drawn;
+            compassInBuffer = true;
+        }
     }
-    if (copyrightOverlay && !copyrightOverlay->hidden)
+    if (copyrightOverlay && !copyrightOverlay->hidden) {
         drawn = copyrightOverlay->Draw(&canvas, box).IsSuccess() || drawn;
+        copyrightInBuffer = true;
+    }
     if (drawn)
         PresentToWindow(true);
 }
@@ -199,11 +304,13 @@ void CQuorvantelViewerCtrl::EraseOverlays() {
     if (compassOverlay && compassOverlay->HasSavedBackground() && !compassOverlay->hidden) {
         (void)compassOverlay->Erase(&canvas, box);
         compassOverlay->DiscardSavedBackground();
+        compassInBuffer = false;
         erased = true;
     }
     if (copyrightOverlay && copyrightOverlay->HasSavedBackground() && !copyrightOverlay->hidden) {
         (void)copyrightOverlay->Erase(&canvas, box);
         copyrightOverlay->DiscardSavedBackground();
+        copyrightInBuffer = false;
         erased = true;
     }
     if (erased)

@@ -38,6 +38,7 @@ ReturnStatusPoolPtr IndexReadStream::Open() {
     }
     position = 0;
     blockStart = 0;
+    sourceAtPosition = false;
     ReleaseBlock();
     open = true;
     return SuccessStatus();
@@ -45,6 +46,7 @@ ReturnStatusPoolPtr IndexReadStream::Open() {
 
 ReturnStatusPoolPtr IndexReadStream::Close() {
     open = false;
+    sourceAtPosition = false;
     ReleaseBlock();
     return source->Close();
 }
@@ -58,6 +60,7 @@ void IndexReadStream::ReleaseBlock() {
 void IndexReadStream::ReleaseHandle() {
     open = false;
     blockLength = 0;
+    sourceAtPosition = false;
     source->ReleaseHandle();
 }
 
@@ -74,20 +77,33 @@ ReturnStatusPoolPtr IndexReadStream::Refill() {
         blockCapacity = std::min(BlockSize, size);
         block = std::make_unique_for_overwrite<std::uint8_t[]>(blockCapacity);
     }
+    if (!sourceAtPosition || sourcePosition != position) {
+        sourceAtPosition = false;
+        if (auto status = MoveSourceTo(position); !status.IsSuccess())
+            return status;
+    }
+    std::uint32_t got = 0;
+    if (auto status = source->Read(block.get(), blockCapacity, got); !status.IsSuccess()) {
+        sourceAtPosition = false;
+        return status;
+    }
+    blockLength = got;
+    sourcePosition = position + got;
+    sourceAtPosition = true;
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr IndexReadStream::MoveSourceTo(std::uint64_t target) {
     if (auto status = source->Seek(QuorIO::SeekBegin, 0); !status.IsSuccess())
         return status;
     // Seeks take 32-bit signed offsets: move in steps from the start.
-    for (std::uint64_t moved = 0; moved < position;) {
+    for (std::uint64_t moved = 0; moved < target;) {
         const auto step =
-            static_cast<std::int32_t>(std::min<std::uint64_t>(position - moved, 0x40000000));
+            static_cast<std::int32_t>(std::min<std::uint64_t>(target - moved, 0x40000000));
         if (auto status = source->Seek(QuorIO::SeekCurrent, step); !status.IsSuccess())
             return status;
         moved += static_cast<std::uint64_t>(step);
     }
-    std::uint32_t got = 0;
-    if (auto status = source->Read(block.get(), blockCapacity, got); !status.IsSuccess())
-        return status;
-    blockLength = got;
     return SuccessStatus();
 }
 
@@ -112,7 +128,7 @@ ReturnStatusPoolPtr IndexReadStream::Read(void* buffer, std::uint32_t count, std
     return SuccessStatus();
 }
 
-const std::uint8_t* IndexReadStream::Peek(std::uint32_t count) {
+const std::uint8_t* IndexReadStream::PeekAfterRefill(std::uint32_t count) {
     if (!open)
         return nullptr;
     if (position < blockStart || position >= blockStart + blockLength) {

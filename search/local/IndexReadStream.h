@@ -42,13 +42,21 @@ public:
 
     // The next count bytes when one block holds them all (reading the block at the position
     // when the position lies outside the one held), else null. The position does not move.
-    const std::uint8_t* Peek(std::uint32_t count);
+    const std::uint8_t* Peek(std::uint32_t count) {
+        if (open && position >= blockStart && position + count <= blockStart + blockLength)
+            return block.get() + (position - blockStart);
+        return PeekAfterRefill(count);
+    }
     // Moves the position on by count bytes.
     void Skip(std::uint32_t count) { position += count; }
 
 private:
     // Reads the block that starts at the position; an empty block is the end of the data.
     ReturnStatusPoolPtr Refill();
+    // Peek when the block does not hold the bytes.
+    const std::uint8_t* PeekAfterRefill(std::uint32_t count);
+    // Seeks the stream below to the offset.
+    ReturnStatusPoolPtr MoveSourceTo(std::uint64_t target);
     // Drops the block and its room.
     void ReleaseBlock();
 
@@ -61,5 +69,9 @@ private:
     std::uint32_t blockLength = 0;
     std::uint64_t position = 0;
     std::uint32_t size = 0;
+    // Where the stream below stands when known: the end of the last block read, so that
+    // reading on needs no seek.
+    std::uint64_t sourcePosition = 0;
+    bool sourceAtPosition = false;
     bool open = false;
 };

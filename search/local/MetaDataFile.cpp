@@ -254,18 +254,18 @@ ReturnStatusPoolPtr MetaDataFile::SearchMetaDataFile(const Location& a, const Lo
     (void)hit->coordSys.CopyCoordSystem(coordSys);
     PassedOverNumbers passedOver;
     for (;;) {
+        // A point search passes over image records clear of the point before their full read.
+        if (type == MetaDataContainsPoint && current->records != nullptr) {
+            IndexReadStream& records = *current->records;
+            for (const std::uint8_t* bytes = records.Peek(CatalogRecordSize);
+                 bytes != nullptr && PassOverImageRecord(bytes, a, passedOver);
+                 bytes = records.Peek(CatalogRecordSize))
+                records.Skip(CatalogRecordSize);
+        }
         QuorIO::QuorIOBase& stream = *current->header.stream;
         std::uint32_t position = 0;
         if (auto status = stream.GetPosition(position); !status.IsSuccess())
             return Failure(QVTTypes::RequestFailed, status);
-        // A point search passes over image records clear of the point before their full read.
-        if (type == MetaDataContainsPoint && current->records != nullptr) {
-            const std::uint8_t* bytes = current->records->Peek(CatalogRecordSize);
-            if (bytes != nullptr && PassOverImageRecord(bytes, a, passedOver)) {
-                current->records->Skip(CatalogRecordSize);
-                continue;
-            }
-        }
         ApplyPassedOver(passedOver, *hit);
         if (!ReadMetaDataFileHit(stream, *hit).IsSuccess()) {
             if (current != this) {

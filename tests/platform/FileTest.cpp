@@ -166,6 +166,14 @@ TEST_F(File, MissingPathIsFoundWithoutRegardToCase) {
     EXPECT_EQ(native, folder.Native("Images/North/Photo.JPG"));
     ASSERT_TRUE(platform::NativePath(folder.Wide("images\\gone\\photo.jpg"), native));
     EXPECT_EQ(native, folder.Native("Images/gone/photo.jpg")); // kept as written past a gap
+
+    // Of two spellings on disk, the one given exactly is opened.
+    folder.WriteFile("Images/North/photo.jpg", "lower");
+    file = Open(folder.Wide("Images\\North\\photo.jpg"));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "lower");
+    CloseHandle(file);
 }
 
 TEST_F(File, PathLookupAnswersAsAccessWithoutRegardToCase) {

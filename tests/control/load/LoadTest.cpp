@@ -218,4 +218,29 @@ TEST(Load, PropertyBagRestoresThePathAndTheClampedScrollPosition) {
     }
 }
 
+TEST(Load, WithTheCompassSwitchedOffNoCompassIsMadeUntilTheNextLoad) {
+    ViewerInHost viewer;
+    const auto sample = viewer.Write(ObliqueSample(L"nocompass", 1000, 800));
+    viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(0)});
+    EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(false)), S_OK);
+    ASSERT_EQ(viewer.Load(sample.imagePath), 0);
+    EXPECT_EQ(viewer.Control().GetCompassOverlay()->overlay.Bits(), nullptr);
+    const auto image = DecodedPixels(sample.imagePath);
+    const RECT compass{300, 0, 400, 100};
+    const auto mismatches = [&] {
+        const XYPair<int> scroll = viewer.ScrollPosition();
+        return CountMismatches(viewer.Pixels(), image, XYPair<double>(scroll.x, scroll.y), 1.0,
+                               compass);
+    };
+    // Switched on later: still no compass.
+    EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(true)), S_OK);
+    viewer.host->Pump();
+    EXPECT_EQ(mismatches(), 0);
+    // The next Load renders it.
+    EXPECT_EQ(viewer.CallI4(UnloadId), 0);
+    ASSERT_EQ(viewer.Load(sample.imagePath), 0);
+    EXPECT_NE(viewer.Control().GetCompassOverlay()->overlay.Bits(), nullptr);
+    EXPECT_GT(mismatches(), 1000);
+}
+
 } // namespace
