@@ -49,12 +49,21 @@ HGDIOBJ LayerBrush(const DrawingLayer& layer) {
 }
 
 // The projected points as view points, held to the view's drawing limits: far-off vertices
-// overflow the device's range.
-std::vector<POINT> ViewPoints(Canvas& canvas, const LayerGroup& group) {
+// overflow the device's range. Along a path, a vertex beyond the limits (a horizon crossing lies
+// far off) is taken where its segment to a neighbour inside them meets the limits, so that the
+// segment keeps its direction.
+std::vector<POINT> ViewPoints(Canvas& canvas, const LayerGroup& group, bool alongPath) {
+    const std::vector<XYPair<double>>& pixels = group.projectedPoints;
     std::vector<POINT> points;
-    points.reserve(group.projectedPoints.size());
-    for (const XYPair<double>& pixel : group.projectedPoints) {
-        const XYPair<int> point = canvas.ImageToViewClamped(pixel);
+    points.reserve(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        XYPair<int> point = canvas.ImageToViewClamped(pixels[i]);
+        if (alongPath && canvas.IsOutsideDrawLimits(pixels[i])) {
+            if (i > 0 && !canvas.IsOutsideDrawLimits(pixels[i - 1]))
+                point = canvas.ImageSegmentToView(pixels[i], pixels[i - 1]);
+            else if (i + 1 < pixels.size() && !canvas.IsOutsideDrawLimits(pixels[i + 1]))
+                point = canvas.ImageSegmentToView(pixels[i], pixels[i + 1]);
+        }
         points.push_back(POINT{point.x, point.y});
     }
     return points;
@@ -176,7 +185,7 @@ void LayerArrayDrawingObject::DrawPoints(Canvas& canvas, const ViewRectangle&,
     if (!draw.dc)
         return;
     ScopedSelection pen(draw.dc, LayerPen(layer), true);
-    for (const POINT& point : ViewPoints(canvas, group))
+    for (const POINT& point : ViewPoints(canvas, group, false))
         DrawDot(draw.dc, XYPair<int>(point.x, point.y), layer.lineStyle, layer.lineWidth,
                 layer.layerColour);
 }
@@ -192,7 +201,7 @@ void LayerArrayDrawingObject::DrawPolyline(Canvas& canvas, const ViewRectangle& 
         return;
     ScopedSelection pen(draw.dc, LayerPen(layer), true);
     ScopedBackgroundMode mode(draw.dc, layer.lineStyle != PS_SOLID);
-    const std::vector<POINT> points = ViewPoints(canvas, group);
+    const std::vector<POINT> points = ViewPoints(canvas, group, true);
     // A part starting at the first point needs no move of its own.
     std::size_t nextIndex = 0;
     auto nextPart = [&] {
@@ -224,7 +233,7 @@ void LayerArrayDrawingObject::DrawPolygon(Canvas& canvas, const ViewRectangle& v
         return;
     ScopedSelection pen(draw.dc, LayerPen(layer), true);
     ScopedBackgroundMode mode(draw.dc, layer.fillStyle != 0 || layer.lineStyle != PS_SOLID);
-    const std::vector<POINT> points = ViewPoints(canvas, group);
+    const std::vector<POINT> points = ViewPoints(canvas, group, true);
     // A fill style that names no hatch kind leaves the image below the outline showing.
     if (IsHollow(layer.fillStyle)) {
         DrawOutline(draw.dc, points);
