@@ -69,8 +69,8 @@ std::vector<DispatchEntry> BuildTable() {
             [](C& c, D& call) { Viewer(c).SetZoomfactor(call.R8(0)); }),
         Property(
             7, L"ImageProperties", Text,
-            [](C& c, D& call) { call.ReturnText(Viewer(c).GetImageProperties()); },
-            [](C&, D&) {}, PutLeavesLastError),
+            [](C& c, D& call) { call.ReturnText(Viewer(c).GetImageProperties()); }, [](C&, D&) {},
+            PutLeavesLastError),
 
         // Methods
         Method(
@@ -125,8 +125,7 @@ std::vector<DispatchEntry> BuildTable() {
                }),
         Method(32, L"GetScreenLocation", Text, {R8, R8, I2},
                [](C& c, D& call) {
-                   call.ReturnText(
-                       Viewer(c).GetScreenLocation(call.R8(0), call.R8(1), call.I2(2)));
+                   call.ReturnText(Viewer(c).GetScreenLocation(call.R8(0), call.R8(1), call.I2(2)));
                }),
         Method(33, L"GetViewPolygon", Text, {},
                [](C& c, D& call) { call.ReturnText(Viewer(c).GetViewPolygon()); }),

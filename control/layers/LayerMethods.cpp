@@ -111,10 +111,28 @@ int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> lat
             SetStatusText(ControlResources::IDS_ERROR_INVALID_PARAMETER);
             result = InvalidInputParameter;
         }
+        DrawLayerAtOnce(layer);
     } catch (...) {
         return E_FAIL;
     }
     return result;
+}
+
+// Over the last rendering, which shows the image; while a redraw is pending, the next paint
+// draws the layer with everything else.
+void CQuorvantelViewerCtrl::DrawLayerAtOnce(const DrawingLayer& layer) {
+    if (!layerDrawing || layer.visible != DrawingLayer::Visible || !IsShowingImage() ||
+        redrawFlag || backBuffer->GetBitmap() == nullptr)
+        return;
+    const auto found = std::find_if(layers.begin(), layers.end(),
+                                    [&](const DrawingLayer& each) { return &each == &layer; });
+    if (found == layers.end())
+        return;
+    const RECT client = ClientRectangle();
+    const QVTDrawing::ViewRectangle box(XYPair<int>(client.left, client.top),
+                                        XYPair<int>(client.right, client.bottom));
+    layerDrawing->DrawLayer(&canvas, box, static_cast<int>(found - layers.begin()));
+    PresentToWindow(true);
 }
 
 int CQuorvantelViewerCtrl::AddLayerPoint(double latitude, double longitude) {

@@ -371,6 +371,8 @@ private:
     void AddDrawingObjects();
     void SetToolCursors();
     int NextLayerId();
+    // Draws a visible layer of the list straight into the back buffer and presents it.
+    void DrawLayerAtOnce(const QVTDrawing::DrawingLayer& layer);
     // Runs a layer setter on a known layer (0 also for an unknown one) and redraws when asked;
     // E_FAIL when it throws.
     template <class Change> int ChangeLayer(int layerId, bool redraw, Change change);

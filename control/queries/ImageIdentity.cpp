@@ -51,6 +51,6 @@ std::wstring CQuorvantelViewerCtrl::GetImageOrient() const {
     if (image->GetKind() == QVTImaging::ImageKindOrtho)
         return LetterOf(OrthoLetter);
     const auto* data = image->GetImageData();
-    return LetterOf(OrientationIndexFromAngle(data != nullptr ? data->GetBearing()
-                                                              : AngleMeasure()));
+    return LetterOf(
+        OrientationIndexFromAngle(data != nullptr ? data->GetBearing() : AngleMeasure()));
 }

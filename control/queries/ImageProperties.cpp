@@ -47,7 +47,8 @@ std::wstring CQuorvantelViewerCtrl::GetImageProperties() const {
 }
 
 std::wstring CQuorvantelViewerCtrl::BuildImagePropertiesText(const ImageData& data) {
-    const double resolution = InFeet(data.GetCoordSys().GetLengthUnit(), data.GetStoredResolution());
+    const double resolution =
+        InFeet(data.GetCoordSys().GetLengthUnit(), data.GetStoredResolution());
     const std::wstring common =
         Line(ViewerText::Format(LoadResourceString(IDS_RESOLUTION_LINE), resolution)) +
         Line(ViewerText::Format(LoadResourceString(IDS_IMAGE_SIZE_LINE), Truncated(data.GetWidth()),
@@ -86,7 +87,8 @@ std::wstring CQuorvantelViewerCtrl::FormatObliqueProperties(const QuorvImageData
 
 std::wstring CQuorvantelViewerCtrl::FormatOrthoProperties(const OrthoImageData& data) {
     const bool northUp = data.IsNorthUp();
-    std::wstring text = Line(LoadResourceString(northUp ? IDS_NORTH_UP_ORTHO : IDS_ORTHO_NOT_NORTH_UP));
+    std::wstring text =
+        Line(LoadResourceString(northUp ? IDS_NORTH_UP_ORTHO : IDS_ORTHO_NOT_NORTH_UP));
     const auto& bounds = data.GetBoundingPolygon();
     if (bounds != data.GetFootprint())
         text += Line(LoadResourceString(IDS_BOUNDING_POLYGON)) + FormatCornerText(bounds);

@@ -10,8 +10,8 @@ namespace {
 // Latitude and longitude of four locations, radians, six decimals.
 std::wstring FourCorners(const Location (&corners)[4]) {
     return ViewerText::Format(L"%f, %f, %f, %f, %f, %f, %f, %f", corners[0].y, corners[0].x,
-                              corners[1].y, corners[1].x, corners[2].y, corners[2].x,
-                              corners[3].y, corners[3].x);
+                              corners[1].y, corners[1].x, corners[2].y, corners[2].x, corners[3].y,
+                              corners[3].x);
 }
 
 // The local time of a 32-bit time value; false when it cannot be converted.
@@ -38,8 +38,7 @@ std::wstring CQuorvantelViewerCtrl::GetShotDate() const {
     std::tm local{};
     if (!LocalTime(image->GetCreatedTime(), local))
         return ViewerText::Format(L"%d/%d/%d", 0, 0, 0);
-    return ViewerText::Format(L"%d/%d/%d", local.tm_mon + 1, local.tm_mday,
-                              local.tm_year + 1900);
+    return ViewerText::Format(L"%d/%d/%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
 
 std::wstring CQuorvantelViewerCtrl::GetShotTime() const {

@@ -22,8 +22,7 @@ std::wstring Format(const std::wstring& format, Arguments... arguments) {
     const std::wstring wide = WideFormat(format);
     std::vector<wchar_t> buffer(256);
     for (;;) {
-        const int written =
-            std::swprintf(buffer.data(), buffer.size(), wide.c_str(), arguments...);
+        const int written = std::swprintf(buffer.data(), buffer.size(), wide.c_str(), arguments...);
         if (written >= 0 && static_cast<std::size_t>(written) < buffer.size())
             return std::wstring(buffer.data(), static_cast<std::size_t>(written));
         if (buffer.size() >= 65536)

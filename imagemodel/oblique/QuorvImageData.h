@@ -32,8 +32,8 @@
 // a ground point that cannot be projected (zero focal plane, zero height, behind the camera).
 // A ray that points above the horizon still meets the flat ground behind the camera; callers
 // test IsAboveHorizon and IsBehindCamera (which holds for every kind: behind the image plane,
-// or for a nadir camera beyond a right angle forward or across). Lengths are in the image data's length unit, angles
-// in radians.
+// or for a nadir camera beyond a right angle forward or across). Lengths are in the image data's
+// length unit, angles in radians.
 #pragma once
 
 #include "foundation/geometry/SizedMatrix.h"
@@ -134,8 +134,7 @@ public:
     // Where the ground segment from a visible to a hidden point comes within a focal length
     // (millimetres taken as metres) of the camera's image plane, for every kind (the canvas cuts
     // layer lines there); false when H is 0 or the segment does not come that close.
-    bool IntersectHorizonLine(const Location& visible, const Location& hidden,
-                              Location& out) const;
+    bool IntersectHorizonLine(const Location& visible, const Location& hidden, Location& out) const;
     // The height of a vertical object from the ground points of its base and top pixels.
     double MeasureHeight(const Location& base, const Location& top, double baseElevation) const;
     // (D(y) + extra) / (2 width), D(y) the ground width of normalised row y; the stored

@@ -200,10 +200,10 @@ TEST(QuorvImageDataTest, PointsBehindTheClosedFormCamerasAreHiddenToo) {
     };
     // 1000 m up, looking north 45 degrees down: the image plane meets the ground 1000 m south.
     const Case cases[] = {
-        {1, 45, 0, at(0, -1500), true},    {1, 45, 0, at(0, -900), false},
-        {1, 45, 0, at(3000, 800), false},  {2, 45, 0, at(0, -1500), true},
-        {2, 45, 0, at(0, -900), false},    {2, 0, 30, at(2000, 0), true}, // across the roll
-        {2, 0, 30, at(1500, 0), false},    {2, 0, 30, at(-5000, 0), false},
+        {1, 45, 0, at(0, -1500), true},   {1, 45, 0, at(0, -900), false},
+        {1, 45, 0, at(3000, 800), false}, {2, 45, 0, at(0, -1500), true},
+        {2, 45, 0, at(0, -900), false},   {2, 0, 30, at(2000, 0), true}, // across the roll
+        {2, 0, 30, at(1500, 0), false},   {2, 0, 30, at(-5000, 0), false},
     };
     for (const Case& c : cases) {
         const QuorvImageData camera = MakeCamera(c.kind, 0, c.tilt, c.roll);
