@@ -35,6 +35,13 @@ int AppendGroup(DrawingLayer& layer) {
     return group.groupId;
 }
 
+void ForgetProjections(DrawingLayer& layer) {
+    for (LayerGroup& group : layer.groups) {
+        std::vector<XYPair<double>>().swap(group.projectedPoints);
+        std::vector<int>().swap(group.newPartIndices);
+    }
+}
+
 int Wrapped(long long value) {
     return static_cast<int>(static_cast<unsigned>(value));
 }
@@ -76,12 +83,8 @@ LayerGroup& CQuorvantelViewerCtrl::FindLayerGroup(DrawingLayer& layer, int group
 }
 
 void CQuorvantelViewerCtrl::ClearLayerProjections() {
-    for (DrawingLayer& layer : layers) {
-        for (LayerGroup& group : layer.groups) {
-            std::vector<XYPair<double>>().swap(group.projectedPoints);
-            std::vector<int>().swap(group.newPartIndices);
-        }
-    }
+    for (DrawingLayer& layer : layers)
+        ForgetProjections(layer);
 }
 
 int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> latitudes,
@@ -309,7 +312,13 @@ int CQuorvantelViewerCtrl::SetLayerType(int layerId, short type) {
     const int stored = type == QVTDrawing::LayerPoints    ? QVTDrawing::LayerPoints
                        : type == QVTDrawing::LayerPolygon ? QVTDrawing::LayerPolygon
                                                           : QVTDrawing::LayerLine;
-    return ChangeLayer(layerId, false, [&](DrawingLayer& layer) { layer.layerType = stored; });
+    // The cached image points were made for the old type: points alone, or a path cut at the
+    // horizon.
+    return ChangeLayer(layerId, false, [&](DrawingLayer& layer) {
+        if (layer.layerType != stored)
+            ForgetProjections(layer);
+        layer.layerType = stored;
+    });
 }
 
 int CQuorvantelViewerCtrl::SetLayerLineStyle(int layerId, int lineStyle, bool redraw) {
