@@ -9,5 +9,7 @@ namespace demo {
 void MainRoadSteps(DemoSession& session, const DemoSamples& samples);
 // A distance and an area measured with the mouse on the ortho sample.
 void MeasureSteps(DemoSession& session, const DemoSamples& samples);
+// A red line and a hatched polygon laid on the oblique sample; a path cut at the horizon.
+void LayerSteps(DemoSession& session, const DemoSamples& samples);
 
 } // namespace demo
