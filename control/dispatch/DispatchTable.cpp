@@ -68,7 +68,9 @@ std::vector<DispatchEntry> BuildTable() {
             6, L"Zoomfactor", R8, [](C& c, D& call) { call.ReturnR8(Viewer(c).GetZoomfactor()); },
             [](C& c, D& call) { Viewer(c).SetZoomfactor(call.R8(0)); }),
         Property(
-            7, L"ImageProperties", Text, Pending, [](C&, D&) {}, PutLeavesLastError),
+            7, L"ImageProperties", Text,
+            [](C& c, D& call) { call.ReturnText(Viewer(c).GetImageProperties()); }, [](C&, D&) {},
+            PutLeavesLastError),
 
         // Methods
         Method(
@@ -90,9 +92,12 @@ std::vector<DispatchEntry> BuildTable() {
         Method(15, L"ViewCrosshair", I4, {},
                [](C& c, D& call) { call.ReturnI4(Viewer(c).ViewCrosshair()); }),
         Method(16, L"SearchAndLoad", I4, {Text, R8, R8}, Pending),
-        Method(17, L"GetFileName", Text, {}, Pending),
-        Method(18, L"GetShotAngle", R4, {}, Pending),
-        Method(19, L"GetImageOrient", Text, {}, Pending),
+        Method(17, L"GetFileName", Text, {},
+               [](C& c, D& call) { call.ReturnText(Viewer(c).GetFileName()); }),
+        Method(18, L"GetShotAngle", R4, {},
+               [](C& c, D& call) { call.ReturnR4(Viewer(c).GetShotAngle()); }),
+        Method(19, L"GetImageOrient", Text, {},
+               [](C& c, D& call) { call.ReturnText(Viewer(c).GetImageOrient()); }),
         Method(20, L"NavigateViewFrom", I4, {Text}, Pending),
         Method(21, L"UpdateImageList", I4, {}, Pending),
         Method(22, L"GetFirstIMageData", I4, ImageDataArguments, Pending),
@@ -103,9 +108,12 @@ std::vector<DispatchEntry> BuildTable() {
                        Viewer(c).GetFirstThumbNail(call.BstrRef(0), call.BstrRef(1), call.R8(2)));
                }),
         Method(25, L"SearchAndLoadDeg", I4, {Text, R8, R8}, Pending),
-        Method(26, L"GetShotPolygon", Text, {}, Pending),
-        Method(27, L"GetShotDate", Text, {}, Pending),
-        Method(28, L"GetShotTime", Text, {}, Pending),
+        Method(26, L"GetShotPolygon", Text, {},
+               [](C& c, D& call) { call.ReturnText(Viewer(c).GetShotPolygon()); }),
+        Method(27, L"GetShotDate", Text, {},
+               [](C& c, D& call) { call.ReturnText(Viewer(c).GetShotDate()); }),
+        Method(28, L"GetShotTime", Text, {},
+               [](C& c, D& call) { call.ReturnText(Viewer(c).GetShotTime()); }),
         Method(29, L"GetFullPath", Text, {Text}, Pending),
         Method(30, L"SetSort", None, {I2}, [](C& c, D& call) { Viewer(c).SetSort(call.I2(0)); }),
         Method(31, L"Filter", I4, TenBools,
@@ -115,8 +123,12 @@ std::vector<DispatchEntry> BuildTable() {
                        flags[i] = call.Bool(i);
                    call.ReturnI4(Viewer(c).Filter(flags));
                }),
-        Method(32, L"GetScreenLocation", Text, {R8, R8, I2}, Pending),
-        Method(33, L"GetViewPolygon", Text, {}, Pending),
+        Method(32, L"GetScreenLocation", Text, {R8, R8, I2},
+               [](C& c, D& call) {
+                   call.ReturnText(Viewer(c).GetScreenLocation(call.R8(0), call.R8(1), call.I2(2)));
+               }),
+        Method(33, L"GetViewPolygon", Text, {},
+               [](C& c, D& call) { call.ReturnText(Viewer(c).GetViewPolygon()); }),
         Method(34, L"AddLayerPoints", I4, {I4, R8Array, R8Array},
                [](C& c, D& call) {
                    call.ReturnI4(

@@ -35,6 +35,13 @@ int AppendGroup(DrawingLayer& layer) {
     return group.groupId;
 }
 
+void ForgetProjections(DrawingLayer& layer) {
+    for (LayerGroup& group : layer.groups) {
+        std::vector<XYPair<double>>().swap(group.projectedPoints);
+        std::vector<int>().swap(group.newPartIndices);
+    }
+}
+
 int Wrapped(long long value) {
     return static_cast<int>(static_cast<unsigned>(value));
 }
@@ -76,12 +83,8 @@ LayerGroup& CQuorvantelViewerCtrl::FindLayerGroup(DrawingLayer& layer, int group
 }
 
 void CQuorvantelViewerCtrl::ClearLayerProjections() {
-    for (DrawingLayer& layer : layers) {
-        for (LayerGroup& group : layer.groups) {
-            std::vector<XYPair<double>>().swap(group.projectedPoints);
-            std::vector<int>().swap(group.newPartIndices);
-        }
-    }
+    for (DrawingLayer& layer : layers)
+        ForgetProjections(layer);
 }
 
 int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> latitudes,
@@ -111,10 +114,28 @@ int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> lat
             SetStatusText(ControlResources::IDS_ERROR_INVALID_PARAMETER);
             result = InvalidInputParameter;
         }
+        DrawLayerAtOnce(layer);
     } catch (...) {
         return E_FAIL;
     }
     return result;
+}
+
+// Over the last rendering, which shows the image; while a redraw is pending, the next paint
+// draws the layer with everything else.
+void CQuorvantelViewerCtrl::DrawLayerAtOnce(const DrawingLayer& layer) {
+    if (!layerDrawing || layer.visible != DrawingLayer::Visible || !IsShowingImage() ||
+        redrawFlag || backBuffer->GetBitmap() == nullptr)
+        return;
+    const auto found = std::find_if(layers.begin(), layers.end(),
+                                    [&](const DrawingLayer& each) { return &each == &layer; });
+    if (found == layers.end())
+        return;
+    const RECT client = ClientRectangle();
+    const QVTDrawing::ViewRectangle box(XYPair<int>(client.left, client.top),
+                                        XYPair<int>(client.right, client.bottom));
+    layerDrawing->DrawLayer(&canvas, box, static_cast<int>(found - layers.begin()));
+    PresentToWindow(true);
 }
 
 int CQuorvantelViewerCtrl::AddLayerPoint(double latitude, double longitude) {
@@ -291,7 +312,13 @@ int CQuorvantelViewerCtrl::SetLayerType(int layerId, short type) {
     const int stored = type == QVTDrawing::LayerPoints    ? QVTDrawing::LayerPoints
                        : type == QVTDrawing::LayerPolygon ? QVTDrawing::LayerPolygon
                                                           : QVTDrawing::LayerLine;
-    return ChangeLayer(layerId, false, [&](DrawingLayer& layer) { layer.layerType = stored; });
+    // The cached image points were made for the old type: points alone, or a path cut at the
+    // horizon.
+    return ChangeLayer(layerId, false, [&](DrawingLayer& layer) {
+        if (layer.layerType != stored)
+            ForgetProjections(layer);
+        layer.layerType = stored;
+    });
 }
 
 int CQuorvantelViewerCtrl::SetLayerLineStyle(int layerId, int lineStyle, bool redraw) {

@@ -35,6 +35,11 @@
 #include <string>
 #include <vector>
 
+namespace QuorvantelInternalUseOnlyTypes {
+class QuorvImageData;
+class OrthoImageData;
+} // namespace QuorvantelInternalUseOnlyTypes
+
 class CQuorvantelViewerCtrl : public COleControl {
 public:
     // The view state bound to the control's window.
@@ -222,6 +227,32 @@ public:
     const std::shared_ptr<ViewInfo>& GetViewInfo() const { return viewInfo; }
     const std::shared_ptr<QVTImaging::Image>& GetImage() const { return image; }
 
+    // ---- Image queries (queries/). While a hit list exists the current hit answers the file
+    // name, shot angle and orientation; otherwise the loaded image does.
+    std::wstring GetFileName() const;
+    // Radians.
+    float GetShotAngle() const;
+    // "N", "E", "S", "W" or "O"; empty without image.
+    std::wstring GetImageOrient() const;
+    // Latitude and longitude of the four footprint corners, radians.
+    std::wstring GetShotPolygon() const;
+    // "month/day/year" and "hour:minute:second" of the image's creation, local time.
+    std::wstring GetShotDate() const;
+    std::wstring GetShotTime() const;
+    // "x, y" of a ground point in the window (flag 0), the container (1) or on the screen (2).
+    std::wstring GetScreenLocation(double latitude, double longitude, short flag);
+    // Latitude and longitude of the client rectangle's corners, clockwise from the top left.
+    std::wstring GetViewPolygon();
+    // The properties text of the control's image data; empty without one.
+    std::wstring GetImageProperties() const;
+    static std::wstring
+    BuildImagePropertiesText(const QuorvantelInternalUseOnlyTypes::ImageData& data);
+    static std::wstring FormatCornerText(const GeometryObjects::GeoObject& polygon);
+    static std::wstring
+    FormatObliqueProperties(const QuorvantelInternalUseOnlyTypes::QuorvImageData& data);
+    static std::wstring
+    FormatOrthoProperties(const QuorvantelInternalUseOnlyTypes::OrthoImageData& data);
+
     // ---- Layers (layers/). Points are latitude and longitude in radians; an element beyond
     // the end of either span cannot be read: it is skipped with InvalidInputParameter and
     // the status text 1005, and the readable ones are still added.
@@ -361,6 +392,8 @@ private:
     void AddDrawingObjects();
     void SetToolCursors();
     int NextLayerId();
+    // Draws a visible layer of the list straight into the back buffer and presents it.
+    void DrawLayerAtOnce(const QVTDrawing::DrawingLayer& layer);
     // Runs a layer setter on a known layer (0 also for an unknown one) and redraws when asked;
     // E_FAIL when it throws.
     template <class Change> int ChangeLayer(int layerId, bool redraw, Change change);

@@ -172,6 +172,10 @@ XYPair<int> Canvas::ImageToViewClamped(const XYPair<double>& imagePoint) {
     return viewInfo ? viewInfo->ImageToViewClamped(imagePoint) : XYPair<int>(0, 0);
 }
 
+bool Canvas::IsOutsideDrawLimits(const XYPair<double>& imagePoint) {
+    return viewInfo ? viewInfo->IsOutsideDrawLimits(imagePoint) : false;
+}
+
 Location Canvas::PixelToGround(const XYPair<double>& pixel) {
     return imageData ? imageData->PixelToGround(pixel) : Location();
 }
@@ -184,7 +188,7 @@ XYPair<double> Canvas::GroundToPixelChecked(const Location& location, bool* hidd
     bool behind = false;
     XYPair<double> normalized;
     if (const auto* oblique = dynamic_cast<const QuorvImageData*>(imageData.get()))
-        normalized = oblique->GroundToNormalizedFull(location, 0.0, true, &behind);
+        normalized = oblique->GroundToNormalizedFull(location, 0.0, false, &behind);
     else
         normalized = imageData->GroundToNormalized(location);
     if (hidden != nullptr)

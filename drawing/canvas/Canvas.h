@@ -64,6 +64,9 @@ public:
     virtual XYPair<int> ImageToView(const XYPair<double>& imagePoint);
     virtual XYPair<int> ImageSegmentToView(const XYPair<double>& p, const XYPair<double>& q);
     virtual XYPair<int> ImageToViewClamped(const XYPair<double>& imagePoint);
+    // Whether the point's view position lies beyond the view's drawing limits; false without a
+    // view state.
+    virtual bool IsOutsideDrawLimits(const XYPair<double>& imagePoint);
     virtual Location PixelToGround(const XYPair<double>& pixel);
     // The pixel of a ground point; (0, 0) with hidden set for a point behind the camera.
     virtual XYPair<double> GroundToPixelChecked(const Location& location, bool* hidden);

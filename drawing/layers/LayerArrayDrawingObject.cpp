@@ -48,13 +48,31 @@ HGDIOBJ LayerBrush(const DrawingLayer& layer) {
     return CreateSolidBrush(layer.fillColour);
 }
 
+enum class Shape { Points, Line, Polygon };
+
 // The projected points as view points, held to the view's drawing limits: far-off vertices
-// overflow the device's range.
-std::vector<POINT> ViewPoints(Canvas& canvas, const LayerGroup& group) {
+// overflow the device's range. Along a line or round a polygon, a vertex beyond the limits (a
+// horizon crossing lies far off) is taken where its edge to a neighbour inside them meets the
+// limits, so that the edge keeps its direction.
+std::vector<POINT> ViewPoints(Canvas& canvas, const LayerGroup& group, Shape shape) {
+    const std::vector<XYPair<double>>& pixels = group.projectedPoints;
+    const std::size_t count = pixels.size();
     std::vector<POINT> points;
-    points.reserve(group.projectedPoints.size());
-    for (const XYPair<double>& pixel : group.projectedPoints) {
-        const XYPair<int> point = canvas.ImageToViewClamped(pixel);
+    points.reserve(count);
+    auto inside = [&](std::size_t i) { return !canvas.IsOutsideDrawLimits(pixels[i]); };
+    for (std::size_t i = 0; i < count; ++i) {
+        XYPair<int> point = canvas.ImageToViewClamped(pixels[i]);
+        if (shape != Shape::Points && count > 1 && !inside(i)) {
+            const bool closed = shape == Shape::Polygon;
+            const bool hasPrevious = i > 0 || closed;
+            const bool hasNext = i + 1 < count || closed;
+            const std::size_t previous = (i + count - 1) % count;
+            const std::size_t next = (i + 1) % count;
+            if (hasPrevious && inside(previous))
+                point = canvas.ImageSegmentToView(pixels[i], pixels[previous]);
+            else if (hasNext && inside(next))
+                point = canvas.ImageSegmentToView(pixels[i], pixels[next]);
+        }
         points.push_back(POINT{point.x, point.y});
     }
     return points;
@@ -167,6 +185,15 @@ bool LayerArrayDrawingObject::ProjectPath(Canvas& canvas, LayerGroup& group, boo
             group.projectedPoints.push_back(pixel);
         previousHidden = hidden;
     }
+    // A polygon's closing edge that passes the horizon is cut there too.
+    const std::size_t count = group.points.size();
+    if (!isLine && count > 2) {
+        const bool firstHidden = canvas.IsBehindCamera(group.points.front());
+        if (firstHidden && !previousHidden)
+            AppendHorizonCrossing(canvas, group.points.back(), group.points.front(), group);
+        else if (!firstHidden && previousHidden)
+            AppendHorizonCrossing(canvas, group.points.front(), group.points.back(), group);
+    }
     return true;
 }
 
@@ -176,7 +203,7 @@ void LayerArrayDrawingObject::DrawPoints(Canvas& canvas, const ViewRectangle&,
     if (!draw.dc)
         return;
     ScopedSelection pen(draw.dc, LayerPen(layer), true);
-    for (const POINT& point : ViewPoints(canvas, group))
+    for (const POINT& point : ViewPoints(canvas, group, Shape::Points))
         DrawDot(draw.dc, XYPair<int>(point.x, point.y), layer.lineStyle, layer.lineWidth,
                 layer.layerColour);
 }
@@ -192,7 +219,7 @@ void LayerArrayDrawingObject::DrawPolyline(Canvas& canvas, const ViewRectangle& 
         return;
     ScopedSelection pen(draw.dc, LayerPen(layer), true);
     ScopedBackgroundMode mode(draw.dc, layer.lineStyle != PS_SOLID);
-    const std::vector<POINT> points = ViewPoints(canvas, group);
+    const std::vector<POINT> points = ViewPoints(canvas, group, Shape::Line);
     // A part starting at the first point needs no move of its own.
     std::size_t nextIndex = 0;
     auto nextPart = [&] {
@@ -224,7 +251,7 @@ void LayerArrayDrawingObject::DrawPolygon(Canvas& canvas, const ViewRectangle& v
         return;
     ScopedSelection pen(draw.dc, LayerPen(layer), true);
     ScopedBackgroundMode mode(draw.dc, layer.fillStyle != 0 || layer.lineStyle != PS_SOLID);
-    const std::vector<POINT> points = ViewPoints(canvas, group);
+    const std::vector<POINT> points = ViewPoints(canvas, group, Shape::Polygon);
     // A fill style that names no hatch kind leaves the image below the outline showing.
     if (IsHollow(layer.fillStyle)) {
         DrawOutline(draw.dc, points);

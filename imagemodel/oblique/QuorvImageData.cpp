@@ -1,5 +1,6 @@
 #include "imagemodel/oblique/QuorvImageData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -401,10 +402,14 @@ XYPair<double> QuorvImageData::FullGroundToNormalized(const Location& point, dou
     return ProjectOffsets(onMesh, estimate, notVisible);
 }
 
+// Without a given elevation every kind stands on the stored elevation, so that these forms agree
+// with NormalizedToGround and GroundToNormalized.
 Location QuorvImageData::NormalizedToGroundFull(const XYPair<double>& normalized,
                                                 double groundElevation, bool givenElevation) const {
     if (!IsFullModel())
-        return ClosedNormalizedToGround(normalized, HeightAboveGroundAt(groundElevation));
+        return ClosedNormalizedToGround(normalized, givenElevation
+                                                        ? HeightAboveGroundAt(groundElevation)
+                                                        : HeightAboveGround());
     return FullNormalizedToGround(normalized, groundElevation, givenElevation);
 }
 
@@ -412,11 +417,21 @@ XYPair<double> QuorvImageData::GroundToNormalizedFull(const Location& point, dou
                                                       bool givenElevation, bool* notVisible) const {
     if (notVisible != nullptr)
         *notVisible = false;
+    const XYPair<double> origin(0.0, 0.0);
     if (focalPlaneSize.x == 0.0 || focalPlaneSize.y == 0.0)
-        return XYPair<double>(0.0, 0.0);
-    if (!IsFullModel())
-        return ClosedGroundToNormalized(point, HeightAboveGroundAt(groundElevation));
-    return FullGroundToNormalized(point, groundElevation, givenElevation, notVisible);
+        return origin;
+    if (IsFullModel())
+        return FullGroundToNormalized(point, groundElevation, givenElevation, notVisible);
+    const double height =
+        givenElevation ? HeightAboveGroundAt(groundElevation) : HeightAboveGround();
+    if (notVisible != nullptr && height != 0.0) {
+        Triplet offsets = OffsetsFromCamera(point);
+        offsets.z = height;
+        *notVisible = !IsInFront(offsets);
+        if (*notVisible)
+            return origin;
+    }
+    return ClosedGroundToNormalized(point, height);
 }
 
 Location QuorvImageData::NormalizedToGround(const XYPair<double>& normalized) const {
@@ -443,9 +458,42 @@ XYPair<double> QuorvImageData::GroundToPixelAtElevation(const Location& point,
 
 // --- Visibility -----------------------------------------------------------------------------
 
+// The depths of world offsets (north, east, down) along the directions in which the camera sees
+// them: the optical axis of the full model and of a single-tilt camera; for a nadir camera, whose
+// closed formulas take the forward and the across angle apart, one depth for each.
+int QuorvImageData::ViewDepths(const Triplet& offsets, double depths[2]) const {
+    const double b = Radians(bearing);
+    const double t = Radians(tilt);
+    switch (GetCameraModelKind()) {
+    case FullModelCamera:
+        depths[0] = WorldToCamera(offsets).z;
+        return 1;
+    case NadirCamera: {
+        const double r = Radians(roll);
+        const double along = offsets.x * std::cos(b) + offsets.y * std::sin(b);
+        const double across = -offsets.x * std::sin(b) + offsets.y * std::cos(b);
+        depths[0] = along * std::sin(t) + offsets.z * std::cos(t);
+        depths[1] = offsets.z * std::cos(r) - across * std::sin(r);
+        return 2;
+    }
+    default: {
+        const double along = offsets.x * std::cos(b) + offsets.y * std::sin(b);
+        depths[0] = along * std::cos(t) + offsets.z * std::sin(t);
+        return 1;
+    }
+    }
+}
+
+bool QuorvImageData::IsInFront(const Triplet& offsets) const {
+    double depths[2] = {0.0, 0.0};
+    const int count = ViewDepths(offsets, depths);
+    for (int i = 0; i < count; ++i)
+        if (!(depths[i] > 0.0))
+            return false;
+    return true;
+}
+
 bool QuorvImageData::IsBehindCamera(const Location& point) const {
-    if (!IsFullModel())
-        return false;
     if (focalPlaneSize.x == 0.0 && focalPlaneSize.y == 0.0)
         return false;
     const double height = HeightAboveGround();
@@ -453,7 +501,7 @@ bool QuorvImageData::IsBehindCamera(const Location& point) const {
         return false;
     Triplet offsets = OffsetsFromCamera(point);
     offsets.z = height;
-    return WorldToCamera(offsets).z <= 0.0;
+    return !IsInFront(offsets);
 }
 
 bool QuorvImageData::IsBoxPartlyBehindCamera(const Location& a, const Location& b) const {
@@ -474,24 +522,34 @@ bool QuorvImageData::IsAboveHorizon(const XYPair<double>& pixel) const {
     return std::sqrt(north * north + east * east) >= HorizonDistance;
 }
 
-bool QuorvImageData::IntersectHorizonLine(const XYPair<double>& a, const XYPair<double>& b,
-                                          XYPair<double>& out) const {
+// The segment is taken in ground offsets from the camera (the image data's length unit), where
+// the depths are linear; it is cut where the first depth falls to the focal length.
+bool QuorvImageData::IntersectHorizonLine(const Location& visible, const Location& hidden,
+                                          Location& out) const {
     const double height = HeightAboveGround();
     if (height == 0.0)
         return false;
-    const double* r = rotation.Data();
-    const double r02 = r[2], r12 = r[5], r22 = r[8];
-    if (r12 == 0.0)
+    Triplet from = OffsetsFromCamera(visible);
+    Triplet to = OffsetsFromCamera(hidden);
+    from.z = height;
+    to.z = height;
+    double fromDepths[2] = {0.0, 0.0};
+    double toDepths[2] = {0.0, 0.0};
+    const int count = ViewDepths(from, fromDepths);
+    (void)ViewDepths(to, toDepths);
+    const double nearDepth = focalLength * MillimetresToMetres;
+    bool crosses = false;
+    double cut = 1.0;
+    for (int i = 0; i < count; ++i) {
+        if (!(toDepths[i] < nearDepth) || !(toDepths[i] < fromDepths[i]))
+            continue;
+        crosses = true;
+        cut = std::min(cut, (fromDepths[i] - nearDepth) / (fromDepths[i] - toDepths[i]));
+    }
+    if (!crosses)
         return false;
-    const double s = -r02 / r12;
-    if (a.x == b.x)
-        return false;
-    const double t = (a.y - b.y) / (a.x - b.x);
-    if (s == t)
-        return false;
-    const double g = (focalLength * MillimetresToMetres - r22 * height) / r12;
-    const double x = (b.y - b.x * t - g) / (s - t);
-    out = XYPair<double>(x, g + x * s);
+    cut = std::clamp(cut, 0.0, 1.0);
+    out = MoveFromCamera(from.x + cut * (to.x - from.x), from.y + cut * (to.y - from.y));
     return true;
 }
 

@@ -31,8 +31,9 @@
 // location for a ray that never meets the ground in the closed formulas, (0, 0) normalised for
 // a ground point that cannot be projected (zero focal plane, zero height, behind the camera).
 // A ray that points above the horizon still meets the flat ground behind the camera; callers
-// test IsAboveHorizon and IsBehindCamera. Lengths are in the image data's length unit, angles
-// in radians.
+// test IsAboveHorizon and IsBehindCamera (which holds for every kind: behind the image plane,
+// or for a nadir camera beyond a right angle forward or across). Lengths are in the image data's
+// length unit, angles in radians.
 #pragma once
 
 #include "foundation/geometry/SizedMatrix.h"
@@ -106,9 +107,9 @@ public:
                                             const ElevationSource& source) const override;
 
     // The model's conversions at an elevation. With givenElevation false the stored elevation
-    // applies and, for the full model, the mesh when it is usable; kinds 1 and 2 always use
-    // the elevation passed. notVisible, when given, tells a point the full model cannot see
-    // (behind the camera), which then answers the fallback.
+    // applies (every kind) and, for the full model, the mesh when it is usable. notVisible,
+    // when given, tells a point the camera cannot see (behind it), which then answers the
+    // fallback.
     Location NormalizedToGroundFull(const XYPair<double>& normalized, double elevation,
                                     bool givenElevation) const;
     XYPair<double> GroundToNormalizedFull(const Location& point, double elevation,
@@ -130,11 +131,10 @@ public:
     Triplet CameraToWorld(const Triplet& vector) const;
     Triplet WorldToCamera(const Triplet& vector) const;
 
-    // Where the line through a and b meets the horizon line of the full model's image (the
-    // canvas clips layer lines with it); false when H is 0 or the lines are parallel or
-    // degenerate.
-    bool IntersectHorizonLine(const XYPair<double>& a, const XYPair<double>& b,
-                              XYPair<double>& out) const;
+    // Where the ground segment from a visible to a hidden point comes within a focal length
+    // (millimetres taken as metres) of the camera's image plane, for every kind (the canvas cuts
+    // layer lines there); false when H is 0 or the segment does not come that close.
+    bool IntersectHorizonLine(const Location& visible, const Location& hidden, Location& out) const;
     // The height of a vertical object from the ground points of its base and top pixels.
     double MeasureHeight(const Location& base, const Location& top, double baseElevation) const;
     // (D(y) + extra) / (2 width), D(y) the ground width of normalised row y; the stored
@@ -188,6 +188,10 @@ public:
 
 private:
     double HeightAboveGroundAt(double groundElevation) const;
+    // The depths at which the camera sees world offsets (north, east, down): 1 or 2 of them.
+    int ViewDepths(const Triplet& offsets, double depths[2]) const;
+    // Every depth above 0.
+    bool IsInFront(const Triplet& offsets) const;
     bool IsFullModel() const { return GetCameraModelKind() == FullModelCamera; }
     LengthMeasure Length(double value) const {
         return LengthMeasure(static_cast<int>(lengthUnit), value);

@@ -9,6 +9,8 @@ namespace demo {
 void MainRoadSteps(DemoSession& session, const DemoSamples& samples);
 // A distance and an area measured with the mouse on the ortho sample.
 void MeasureSteps(DemoSession& session, const DemoSamples& samples);
+// A red line and a hatched polygon laid on the oblique sample; a path cut at the horizon.
+void LayerSteps(DemoSession& session, const DemoSamples& samples);
 // A height on the oblique sample, bearings on the ortho, a zoom box, a zoom click and a pan.
 void ToolSteps(DemoSession& session, const DemoSamples& samples);
 // A rectangle and the visible view extracted with the extraction tool, written as JPEG files.

@@ -43,6 +43,7 @@ int Run(const std::string& out) {
     }
     demo::MainRoadSteps(session, samples);
     demo::MeasureSteps(session, samples);
+    demo::LayerSteps(session, samples);
     demo::ToolSteps(session, samples);
     demo::ExtractSteps(session, samples);
     return session.Finish();

@@ -343,8 +343,8 @@ QuorvImageData BuildCameraModel(const CameraSetup& setup, std::uint32_t width, s
     camera.SetImageSize(XYPair<double>(width, height));
     camera.SetFocalLength(setup.focalLength);
     camera.SetFocalPlaneSize(setup.focalPlane);
-    camera.SetAltitude(LengthMeasure(LengthMetre, setup.altitude));
-    camera.SetElevation(0.0);
+    camera.SetAltitude(LengthMeasure(LengthMetre, setup.groundElevation + setup.altitude));
+    camera.SetElevation(setup.groundElevation);
     const AngleMeasure roll = Degrees(setup.roll);
     const AngleMeasure tilt = Degrees(setup.tilt);
     const AngleMeasure bearing = Degrees(setup.bearing);

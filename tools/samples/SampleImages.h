@@ -44,8 +44,11 @@ struct CameraSetup {
     double bearing = 0.0;
     double tilt = 45.0;
     double roll = 0.0;
-    // Metres above the ground (elevation 0).
+    // Metres above the ground.
     double altitude = 500.0;
+    // The elevation of the ground, metres: stored in the camera model, whose altitude is then
+    // the ground elevation plus the altitude above.
+    double groundElevation = 0.0;
     // Millimetres, as the focal plane.
     double focalLength = 150.0;
     XYPair<double> focalPlane{36.0, 27.0};

@@ -124,10 +124,12 @@ ReturnStatusPoolPtr RenderOblique(const QuorvImageData& camera, const GroundScen
     const std::vector<SceneBox>& boxes = scene.GetBoxes();
     std::vector<LocalPoint> atBoxHeights(boxes.size());
     return Render(camera, bitmap, [&](const XYPair<double>& pixel) {
-        const LocalPoint ground = scene.ToLocal(camera.PixelToGroundAtElevation(pixel, 0.0));
+        const double groundElevation = camera.GetElevation();
+        const LocalPoint ground =
+            scene.ToLocal(camera.PixelToGroundAtElevation(pixel, groundElevation));
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            atBoxHeights[i] =
-                scene.ToLocal(camera.PixelToGroundAtElevation(pixel, boxes[i].height));
+            atBoxHeights[i] = scene.ToLocal(
+                camera.PixelToGroundAtElevation(pixel, groundElevation + boxes[i].height));
         return ShadeRay(scene, ground, atBoxHeights);
     });
 }

@@ -1,10 +1,10 @@
 // Rendering a GroundScene through an image model: every pixel shows what its ray meets.
 //
 // A pixel is taken at its centre (column + 0.5, row + 0.5 in the model's pixel coordinates).
-// Oblique: the camera model gives the pixel's ground point at elevation 0 and at each box's
-// height (PixelToGroundAtElevation). The ray runs straight between those points, so a box is
-// seen on its top when the point at the box's height lies inside its footprint, and on a wall
-// when the ray's trace from that point down to the ground crosses the footprint; of several
+// Oblique: the camera model gives the pixel's ground point at its stored elevation and at each
+// box's height above it (PixelToGroundAtElevation). The ray runs straight between those points, so
+// a box is seen on its top when the point at the box's height lies inside its footprint, and on a
+// wall when the ray's trace from that point down to the ground crosses the footprint; of several
 // boxes the one the ray enters highest is seen. Ortho: the pixel's ground point alone; a box
 // shows its top over its footprint. No anti-aliasing.
 #pragma once

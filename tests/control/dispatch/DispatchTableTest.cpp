@@ -147,7 +147,7 @@ TEST(DispatchTable, MembersNotBuiltYetAnswerNotImplemented) {
     ScopedVariant result;
     EXPECT_EQ(Call(viewer.Dispatch(), 20, {ScopedVariant::Text(L"N")}, &result), E_NOTIMPL);
     EXPECT_EQ(Call(viewer.Dispatch(), 21, {}, &result), E_NOTIMPL);
-    EXPECT_EQ(Get(viewer.Dispatch(), 7, &result), E_NOTIMPL);
+    EXPECT_EQ(Call(viewer.Dispatch(), 29, {ScopedVariant::Text(L"a")}, &result), E_NOTIMPL);
 }
 
 TEST(DispatchTable, ArgumentsOfTheWrongKindAreRefused) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace test_support;
 
 namespace {
@@ -187,4 +189,137 @@ TEST(Layers, RemovingAndClearingKeepTheIdCounter) {
     c.AddLayer(0, 1);
     EXPECT_EQ(c.RemoveAllLayers(), 0);
     EXPECT_EQ(c.AddLayer(0, 1), 3);
+}
+
+namespace {
+
+struct EdgeCase {
+    const char* name;
+    std::function<void(IDispatch*, CQuorvantelViewerCtrl&)> run;
+};
+
+LONG I4Call(IDispatch* d, DISPID id, std::vector<ScopedVariant> arguments) {
+    return CallI4(d, id, std::move(arguments));
+}
+
+ScopedVariant I4(LONG value) {
+    return ScopedVariant::I4(value);
+}
+
+// The layer methods' ids.
+enum LayerId : DISPID {
+    AddLayerPointsId = 34,
+    AddLayerPointId = 35,
+    AddLayerId = 37,
+    SelectLayerId = 39,
+    SelectLayerGroupId = 41,
+    CreateLayerPointsId = 45,
+    SetLayerColorId = 48,
+    SetLayerVisibleId = 51,
+    SetLayerTypeId = 52,
+    SetLayerFillStyleId = 55,
+    ClearLayerFillStyleId = 56,
+    RemoveAllLayersId = 67,
+};
+
+const EdgeCase LayerEdgeCases[] = {
+    {"the first points make layer 1, visible, red, a line of width 1, with group 0",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         EXPECT_EQ(I4Call(d, AddLayerPointId, {ScopedVariant::R8(0.1), ScopedVariant::R8(1.1)}), 0);
+         EXPECT_EQ(I4Call(d, AddLayerPointId, {ScopedVariant::R8(0.2), ScopedVariant::R8(1.2)}), 0);
+         ASSERT_EQ(c.GetLayers().size(), 1u);
+         const auto& layer = c.GetLayers()[0];
+         EXPECT_EQ(layer.layerId, 1);
+         EXPECT_EQ(layer.visible, 1);
+         EXPECT_EQ(layer.layerColour, 0x0000FFu);
+         EXPECT_EQ(layer.layerType, QVTDrawing::LayerLine);
+         EXPECT_EQ(layer.lineWidth, 1);
+         ASSERT_EQ(layer.groups.size(), 1u);
+         EXPECT_EQ(layer.groups[0].groupId, 0);
+         EXPECT_EQ(layer.groups[0].points.size(), 2u);
+     }},
+    {"a new layer is not active until selected; then its first group is 1",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         I4Call(d, AddLayerPointId, {ScopedVariant::R8(0.1), ScopedVariant::R8(1.1)});
+         const LONG added = I4Call(d, AddLayerId, {I4(0x00FF00), ScopedVariant::I2(2)});
+         EXPECT_EQ(added, 2);
+         I4Call(d, AddLayerPointId, {ScopedVariant::R8(0.2), ScopedVariant::R8(1.2)});
+         EXPECT_EQ(c.GetLayers()[0].groups[0].points.size(), 2u);
+         EXPECT_TRUE(c.GetLayers()[1].groups.empty());
+         EXPECT_EQ(I4Call(d, SelectLayerId, {I4(added)}), 0);
+         I4Call(d, AddLayerPointId, {ScopedVariant::R8(0.3), ScopedVariant::R8(1.3)});
+         ASSERT_EQ(c.GetLayers()[1].groups.size(), 1u);
+         EXPECT_EQ(c.GetLayers()[1].groups[0].groupId, 1);
+     }},
+    {"created points stay hidden until the layer is made visible",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         const LONG id = I4Call(
+             d, CreateLayerPointsId,
+             {I4(0xFF0000), ScopedVariant::I2(1), I4(2), Doubles({0.1, 0.2}), Doubles({1.1, 1.2})});
+         EXPECT_EQ(id, 1);
+         EXPECT_EQ(c.GetLayers()[0].visible, 0);
+         EXPECT_EQ(c.GetLayers()[0].groups[0].points.size(), 2u);
+         EXPECT_EQ(I4Call(d, SetLayerVisibleId, {I4(id), ScopedVariant::Bool(true)}), 0);
+         EXPECT_EQ(c.GetLayers()[0].visible, 1);
+     }},
+    {"a count of 0 or less adds nothing but makes the default layer and group",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         EXPECT_EQ(I4Call(d, AddLayerPointsId, {I4(-1), Doubles({1}), Doubles({2})}), 0);
+         ASSERT_EQ(c.GetLayers().size(), 1u);
+         ASSERT_EQ(c.GetLayers()[0].groups.size(), 1u);
+         EXPECT_TRUE(c.GetLayers()[0].groups[0].points.empty());
+     }},
+    {"type 5 is a line; fill style n stores n + 1, cleared 0, the largest wraps to an outline",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         const LONG id = I4Call(d, AddLayerId, {I4(0), ScopedVariant::I2(1)});
+         EXPECT_EQ(I4Call(d, SetLayerTypeId, {I4(id), ScopedVariant::I2(5)}), 0);
+         EXPECT_EQ(c.GetLayers()[0].layerType, QVTDrawing::LayerLine);
+         EXPECT_EQ(I4Call(d, SetLayerFillStyleId, {I4(id), I4(0), ScopedVariant::Bool(false)}), 0);
+         EXPECT_EQ(c.GetLayers()[0].fillStyle, 1);
+         EXPECT_EQ(I4Call(d, ClearLayerFillStyleId, {I4(id), ScopedVariant::Bool(false)}), 0);
+         EXPECT_EQ(c.GetLayers()[0].fillStyle, 0);
+         EXPECT_EQ(
+             I4Call(d, SetLayerFillStyleId, {I4(id), I4(0x7FFFFFFF), ScopedVariant::Bool(false)}),
+             0);
+         EXPECT_LT(c.GetLayers()[0].fillStyle, 0);
+     }},
+    {"a colour for an unknown layer answers 0 and changes nothing",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         I4Call(d, AddLayerId, {I4(0x123456), ScopedVariant::I2(1)});
+         EXPECT_EQ(I4Call(d, SetLayerColorId, {I4(9), I4(0xFFFFFF), ScopedVariant::Bool(true)}), 0);
+         EXPECT_EQ(c.GetLayers()[0].layerColour, 0x123456u);
+     }},
+    {"after RemoveAllLayers the ids go on from the last one",
+     [](IDispatch* d, CQuorvantelViewerCtrl&) {
+         I4Call(d, AddLayerId, {I4(0), ScopedVariant::I2(1)});
+         I4Call(d, AddLayerId, {I4(0), ScopedVariant::I2(1)});
+         EXPECT_EQ(I4Call(d, RemoveAllLayersId, {}), 0);
+         EXPECT_EQ(I4Call(d, AddLayerId, {I4(0), ScopedVariant::I2(1)}), 3);
+     }},
+    {"selecting a group that names nothing fails but leaves the layer selected",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         I4Call(d, AddLayerPointId, {ScopedVariant::R8(0.1), ScopedVariant::R8(1.1)});
+         const LONG added = I4Call(d, AddLayerId, {I4(0), ScopedVariant::I2(1)});
+         EXPECT_EQ(I4Call(d, SelectLayerGroupId, {I4(added), I4(42)}), E_FAIL);
+         EXPECT_EQ(c.GetActiveLayerId(), added);
+     }},
+    {"a count of 5 with arrays of 2 adds the 2 and reports the rest",
+     [](IDispatch* d, CQuorvantelViewerCtrl& c) {
+         EXPECT_EQ(I4Call(d, AddLayerPointsId, {I4(5), Doubles({0.1, 0.2}), Doubles({1.1, 1.2})}),
+                   InvalidInput);
+         ASSERT_EQ(c.GetLayers().size(), 1u);
+         EXPECT_EQ(c.GetLayers()[0].groups[0].points.size(), 2u);
+         EXPECT_EQ(c.GetStatusText(), L"ERROR: Invalid input parameter.");
+         EXPECT_EQ(c.GetLastErrorString(), L"");
+     }},
+};
+
+} // namespace
+
+TEST(Layers, EdgeCases) {
+    for (const EdgeCase& edge : LayerEdgeCases) {
+        SCOPED_TRACE(edge.name);
+        ViewerControl viewer;
+        edge.run(viewer.Dispatch(), viewer.Control());
+    }
 }

@@ -179,10 +179,60 @@ TEST(QuorvImageDataTest, PointsBehindTheFullModelCamera) {
     EXPECT_TRUE(notVisible);
     data.GroundToNormalizedFull(north, 0.0, false, &notVisible);
     EXPECT_FALSE(notVisible);
-    // Not for other kinds, nor without a height.
-    EXPECT_FALSE(MakeCamera(1, 0, 45).IsBehindCamera(south));
+    // Not without a height.
     data.SetAltitude(LengthMeasure(LengthMetre, 0.0));
     EXPECT_FALSE(data.IsBehindCamera(south));
+}
+
+TEST(QuorvImageDataTest, PointsBehindTheClosedFormCamerasAreHiddenToo) {
+    const QuorvImageData reference = MakeCamera(1, 0, 45);
+    const GeoCoordSys& system = reference.GetCoordSys();
+    auto at = [&](double east, double north) {
+        return system.MoveByOffsets(CameraLocation, LengthMeasure(LengthMetre, east),
+                                    LengthMeasure(LengthMetre, north));
+    };
+    struct Case {
+        std::uint32_t kind;
+        double tilt;
+        double roll;
+        Location point;
+        bool behind;
+    };
+    // 1000 m up, looking north 45 degrees down: the image plane meets the ground 1000 m south.
+    const Case cases[] = {
+        {1, 45, 0, at(0, -1500), true},   {1, 45, 0, at(0, -900), false},
+        {1, 45, 0, at(3000, 800), false}, {2, 45, 0, at(0, -1500), true},
+        {2, 45, 0, at(0, -900), false},   {2, 0, 30, at(2000, 0), true}, // across the roll
+        {2, 0, 30, at(1500, 0), false},   {2, 0, 30, at(-5000, 0), false},
+    };
+    for (const Case& c : cases) {
+        const QuorvImageData camera = MakeCamera(c.kind, 0, c.tilt, c.roll);
+        EXPECT_EQ(camera.IsBehindCamera(c.point), c.behind) << c.kind << " " << c.tilt;
+        bool notVisible = !c.behind;
+        const XYPair<double> normalized =
+            camera.GroundToNormalizedFull(c.point, 0.0, false, &notVisible);
+        EXPECT_EQ(notVisible, c.behind);
+        if (c.behind) {
+            EXPECT_EQ(normalized, XYPair<double>(0, 0));
+        }
+    }
+}
+
+TEST(QuorvImageDataTest, WithoutAGivenElevationEveryKindStandsOnTheStoredOne) {
+    for (std::uint32_t kind : {1u, 2u, 3u}) {
+        QuorvImageData camera = MakeCamera(kind, 30, kind == 3 ? -50 : 40);
+        camera.SetAltitude(LengthMeasure(LengthMetre, 1300.0));
+        camera.SetElevation(300.0);
+        const Location ground = camera.PixelToGround(CentrePixel);
+        bool notVisible = true;
+        const XYPair<double> checked = camera.NormalizedToPixel(
+            camera.GroundToNormalizedFull(ground, 0.0, false, &notVisible));
+        EXPECT_FALSE(notVisible);
+        EXPECT_LT(PixelDistance(checked, CentrePixel), 1e-3) << kind;
+        EXPECT_LT(Metres(camera, camera.NormalizedToGroundFull({0, 0}, 0.0, false), ground), 1e-6);
+        // A given elevation still applies.
+        EXPECT_GT(Metres(camera, camera.NormalizedToGroundFull({0, 0}, 0.0, true), ground), 100.0);
+    }
 }
 
 TEST(QuorvImageDataTest, RaysLevelUpwardOrMeetingTheGroundFarAwayAreAboveTheHorizon) {
@@ -255,22 +305,40 @@ TEST(QuorvImageDataTest, FullModelHeightIsZeroWhenTheTopIsUnderTheCamera) {
     EXPECT_EQ(data.MeasureHeight(base, CameraLocation, 0.0), 0.0);
 }
 
-TEST(QuorvImageDataTest, HorizonLineIntersection) {
-    const QuorvImageData data = MakeCamera(3, 90, -45);
-    XYPair<double> out;
-    ASSERT_TRUE(data.IntersectHorizonLine({0, 0}, {1, 1}, out));
-    // R02 = 0, R12 = R22 = sin 45: g = (0.1 - R22 H) / R12, and the line y = x meets y = g.
-    const double g = 0.1 / std::sin(45 * Degree) - 1000.0;
-    EXPECT_NEAR(out.x, g, 1e-9);
-    EXPECT_NEAR(out.y, g, 1e-9);
-    EXPECT_FALSE(data.IntersectHorizonLine({0, 0}, {0, 1}, out)); // vertical line
-    const double* r = data.GetRotationMatrix().Data();
-    const double horizonSlope = -r[2] / r[5];
-    EXPECT_FALSE(data.IntersectHorizonLine({0, 0}, {1, horizonSlope}, out));       // parallel
-    EXPECT_FALSE(MakeCamera(3, 0, -45).IntersectHorizonLine({0, 0}, {1, 1}, out)); // R12 = 0
-    QuorvImageData grounded = data;
+TEST(QuorvImageDataTest, SegmentsGoingBehindAreCutAFocalLengthBeforeTheImagePlane) {
+    // Every kind looks north 45 degrees down from 1000 m: the image plane meets the ground
+    // 1000 m south of the camera, and the cut lies 0.1 m (the 100 mm focal length) in front
+    // of it, 0.1 / sin 45 m along the ground.
+    const QuorvImageData reference = MakeCamera(1, 0, 45);
+    const GeoCoordSys& system = reference.GetCoordSys();
+    auto at = [&](double east, double north) {
+        return system.MoveByOffsets(CameraLocation, LengthMeasure(LengthMetre, east),
+                                    LengthMeasure(LengthMetre, north));
+    };
+    const Location ahead = at(0, 800);
+    const Location behind = at(0, -1500);
+    for (const auto& [kind, tilt] : {std::pair{1u, 45.0}, {2u, 45.0}, {3u, -45.0}}) {
+        const QuorvImageData camera = MakeCamera(kind, 0, tilt);
+        Location out;
+        ASSERT_TRUE(camera.IntersectHorizonLine(ahead, behind, out)) << kind;
+        LengthMeasure east, north;
+        system.GetOffsets(CameraLocation, out, east, north, false);
+        EXPECT_NEAR(east.Get(LengthMetre), 0.0, 1e-6) << kind;
+        EXPECT_NEAR(north.Get(LengthMetre), -1000.0 + 0.1 / std::sin(45 * Degree), 1e-3) << kind;
+        EXPECT_FALSE(camera.IsBehindCamera(out));
+        // Nothing to cut between two visible points.
+        EXPECT_FALSE(camera.IntersectHorizonLine(ahead, at(50, 300), out));
+    }
+    // A slanting segment is cut on its own line.
+    const QuorvImageData camera = MakeCamera(3, 0, -45);
+    Location out;
+    ASSERT_TRUE(camera.IntersectHorizonLine(at(-400, 800), at(2000, -1600), out));
+    LengthMeasure east, north;
+    system.GetOffsets(CameraLocation, out, east, north, false);
+    EXPECT_NEAR(east.Get(LengthMetre), -400.0 - (north.Get(LengthMetre) - 800.0), 1e-3);
+    QuorvImageData grounded = camera;
     grounded.SetAltitude(LengthMeasure(LengthMetre, 0));
-    EXPECT_FALSE(grounded.IntersectHorizonLine({0, 0}, {1, 1}, out));
+    EXPECT_FALSE(grounded.IntersectHorizonLine(ahead, behind, out));
 }
 
 TEST(QuorvImageDataTest, FootprintAndBearingFollowTheModel) {
@@ -292,10 +360,10 @@ TEST(QuorvImageDataTest, ConversionsAtAGivenElevation) {
     EXPECT_LE(PixelDistance(full.GroundToPixelAtElevation(raised, 200.0), pixel), 1e-3);
     EXPECT_LT(Metres(full, CameraLocation, raised),
               Metres(full, CameraLocation, full.PixelToGround(pixel)));
-    // Kinds 1 and 2 take the elevation passed whatever the flag.
+    // Kinds 1 and 2 take the elevation passed only when it is given.
     const QuorvImageData kind1 = MakeCamera(1, 45, 30);
     EXPECT_EQ(kind1.NormalizedToGroundFull({0.1, 0.2}, 200.0, false),
-              kind1.NormalizedToGroundFull({0.1, 0.2}, 200.0, true));
+              kind1.NormalizedToGround({0.1, 0.2}));
     QuorvImageData lowered = kind1;
     lowered.SetElevation(200.0);
     EXPECT_EQ(kind1.PixelToGroundAtElevation(pixel, 200.0), lowered.PixelToGround(pixel));
