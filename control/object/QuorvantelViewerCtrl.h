@@ -202,6 +202,8 @@ public:
     // A search a tool starts from a mouse message: a failure stops here, and the lines of the
     // warehouses that could not be searched stay in the last-error text.
     void SearchFromTool(double latitude, double longitude);
+    // The navigate tool's walk starts again at the crosshair (emptied without one).
+    void RestartNavigateWalk();
 
     // ---- Extraction options and result (extract/)
     int SetExtractToolOptions(short watermarkLevel, short imageQuality, short includeOverlays,
@@ -449,8 +451,7 @@ private:
     UITypes::HeightToolUI<CQuorvantelViewerCtrl> heightTool{
         this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureHeight};
     UITypes::SearchToolUICtrl<CQuorvantelViewerCtrl> searchTool{this};
-    UITypes::NavigateToolUICtrl<CQuorvantelViewerCtrl> navigateTool{
-        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureWalkingMan};
+    UITypes::NavigateToolUICtrl<CQuorvantelViewerCtrl> navigateTool{this};
     UITypes::PanToolUICtrl<CQuorvantelViewerCtrl> panTool{this};
     UITypes::ZoomToolUICtrl<CQuorvantelViewerCtrl> zoomTool{this};
     PanSaveSlots panSave;

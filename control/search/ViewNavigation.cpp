@@ -182,3 +182,10 @@ void CQuorvantelViewerCtrl::NavigateToLocation(const Location& point, const std:
 void CQuorvantelViewerCtrl::NavigateToLocationSameDirection(const Location& point) {
     NavigateToLocation(point, image ? ShownImageLetter() : std::wstring(L"S"));
 }
+
+void CQuorvantelViewerCtrl::RestartNavigateWalk() {
+    if (crosshair.y == NoCrosshair)
+        navigateTool.ClearWalk();
+    else
+        navigateTool.RestartAt(crosshair);
+}

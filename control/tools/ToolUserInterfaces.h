@@ -5,6 +5,8 @@
 
 #include "control/tools/distance/DistanceToolUICtrl.h"
 #include "control/tools/framework/ToolBaseUICtrl.h"
+#include "control/tools/navigate/NavigateToolUI.h"
+#include "control/tools/search/SearchToolUI.h"
 
 namespace UITypes {
 
@@ -12,8 +14,6 @@ namespace UITypes {
 template <class Ctrl, class Model>
 using PlainToolUI = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>>;
 
-template <class Ctrl>
-using SearchToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::MosaicTool>;
 template <class Ctrl>
 using ZoomToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ZoomTool>;
 template <class Ctrl>
@@ -27,7 +27,5 @@ template <class Ctrl>
 using HeightToolUI = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
 template <class Ctrl>
 using ElevationToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
-template <class Ctrl>
-using NavigateToolUICtrl = PlainToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ToolBase>;
 
 } // namespace UITypes

@@ -145,8 +145,6 @@ TEST(DispatchTable, UnassignedIdsAreNoMembers) {
 TEST(DispatchTable, MembersNotBuiltYetAnswerNotImplemented) {
     ViewerControl viewer;
     ScopedVariant result;
-    EXPECT_EQ(Call(viewer.Dispatch(), 20, {ScopedVariant::Text(L"N")}, &result), E_NOTIMPL);
-    EXPECT_EQ(Call(viewer.Dispatch(), 21, {}, &result), E_NOTIMPL);
     EXPECT_EQ(Get(viewer.Dispatch(), 7, &result), E_NOTIMPL);
 }
 
