@@ -9,5 +9,8 @@ namespace demo {
 void MainRoadSteps(DemoSession& session, const DemoSamples& samples);
 // A distance and an area measured with the mouse on the ortho sample.
 void MeasureSteps(DemoSession& session, const DemoSamples& samples);
+// A small warehouse searched at a place, its hits walked, other sides and the navigate and
+// search tools.
+void SearchSteps(DemoSession& session, const DemoSamples& samples);
 
 } // namespace demo

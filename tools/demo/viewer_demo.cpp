@@ -43,6 +43,7 @@ int Run(const std::string& out) {
     }
     demo::MainRoadSteps(session, samples);
     demo::MeasureSteps(session, samples);
+    demo::SearchSteps(session, samples);
     return session.Finish();
 }
 
