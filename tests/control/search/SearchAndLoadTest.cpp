@@ -226,6 +226,25 @@ TEST(HitList, TheWalkReturnsEveryHitThenFailsUntilItStartsOver) {
     EXPECT_EQ(BstrToString(out.name), hits[1].name);
 }
 
+TEST(HitList, TheWalkStopsAtTheEndAndANewSearchGoesOnFromThere) {
+    LoopbackWarehouse network({NetworkCopy(L"a-S", "r1.kvq"), NetworkCopy(L"a-S", "r2.kvq"),
+                               NetworkCopy(L"a-S", "r3.kvq")});
+    SearchViewer viewer;
+    ASSERT_EQ(viewer.SearchAndLoad(LocalIndex(), SharedWarehouse().placeA), 0);
+    LONG end = 0;
+    const std::size_t local = WalkHits(viewer, end).size();
+    HitOut out;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(viewer.CallI4(GetNextIMageDataId, out.Arguments()), Fail);
+    // The index was not reset by the search and stands at the old end.
+    ASSERT_EQ(viewer.SearchAndLoad(LocalIndex() + L";" + network.Entry("remote"),
+                                   SharedWarehouse().placeA),
+              0);
+    ASSERT_EQ(viewer.Control().HitList().size(), local + 3);
+    EXPECT_EQ(viewer.CallI4(GetNextIMageDataId, out.Arguments()), 0);
+    EXPECT_EQ(BstrToString(out.key), L"r2.kvq");
+}
+
 TEST(HitList, GetFullPathAnswersTheFileOfTheBestHitOfALetter) {
     SearchViewer viewer;
     ASSERT_EQ(viewer.SearchAndLoad(LocalIndex(), SharedWarehouse().placeA), 0);
