@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <jpeglib.h>
 #include <memory>
@@ -37,8 +38,16 @@ constexpr std::size_t kRecordSize = 675;
 constexpr std::size_t kHeaderSize = 48;
 
 struct Warehouse {
+    std::string folder;
     std::wstring indexPath;
     Location place;
+
+    // The index is large: it goes with the run.
+    ~Warehouse() {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
 };
 
 // The records of the place's images, and copies of them moved 0.02 radians east and north for
@@ -68,26 +77,35 @@ bool WriteLargeIndex(const std::wstring& path,
     return static_cast<bool>(file);
 }
 
+// Writes the warehouse into a new temporary folder.
+void WriteWarehouse(Warehouse& out) {
+    char pattern[] = "/tmp/bench_search_load_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return;
+    }
+    out.folder = made;
+    const std::wstring folder(out.folder.begin(), out.folder.end());
+    samplewarehouse::WrittenWarehouse written;
+    const auto images =
+        samplewarehouse::DirectionSet(L"place-", {5.0, 5.0}, kImageWidth, kImageHeight, true);
+    if (!samplewarehouse::WriteWarehouse(folder, L"small.idx", images, written) ||
+        !WriteLargeIndex(folder + L"/large.idx", written.entries)) {
+        std::fprintf(stderr, "cannot write the warehouse\n");
+        return;
+    }
+    out.indexPath = folder + L"/large.idx";
+    out.place = written.images.front().scene->ToGround({5.0, 5.0});
+    // Warm the page cache.
+    std::vector<std::shared_ptr<WarehouseHitData>> hits;
+    SearchLocalWarehouse(out.indexPath, out.place.y, out.place.x, hits);
+}
+
 const Warehouse& SharedWarehouse() {
-    static const Warehouse warehouse = [] {
-        char pattern[] = "/tmp/bench_search_load_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        const std::string narrow = made != nullptr ? made : "/tmp";
-        const std::wstring folder(narrow.begin(), narrow.end());
-        samplewarehouse::WrittenWarehouse written;
-        const auto images =
-            samplewarehouse::DirectionSet(L"place-", {5.0, 5.0}, kImageWidth, kImageHeight, true);
-        Warehouse out;
-        if (!samplewarehouse::WriteWarehouse(folder, L"small.idx", images, written) ||
-            !WriteLargeIndex(folder + L"/large.idx", written.entries))
-            std::fprintf(stderr, "cannot write the warehouse\n");
-        out.indexPath = folder + L"/large.idx";
-        out.place = written.images.front().scene->ToGround({5.0, 5.0});
-        // Warm the page cache.
-        std::vector<std::shared_ptr<WarehouseHitData>> hits;
-        SearchLocalWarehouse(out.indexPath, out.place.y, out.place.x, hits);
-        return out;
-    }();
+    static Warehouse warehouse;
+    static const bool written = (WriteWarehouse(warehouse), true);
+    (void)written;
     return warehouse;
 }
 
