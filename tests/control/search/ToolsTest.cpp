@@ -117,7 +117,8 @@ TEST(NavigateTool, ADragWalksALegAndLoadsTheSameSideAtItsEnd) {
     const POINT to = WindowPointOf(viewer.Control(), SharedWarehouse().placeB);
     const Location end = PlaceAt(viewer.Control(), to);
     viewer.ClearEvents();
-    viewer.host->Drag(from, to, 6);
+    // Ctrl, which starts a box with the distance tool, changes nothing here.
+    viewer.host->Drag(from, to, 6, MK_CONTROL);
     viewer.host->Pump();
 
     // The leg runs from the walk's start (the crosshair) to the release.
