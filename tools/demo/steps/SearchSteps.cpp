@@ -103,7 +103,7 @@ void SearchSteps(DemoSession& session, const DemoSamples& samples) {
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"O")}) == 0);
     session.Snapshot("43-ortho-of-the-place");
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"S")}) == 0);
-    session.Report("next south view",
+    session.Report("next of the same side",
                    "NavigateViewNext " + std::to_string(session.Call(NavigateViewNextId,
                                                                      {ScopedVariant::Bool(true)})));
     session.Snapshot("44-next-of-the-same-side");
