@@ -22,9 +22,6 @@ constexpr VARTYPE I4Ref = VT_BYREF | VT_I4;
 constexpr VARTYPE VariantRef = VT_BYREF | VT_VARIANT;
 constexpr VARTYPE R8Array = VT_ARRAY | VT_R8;
 
-// Not built yet: the call answers E_NOTIMPL.
-constexpr DispatchHandler Pending = nullptr;
-
 CQuorvantelViewerCtrl& Viewer(COleControl& control) {
     return static_cast<CQuorvantelViewerCtrl&>(control);
 }
@@ -42,6 +39,12 @@ DispatchEntry Property(DISPID id, const wchar_t* name, VARTYPE type, DispatchHan
 const std::vector<VARTYPE> ImageDataArguments{TextRef, TextRef, TextRef, TextRef, TextRef,
                                               R8Ref,   R8Ref,   TextRef, R8Ref};
 const std::vector<VARTYPE> TenBools(10, Bool);
+
+// The by-reference arguments of GetFirstIMageData and GetNextIMageData, in their order.
+CQuorvantelViewerCtrl::HitDataArguments HitDataOf(const DispatchCall& call) {
+    return {call.BstrRef(0), call.BstrRef(1), call.BstrRef(2), call.BstrRef(3), call.BstrRef(4),
+            call.R8Ref(5),   call.R8Ref(6),   call.BstrRef(7), call.R8Ref(8)};
+}
 
 std::vector<DispatchEntry> BuildTable() {
     using C = COleControl;
@@ -91,30 +94,41 @@ std::vector<DispatchEntry> BuildTable() {
                }),
         Method(15, L"ViewCrosshair", I4, {},
                [](C& c, D& call) { call.ReturnI4(Viewer(c).ViewCrosshair()); }),
-        Method(16, L"SearchAndLoad", I4, {Text, R8, R8}, Pending),
+        Method(16, L"SearchAndLoad", I4, {Text, R8, R8},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SearchAndLoad(call.Bstr(0), call.R8(1), call.R8(2)));
+               }),
         Method(17, L"GetFileName", Text, {},
                [](C& c, D& call) { call.ReturnText(Viewer(c).GetFileName()); }),
         Method(18, L"GetShotAngle", R4, {},
                [](C& c, D& call) { call.ReturnR4(Viewer(c).GetShotAngle()); }),
         Method(19, L"GetImageOrient", Text, {},
                [](C& c, D& call) { call.ReturnText(Viewer(c).GetImageOrient()); }),
-        Method(20, L"NavigateViewFrom", I4, {Text}, Pending),
-        Method(21, L"UpdateImageList", I4, {}, Pending),
-        Method(22, L"GetFirstIMageData", I4, ImageDataArguments, Pending),
-        Method(23, L"GetNextIMageData", I4, ImageDataArguments, Pending),
+        Method(20, L"NavigateViewFrom", I4, {Text},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).NavigateViewFrom(call.Text(0))); }),
+        Method(21, L"UpdateImageList", I4, {},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).UpdateImageList()); }),
+        Method(22, L"GetFirstIMageData", I4, ImageDataArguments,
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).GetFirstIMageData(HitDataOf(call))); }),
+        Method(23, L"GetNextIMageData", I4, ImageDataArguments,
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).GetNextIMageData(HitDataOf(call))); }),
         Method(24, L"GetFirstThumbNail", I4, {TextRef, TextRef, R8},
                [](C& c, D& call) {
                    call.ReturnI4(
                        Viewer(c).GetFirstThumbNail(call.BstrRef(0), call.BstrRef(1), call.R8(2)));
                }),
-        Method(25, L"SearchAndLoadDeg", I4, {Text, R8, R8}, Pending),
+        Method(25, L"SearchAndLoadDeg", I4, {Text, R8, R8},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).SearchAndLoadDeg(call.Bstr(0), call.R8(1), call.R8(2)));
+               }),
         Method(26, L"GetShotPolygon", Text, {},
                [](C& c, D& call) { call.ReturnText(Viewer(c).GetShotPolygon()); }),
         Method(27, L"GetShotDate", Text, {},
                [](C& c, D& call) { call.ReturnText(Viewer(c).GetShotDate()); }),
         Method(28, L"GetShotTime", Text, {},
                [](C& c, D& call) { call.ReturnText(Viewer(c).GetShotTime()); }),
-        Method(29, L"GetFullPath", Text, {Text}, Pending),
+        Method(29, L"GetFullPath", Text, {Text},
+               [](C& c, D& call) { call.ReturnText(Viewer(c).GetFullPath(call.Text(0))); }),
         Method(30, L"SetSort", None, {I2}, [](C& c, D& call) { Viewer(c).SetSort(call.I2(0)); }),
         Method(31, L"Filter", I4, TenBools,
                [](C& c, D& call) {
@@ -235,7 +249,10 @@ std::vector<DispatchEntry> BuildTable() {
                [](C& c, D& call) {
                    call.ReturnI4(static_cast<LONG>(Viewer(c).GetExtractedImageLength()));
                }),
-        Method(64, L"NavigateViewFromAngle", I4, {R8, R8}, Pending),
+        Method(64, L"NavigateViewFromAngle", I4, {R8, R8},
+               [](C& c, D& call) {
+                   call.ReturnI4(Viewer(c).NavigateViewFromAngle(call.R8(0), call.R8(1)));
+               }),
         Method(66, L"DisplayCopyright", None, {I2},
                [](C& c, D& call) { Viewer(c).DisplayCopyright(call.I2(0)); }),
         Method(67, L"RemoveAllLayers", I4, {},
@@ -243,8 +260,10 @@ std::vector<DispatchEntry> BuildTable() {
         Method(
             68, L"SetDefaultCopyrightText", I4, {Text},
             [](C& c, D& call) { call.ReturnI4(Viewer(c).SetDefaultCopyrightText(call.Bstr(0))); }),
-        Method(69, L"NavigateViewPrev", I4, {Bool}, Pending),
-        Method(70, L"NavigateViewNext", I4, {Bool}, Pending),
+        Method(69, L"NavigateViewPrev", I4, {Bool},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).NavigateViewPrev(call.Bool(0))); }),
+        Method(70, L"NavigateViewNext", I4, {Bool},
+               [](C& c, D& call) { call.ReturnI4(Viewer(c).NavigateViewNext(call.Bool(0))); }),
         Method(
             71, L"GetLastErrorString", Text, {},
             [](C& c, D& call) { call.ReturnText(Viewer(c).GetLastErrorString()); },

@@ -6,6 +6,7 @@ namespace {
 
 constexpr int FirstTool = 1;
 constexpr int LastTool = 10;
+constexpr int NavigateToolType = 8;
 
 bool IsTool(int type) {
     return type >= FirstTool && type <= LastTool;
@@ -24,6 +25,8 @@ void CQuorvantelViewerCtrl::SetTool(int type) {
     if (IsTool(type)) {
         Tool = type;
         AttachActiveTool();
+        if (type == NavigateToolType)
+            RestartNavigateWalk();
     } else {
         ShowArrowCursor();
     }

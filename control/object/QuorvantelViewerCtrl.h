@@ -160,6 +160,57 @@ public:
     int Filter(const std::array<bool, 10>& flags);
     void ApplySearchFilter();
 
+    // ---- Warehouse search and best-hit loading (search/). Latitudes and longitudes in
+    // radians. The warehouse list holds entries separated by ';': an "http:" entry names a
+    // network warehouse (its path up to the last '/', its name after it), any other the path
+    // of a local index file.
+    int SearchAndLoad(BSTR warehousePath, double latitude, double longitude);
+    int SearchAndLoadDeg(BSTR warehouseInfo, double latitude, double longitude);
+    // Searches the last list's warehouses again at the crosshair: 0 when it found hits, E_FAIL
+    // otherwise or when no crosshair is set (the list is then kept).
+    int UpdateImageList();
+    // Fills the hit list from every warehouse of the last list; true when it holds a hit.
+    bool SearchAllWarehouses(double latitude, double longitude);
+    bool QueryNetworkWarehouse(const std::wstring& path, const std::wstring& query);
+    // The network address of a hit's image; the key and the warehouse name percent-encoded.
+    std::wstring LoadImageUrl(const WarehouseHitData& hit) const;
+    // What Load opens for a hit: its network address, or Folder followed by Name.
+    std::wstring HitImagePath(const WarehouseHitData& hit) const;
+    // Network image addresses asking for tiles; off by default.
+    void SetTiledNetworkRequests(bool on) { tiledNetworkRequests = on; }
+
+    // ---- The hit list (search/)
+    // Where GetFirstIMageData and GetNextIMageData write a hit; null members are skipped.
+    struct HitDataArguments {
+        BSTR* name = nullptr;
+        BSTR* key = nullptr;
+        BSTR* level = nullptr;
+        BSTR* type = nullptr;
+        BSTR* orient = nullptr;
+        double* crosshairPctX = nullptr;
+        double* crosshairPctY = nullptr;
+        BSTR* shotDate = nullptr;
+        double* hitScore = nullptr;
+    };
+    int GetFirstIMageData(const HitDataArguments& out);
+    // The walk stops at the hit count: past the end every call answers E_FAIL.
+    int GetNextIMageData(const HitDataArguments& out);
+    std::wstring GetFullPath(const std::wstring& direction);
+
+    // ---- View navigation (search/)
+    int NavigateViewFrom(const std::wstring& direction);
+    int NavigateViewFromAngle(double angle, double variance);
+    int NavigateViewPrev(bool wrapAround);
+    int NavigateViewNext(bool wrapAround);
+    // Searches at the point (x longitude, y latitude) and loads the best image of the letter.
+    void NavigateToLocation(const Location& point, const std::wstring& letter);
+    void NavigateToLocationSameDirection(const Location& point);
+    // A search a tool starts from a mouse message: a failure stops here, and the lines of the
+    // warehouses that could not be searched stay in the last-error text.
+    void SearchFromTool(double latitude, double longitude);
+    // The navigate tool's walk starts again at the crosshair (emptied without one).
+    void RestartNavigateWalk();
+
     // ---- Extraction options and result (extract/)
     int SetExtractToolOptions(short watermarkLevel, short imageQuality, short includeOverlays,
                               short disableCopyright, short disableCompass, short imageType);
@@ -348,6 +399,11 @@ public:
     }
     const Annotations& GetAnnotations() const { return annotations; }
     std::vector<std::shared_ptr<WarehouseHitData>>& HitList() { return hitList; }
+    const WarehouseHitData& GetCurrentHit() const { return currentHit; }
+    int GetCurrentHitIndex() const { return currentHitIndex; }
+    const std::wstring& GetCurrentDirectionLetter() const { return currentDirectionLetter; }
+    const std::vector<std::wstring>& GetWarehouseNames() const { return warehouseNames; }
+    const std::vector<std::wstring>& GetWarehousePaths() const { return warehousePaths; }
 
 protected:
     std::span<const DispatchEntry> GetDispatchMap() const override;
@@ -380,6 +436,21 @@ private:
     void DiscardOverlayBackgrounds();
     void OnBarScroll(unsigned packedCode, UINT code, int position);
     int ZoomBy(bool in);
+    // Search and navigation helpers (search/).
+    bool SplitWarehouseList(const std::wstring& list);
+    void MarkHitsOf(std::vector<std::shared_ptr<WarehouseHitData>>& hits, bool network);
+    int LoadBestHit(std::size_t best, double latitude, double longitude);
+    int WriteHitData(int index, const HitDataArguments& out) const;
+    // The index of the first enabled hit with the greatest score above 0 whose letter is the
+    // letter; -1 when none.
+    int BestHitOfLetter(const std::wstring& letter) const;
+    // Switches to the hit and loads it keeping the crosshair and the zoom.
+    int LoadKeepingView(int index);
+    int NavigateStep(bool next, bool wrapAround);
+    // The letter of the shown image: the current hit's when there is a hit list, else the
+    // image's; empty without either.
+    std::wstring ShownImageLetter() const;
+    void SetCurrentLetterFromImage();
     bool OpenForLoad(const std::wstring& path, std::shared_ptr<QVTImaging::Image>& opened,
                      ReturnStatusPoolPtr& status);
     void ShowLoadedImage();
@@ -427,6 +498,8 @@ private:
     std::array<std::uint8_t, 10> availability{};
     WarehouseHitData currentHit;
     std::vector<std::shared_ptr<WarehouseHitData>> hitList;
+    // The position of the hit-list walk (not among the 55 members of the object's table).
+    int hitIterationIndex = 0;
     int currentHitIndex = -1;
     std::wstring currentDirectionLetter;
     int Tool = 0;
@@ -437,8 +510,7 @@ private:
     UITypes::ToolExtractUICtrl<CQuorvantelViewerCtrl> extractTool{this};
     UITypes::HeightToolUI<CQuorvantelViewerCtrl> heightTool{this, GlobalCoordSys()};
     UITypes::SearchToolUICtrl<CQuorvantelViewerCtrl> searchTool{this};
-    UITypes::NavigateToolUICtrl<CQuorvantelViewerCtrl> navigateTool{
-        this, GlobalCoordSys(), QuorvantelInternalUseOnlyTypes::MeasureWalkingMan};
+    UITypes::NavigateToolUICtrl<CQuorvantelViewerCtrl> navigateTool{this};
     UITypes::PanToolUICtrl<CQuorvantelViewerCtrl> panTool{this};
     UITypes::ZoomToolUICtrl<CQuorvantelViewerCtrl> zoomTool{this};
     PanSaveSlots panSave;

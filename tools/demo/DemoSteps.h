@@ -13,6 +13,9 @@ void MeasureSteps(DemoSession& session, const DemoSamples& samples);
 void LayerSteps(DemoSession& session, const DemoSamples& samples);
 // A height on the oblique sample, bearings on the ortho, a zoom box, a zoom click and a pan.
 void ToolSteps(DemoSession& session, const DemoSamples& samples);
+// A small warehouse searched at a place, its hits walked, other sides and the navigate and
+// search tools.
+void SearchSteps(DemoSession& session, const DemoSamples& samples);
 // A rectangle and the visible view extracted with the extraction tool, written as JPEG files.
 void ExtractSteps(DemoSession& session, const DemoSamples& samples);
 

@@ -45,6 +45,7 @@ int Run(const std::string& out) {
     demo::MeasureSteps(session, samples);
     demo::LayerSteps(session, samples);
     demo::ToolSteps(session, samples);
+    demo::SearchSteps(session, samples);
     demo::ExtractSteps(session, samples);
     return session.Finish();
 }

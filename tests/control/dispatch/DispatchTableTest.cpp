@@ -142,14 +142,6 @@ TEST(DispatchTable, UnassignedIdsAreNoMembers) {
     EXPECT_EQ(IdOfName(viewer.Dispatch(), L"Nothing"), DISPID_UNKNOWN);
 }
 
-TEST(DispatchTable, MembersNotBuiltYetAnswerNotImplemented) {
-    ViewerControl viewer;
-    ScopedVariant result;
-    EXPECT_EQ(Call(viewer.Dispatch(), 20, {ScopedVariant::Text(L"N")}, &result), E_NOTIMPL);
-    EXPECT_EQ(Call(viewer.Dispatch(), 21, {}, &result), E_NOTIMPL);
-    EXPECT_EQ(Call(viewer.Dispatch(), 29, {ScopedVariant::Text(L"a")}, &result), E_NOTIMPL);
-}
-
 TEST(DispatchTable, ArgumentsOfTheWrongKindAreRefused) {
     ViewerControl viewer;
     ScopedVariant result;
