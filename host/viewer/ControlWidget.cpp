@@ -38,13 +38,12 @@ POINT PointOf(const QPointF& position) {
 ControlWidget::ControlWidget(ControlConnection& control, QWidget* parent)
     : QWidget(parent), control(control),
       barThickness(style()->pixelMetric(QStyle::PM_ScrollBarExtent)) {
-    clock.start();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     host = std::make_unique<StandInHost>(PersonSettings(barThickness), width(), height());
     host->SetFailureHandler(
-        [this](const std::string& what) { emit Failure(QString::fromStdString(what)); });
+        [this](const std::string& what) { Q_EMIT Failure(QString::fromStdString(what)); });
     window = control.Activate(host->HostWindow(), RECT{0, 0, width(), height()});
 
     horizontal = new QScrollBar(Qt::Horizontal, this);
@@ -66,8 +65,16 @@ ControlWidget::~ControlWidget() {
     window = nullptr;
 }
 
-DWORD ControlWidget::Now() const {
-    return static_cast<DWORD>(clock.elapsed());
+// Qt has decided which press is a double-click; the stand-in's clock makes it decide the same:
+// a plain press comes later than the double-click time after the previous one, the press of a
+// double-click right after it.
+DWORD ControlWidget::Tick(Press press) {
+    const UINT doubleClickTime = GetDoubleClickTime();
+    if (press == Press::Plain)
+        clock += doubleClickTime + 1;
+    else
+        ++clock;
+    return clock;
 }
 
 QScrollBar* ControlWidget::Bar(int bar) const {
@@ -169,22 +176,22 @@ void ControlWidget::resizeEvent(QResizeEvent*) {
     Refresh();
 }
 
-void ControlWidget::Mouse(UINT message, QMouseEvent* event) {
-    host->Mouse(message, PointOf(event->position()), static_cast<DWORD>(event->timestamp()),
+void ControlWidget::Mouse(UINT message, QMouseEvent* event, Press press) {
+    host->Mouse(message, PointOf(event->position()), Tick(press),
                 ModifierFlagsOf(event->modifiers()));
     Refresh();
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        Mouse(WM_LBUTTONDOWN, event);
+        Mouse(WM_LBUTTONDOWN, event, Press::Plain);
 }
 
-// The stand-in turns the second press into WM_LBUTTONDBLCLK by the same time and distance as
-// Qt's, so a double-click arrives as DOWN, UP, DBLCLK, UP.
+// Qt delivers a double-click as press, release, double-click, release; the stand-in makes the
+// second press WM_LBUTTONDBLCLK, so the control sees DOWN, UP, DBLCLK, UP.
 void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        Mouse(WM_LBUTTONDOWN, event);
+        Mouse(WM_LBUTTONDOWN, event, Press::DoubleClick);
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -212,7 +219,7 @@ void ControlWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // An auto-repeat is a press of a key that is down: the stand-in marks it as a repeat.
-    host->Key(key, true, static_cast<DWORD>(event->timestamp()));
+    host->Key(key, true, Tick());
     Refresh();
 }
 
@@ -222,7 +229,7 @@ void ControlWidget::keyReleaseEvent(QKeyEvent* event) {
         QWidget::keyReleaseEvent(event);
         return;
     }
-    host->Key(key, false, static_cast<DWORD>(event->timestamp()));
+    host->Key(key, false, Tick());
     Refresh();
 }
 
@@ -237,7 +244,7 @@ void ControlWidget::focusInEvent(QFocusEvent* event) {
 void ControlWidget::focusOutEvent(QFocusEvent* event) {
     if (GetCapture() != nullptr)
         host->TakeCapture();
-    host->ReleaseKeys(Now());
+    host->ReleaseKeys(Tick());
     Refresh();
     QWidget::focusOutEvent(event);
 }

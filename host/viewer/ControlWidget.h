@@ -7,7 +7,6 @@
 #include "host/viewer/ControlConnection.h"
 #include "host/viewer/StandInHost.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -34,7 +33,7 @@ public:
     int BarThickness() const { return barThickness; }
     QSize sizeHint() const override { return QSize(640, 480); }
 
-signals:
+Q_SIGNALS:
     // An exception left the control's window procedure.
     void Failure(const QString& what);
 
@@ -52,8 +51,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void Mouse(UINT message, QMouseEvent* event);
-    DWORD Now() const;
+    enum class Press { None, Plain, DoubleClick };
+    void Mouse(UINT message, QMouseEvent* event, Press press = Press::None);
+    // The stand-in's clock, in milliseconds, moved on by each event.
+    DWORD Tick(Press press = Press::None);
     void BarAction(int bar, int action);
     void BarReleased(int bar);
     void ShowBars();
@@ -68,7 +69,7 @@ private:
     QScrollBar* horizontal = nullptr;
     QScrollBar* vertical = nullptr;
     QImage client;
-    QElapsedTimer clock;
+    DWORD clock = 0;
 };
 
 } // namespace viewer

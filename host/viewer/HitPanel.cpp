@@ -30,7 +30,7 @@ HitPanel::HitPanel(QWidget* parent) : QWidget(parent) {
                                : tr("The best image seen from %1").arg(side.side));
         compass->addWidget(button, side.row, side.column);
         connect(button, &QPushButton::clicked, this,
-                [this, name = QString::fromLatin1(side.side)] { emit NavigateFrom(name); });
+                [this, name = QString::fromLatin1(side.side)] { Q_EMIT NavigateFrom(name); });
     }
     auto* previous = new QPushButton(tr("Previous"));
     auto* next = new QPushButton(tr("Next"));
@@ -39,8 +39,8 @@ HitPanel::HitPanel(QWidget* parent) : QWidget(parent) {
     compass->addWidget(wrap, 3, 1);
     compass->addWidget(next, 3, 2);
     connect(previous, &QPushButton::clicked, this,
-            [this] { emit NavigatePrevious(wrap->isChecked()); });
-    connect(next, &QPushButton::clicked, this, [this] { emit NavigateNext(wrap->isChecked()); });
+            [this] { Q_EMIT NavigatePrevious(wrap->isChecked()); });
+    connect(next, &QPushButton::clicked, this, [this] { Q_EMIT NavigateNext(wrap->isChecked()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table);

@@ -26,7 +26,7 @@ public:
     void ShowHits(const std::vector<HitRow>& hits);
     int RowCount() const;
 
-signals:
+Q_SIGNALS:
     // "N", "E", "S", "W" or "O".
     void NavigateFrom(const QString& side);
     void NavigatePrevious(bool wrapAround);

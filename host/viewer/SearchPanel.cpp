@@ -89,7 +89,7 @@ void SearchPanel::PointChosen(double latitudeRadians, double longitudeRadians) {
 }
 
 void SearchPanel::RequestSearch() {
-    emit SearchRequested(Warehouses(), latitude->value(), longitude->value());
+    Q_EMIT SearchRequested(Warehouses(), latitude->value(), longitude->value());
 }
 
 } // namespace viewer

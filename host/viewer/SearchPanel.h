@@ -22,7 +22,7 @@ public:
     // the person asked to search where they click.
     void PointChosen(double latitude, double longitude);
 
-signals:
+Q_SIGNALS:
     void SearchRequested(const QString& warehouses, double latitudeDegrees,
                          double longitudeDegrees);
     // The person wants to choose the point with the search tool.
