@@ -106,6 +106,8 @@ void ViewerWindow::BuildToolBars() {
         QAction* action = tools->addAction(tr(ToolNames[tool]));
         action->setCheckable(true);
         action->setChecked(tool == 0);
+        if (tool <= 9)
+            action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + tool)));
         group->addAction(action);
         connect(action, &QAction::triggered, this,
                 [this, tool] { Put(member::Tool, ScopedVariant::I4(tool)); });
