@@ -12,9 +12,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,19 +29,20 @@ constexpr int DistanceTool = 2;
 constexpr int Width = 420;
 constexpr int Height = 320;
 
-// A person's gesture in window points.
-struct Gesture {
-    std::vector<POINT> drag;  // press at the first, moves, release at the last
-    bool doubleClick = false; // a double-click at the first point instead
-    bool slowClicks = false;  // two clicks there, too far apart in time for a double-click
-};
-
 // What a host showed and heard.
 struct Outcome {
+    std::vector<std::string> events; // "id arguments..."
     std::vector<std::string> distances;
     QImage client;
-    bool horizontalBar = false;
-    bool verticalBar = false;
+    POINT scroll{0, 0};
+    bool bars[2] = {false, false};
+};
+
+// The same input as the headless host gives it and as Qt delivers it to the widget.
+struct Input {
+    const char* name;
+    std::function<void(headless::HeadlessHost&)> headless;
+    std::function<void(viewer::ControlWidget&)> widget;
 };
 
 QImage ImageOf(const platform::WindowPixels& pixels, int width, int height) {
@@ -52,6 +55,59 @@ QImage ImageOf(const platform::WindowPixels& pixels, int width, int height) {
 
 int QtBarThickness() {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+QPoint At(POINT point) {
+    return QPoint(point.x, point.y);
+}
+
+QScrollBar* BarOf(viewer::ControlWidget& widget, Qt::Orientation orientation) {
+    for (QScrollBar* bar : widget.findChildren<QScrollBar*>())
+        if (bar->orientation() == orientation)
+            return bar;
+    return nullptr;
+}
+
+std::string LineOf(DISPID id, const std::vector<std::string>& arguments) {
+    std::string line = std::to_string(id);
+    for (const std::string& argument : arguments)
+        line += " " + argument;
+    return line;
+}
+
+// Qt's delivery of a double-click: press, release, double-click, release.
+void QtDoubleClick(QWidget& widget, QPoint point) {
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseDClick(&widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void QtDrag(QWidget& widget, const std::vector<POINT>& points, Qt::KeyboardModifiers modifiers) {
+    QTest::mousePress(&widget, Qt::LeftButton, modifiers, At(points.front()));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        QMouseEvent move(QEvent::MouseMove, At(points[i]), widget.mapToGlobal(At(points[i])),
+                         Qt::NoButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(&widget, &move);
+    }
+    QTest::mouseRelease(&widget, Qt::LeftButton, modifiers, At(points.back()));
+}
+
+void QtWheel(QWidget& widget, QPoint point, int delta) {
+    QWheelEvent wheel(point, widget.mapToGlobal(point), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &wheel);
+}
+
+// A press with auto-repeats, then the release (X11 also sends auto-repeat releases).
+void QtKeyHeld(QWidget& widget, Qt::Key key, int repeats) {
+    QTest::keyPress(&widget, key);
+    for (int i = 0; i < repeats; ++i) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&widget, &release);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&widget, &press);
+    }
+    QTest::keyRelease(&widget, key);
 }
 
 class ControlWidget : public ::testing::Test {
@@ -69,7 +125,7 @@ protected:
     }
 
     // The control in the headless host, the bars as thick as Qt's.
-    Outcome Headless(int tool, const Gesture& gesture) {
+    Outcome Headless(int tool, const Input& input) {
         headless::HostOptions options;
         options.width = Width;
         options.height = Height;
@@ -89,40 +145,42 @@ protected:
                   S_OK);
         EXPECT_EQ(test_support::Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(tool)), S_OK);
         host.Pump();
+        sink.events.clear();
         host.Advance(1000);
-        if (gesture.doubleClick || gesture.slowClicks) {
-            host.Click(gesture.drag.front());
-            host.Advance(gesture.slowClicks ? 5000 : 50);
-            host.Click(gesture.drag.front());
-        } else {
-            host.MouseDown(gesture.drag.front());
-            for (std::size_t i = 1; i < gesture.drag.size(); ++i)
-                host.MouseMove(gesture.drag[i]);
-            host.MouseUp(gesture.drag.back());
-        }
+        input.headless(host);
+
         Outcome outcome;
         for (const test_support::ReceivedEvent& event : sink.events) {
+            std::vector<std::string> arguments;
+            for (const ScopedVariant& argument : event.arguments)
+                arguments.push_back(viewer::VariantText(argument));
+            outcome.events.push_back(LineOf(event.id, arguments));
             if (event.id == DistanceEvent)
-                outcome.distances.push_back(viewer::VariantText(event.arguments[0]));
+                outcome.distances.push_back(arguments.at(0));
         }
         RECT client{};
         GetClientRect(window, &client);
         outcome.client = ImageOf(host.Snapshot(), client.right, client.bottom);
+        outcome.scroll = POINT{GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)};
         const LONG style = GetWindowLongW(window, GWL_STYLE);
-        outcome.horizontalBar = (style & WS_HSCROLL) != 0;
-        outcome.verticalBar = (style & WS_VSCROLL) != 0;
+        outcome.bars[SB_HORZ] = (style & WS_HSCROLL) != 0;
+        outcome.bars[SB_VERT] = (style & WS_VSCROLL) != 0;
         point->Unadvise(cookie);
         point->Release();
         EXPECT_TRUE(host.Failures().empty());
         return outcome;
     }
 
-    // The control in the Qt widget, the same gesture given with Qt Test.
-    Outcome Widget(int tool, const Gesture& gesture) {
+    // The control in the Qt widget, the same input given through Qt.
+    Outcome Widget(int tool, const Input& input) {
         viewer::ControlConnection control;
         EXPECT_TRUE(control.Ready());
         Outcome outcome;
+        bool recording = false;
         control.SetEventHandler([&](const viewer::ControlEvent& event) {
+            if (!recording)
+                return;
+            outcome.events.push_back(LineOf(event.id, event.arguments));
             if (event.id == DistanceEvent)
                 outcome.distances.push_back(event.arguments.at(0));
         });
@@ -138,33 +196,33 @@ protected:
         QStringList failures;
         QObject::connect(&widget, &viewer::ControlWidget::Failure,
                          [&](const QString& what) { failures << what; });
+        recording = true;
+        input.widget(widget);
 
-        const auto at = [](POINT p) { return QPoint(p.x, p.y); };
-        if (gesture.doubleClick) {
-            // As Qt delivers a person's double-click.
-            const QPoint point = at(gesture.drag.front());
-            QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, point);
-            QTest::mouseDClick(&widget, Qt::LeftButton, Qt::NoModifier, point);
-            QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, point);
-        } else {
-            QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, at(gesture.drag.front()));
-            for (std::size_t i = 1; i < gesture.drag.size(); ++i)
-                QTest::mouseMove(&widget, at(gesture.drag[i]));
-            QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, at(gesture.drag.back()));
-        }
         const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
         outcome.client =
             shown.copy(0, 0, widget.ClientImage().width(), widget.ClientImage().height());
         EXPECT_EQ(outcome.client.size(), widget.ClientImage().size());
-        const auto bars = widget.findChildren<QScrollBar*>();
-        for (QScrollBar* bar : bars) {
-            if (!bar->isVisible())
-                continue;
-            (bar->orientation() == Qt::Horizontal ? outcome.horizontalBar : outcome.verticalBar) =
-                true;
+        for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            const QScrollBar* bar = BarOf(widget, orientation);
+            const int index = orientation == Qt::Horizontal ? SB_HORZ : SB_VERT;
+            outcome.bars[index] = bar != nullptr && bar->isVisible();
+            // The bar shows the stand-in's position.
+            if (bar != nullptr)
+                (index == SB_HORZ ? outcome.scroll.x : outcome.scroll.y) = bar->value();
         }
         EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
         return outcome;
+    }
+
+    void ExpectSame(const Outcome& widget, const Outcome& headless) {
+        EXPECT_EQ(widget.events, headless.events);
+        EXPECT_EQ(widget.scroll.x, headless.scroll.x);
+        EXPECT_EQ(widget.scroll.y, headless.scroll.y);
+        EXPECT_EQ(widget.bars[SB_HORZ], headless.bars[SB_HORZ]);
+        EXPECT_EQ(widget.bars[SB_VERT], headless.bars[SB_VERT]);
+        ASSERT_EQ(widget.client.size(), headless.client.size());
+        EXPECT_TRUE(widget.client == headless.client);
     }
 
     TempFolder folder;
@@ -172,7 +230,16 @@ protected:
 };
 
 TEST_F(ControlWidget, ADistanceDragMeasuresAndShowsWhatTheHeadlessHostDoes) {
-    const Gesture drag{{{60, 70}, {120, 100}, {200, 150}, {260, 190}, {300, 220}}};
+    const std::vector<POINT> points{{60, 70}, {120, 100}, {200, 150}, {260, 190}, {300, 220}};
+    const Input drag{
+        "drag",
+        [&](headless::HeadlessHost& host) {
+            host.MouseDown(points.front());
+            for (std::size_t i = 1; i < points.size(); ++i)
+                host.MouseMove(points[i]);
+            host.MouseUp(points.back());
+        },
+        [&](viewer::ControlWidget& widget) { QtDrag(widget, points, Qt::NoModifier); }};
     const Outcome headless = Headless(DistanceTool, drag);
     const Outcome widget = Widget(DistanceTool, drag);
 
@@ -180,26 +247,109 @@ TEST_F(ControlWidget, ADistanceDragMeasuresAndShowsWhatTheHeadlessHostDoes) {
     EXPECT_NE(headless.distances.back(), "0");
     EXPECT_EQ(widget.distances, headless.distances);
     // The image is larger than the window: both bars are shown, as Qt scroll bars.
-    EXPECT_TRUE(headless.horizontalBar);
-    EXPECT_TRUE(headless.verticalBar);
-    EXPECT_EQ(widget.horizontalBar, headless.horizontalBar);
-    EXPECT_EQ(widget.verticalBar, headless.verticalBar);
-    ASSERT_EQ(widget.client.size(), headless.client.size());
-    EXPECT_TRUE(widget.client == headless.client);
+    EXPECT_TRUE(headless.bars[SB_HORZ]);
+    EXPECT_TRUE(headless.bars[SB_VERT]);
+    ExpectSame(widget, headless);
 }
 
 // A double-click reaches the control as DOWN, UP, DBLCLK, UP, which the distance tool answers
 // otherwise than two separate clicks.
 TEST_F(ControlWidget, ADoubleClickArrivesAsInTheHeadlessHost) {
-    const Gesture doubleClick{{{200, 150}}, true};
-    const Gesture twoClicks{{{200, 150}}, false, true};
+    const POINT point{200, 150};
+    const Input doubleClick{
+        "double-click",
+        [&](headless::HeadlessHost& host) {
+            host.Click(point);
+            host.Advance(50);
+            host.Click(point);
+        },
+        [&](viewer::ControlWidget& widget) { QtDoubleClick(widget, At(point)); }};
+    const Input twoClicks{"two clicks",
+                          [&](headless::HeadlessHost& host) {
+                              host.Click(point);
+                              host.Advance(5000);
+                              host.Click(point);
+                          },
+                          nullptr};
     const Outcome headless = Headless(DistanceTool, doubleClick);
     const Outcome separate = Headless(DistanceTool, twoClicks);
-    const Outcome widget = Widget(DistanceTool, doubleClick);
-    EXPECT_NE(headless.distances, separate.distances);
-    EXPECT_EQ(widget.distances, headless.distances);
-    ASSERT_EQ(widget.client.size(), headless.client.size());
-    EXPECT_TRUE(widget.client == headless.client);
+    EXPECT_NE(headless.events, separate.events);
+    ExpectSame(Widget(DistanceTool, doubleClick), headless);
+}
+
+// The scroll bars, the wheel, keys held down and a Shift drag: the same messages reach the
+// control from Qt as from the headless host.
+TEST_F(ControlWidget, BarsWheelKeysAndModifiersArriveAsInTheHeadlessHost) {
+    const std::vector<POINT> drag{{80, 90}, {140, 120}, {220, 200}};
+    const Input inputs[] = {
+        {"page right on the bar",
+         [](headless::HeadlessHost& host) { host.ScrollAction(SB_HORZ, SB_PAGERIGHT); },
+         [](viewer::ControlWidget& widget) {
+             BarOf(widget, Qt::Horizontal)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+         }},
+        {"line down then bottom on the bar",
+         [](headless::HeadlessHost& host) {
+             host.ScrollAction(SB_VERT, SB_LINEDOWN);
+             host.ScrollAction(SB_VERT, SB_BOTTOM);
+         },
+         [](viewer::ControlWidget& widget) {
+             QScrollBar* bar = BarOf(widget, Qt::Vertical);
+             bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+             bar->triggerAction(QAbstractSlider::SliderToMaximum);
+         }},
+        {"thumb dragged",
+         [](headless::HeadlessHost& host) {
+             host.DragThumb(SB_HORZ, {100, 250, 300});
+         },
+         [](viewer::ControlWidget& widget) {
+             QScrollBar* bar = BarOf(widget, Qt::Horizontal);
+             bar->setSliderDown(true);
+             for (int position : {100, 250, 300})
+                 bar->setSliderPosition(position);
+             bar->setSliderDown(false);
+         }},
+        {"wheel down two notches",
+         [](headless::HeadlessHost& host) {
+             SetFocus(host.Child());
+             host.Wheel(-WHEEL_DELTA, {200, 150});
+             host.Wheel(-WHEEL_DELTA, {200, 150});
+         },
+         [](viewer::ControlWidget& widget) {
+             widget.setFocus();
+             QtWheel(widget, QPoint(200, 150), -WHEEL_DELTA);
+             QtWheel(widget, QPoint(200, 150), -WHEEL_DELTA);
+         }},
+        {"keys held with auto-repeat",
+         [](headless::HeadlessHost& host) {
+             host.Click({10, 10});
+             host.KeyDown(VK_RIGHT, 3);
+             host.KeyUp(VK_RIGHT);
+             host.KeyPress(VK_NEXT);
+         },
+         [](viewer::ControlWidget& widget) {
+             QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+             QtKeyHeld(widget, Qt::Key_Right, 3);
+             QTest::keyClick(&widget, Qt::Key_PageDown);
+         }},
+        {"shift drag",
+         [&](headless::HeadlessHost& host) {
+             host.MouseDown(drag.front(), MK_SHIFT);
+             for (std::size_t i = 1; i < drag.size(); ++i)
+                 host.MouseMove(drag[i], MK_SHIFT);
+             host.MouseUp(drag.back(), MK_SHIFT);
+         },
+         [&](viewer::ControlWidget& widget) { QtDrag(widget, drag, Qt::ShiftModifier); }},
+    };
+    const Outcome still =
+        Headless(DistanceTool, {"nothing", [](headless::HeadlessHost&) {}, nullptr});
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const Outcome headless = Headless(DistanceTool, input);
+        // Each input does something.
+        EXPECT_TRUE(!headless.events.empty() || headless.scroll.x != still.scroll.x ||
+                    headless.scroll.y != still.scroll.y);
+        ExpectSame(Widget(DistanceTool, input), headless);
+    }
 }
 
 } // namespace
