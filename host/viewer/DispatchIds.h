@@ -12,6 +12,7 @@ inline constexpr DISPID ImageProperties = 7;
 inline constexpr DISPID Load = 8;
 inline constexpr DISPID ZoomIn = 9;
 inline constexpr DISPID ZoomOut = 10;
+inline constexpr DISPID GetFileName = 17;
 inline constexpr DISPID SearchAndLoadDeg = 25;
 inline constexpr DISPID NavigateViewFrom = 20;
 inline constexpr DISPID GetFirstIMageData = 22;

@@ -64,6 +64,17 @@ void HitPanel::ShowHits(const std::vector<HitRow>& hits) {
     }
 }
 
+void HitPanel::MarkCurrent(const QString& fileName) {
+    table->clearSelection();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString name = table->item(row, 0)->text();
+        if (!name.isEmpty() && fileName.endsWith(name)) {
+            table->selectRow(row);
+            return;
+        }
+    }
+}
+
 int HitPanel::RowCount() const {
     return table->rowCount();
 }

@@ -25,6 +25,8 @@ public:
     explicit HitPanel(QWidget* parent = nullptr);
     void ShowHits(const std::vector<HitRow>& hits);
     int RowCount() const;
+    // Selects the row of the image shown (its file name ends with the hit's name).
+    void MarkCurrent(const QString& fileName);
 
 Q_SIGNALS:
     // "N", "E", "S", "W" or "O".

@@ -52,6 +52,11 @@ ViewerWindow::ViewerWindow(ControlConnection& control, QWidget* parent)
     statusBar()->showMessage(tr("Open an image: File > Open"));
 }
 
+// The control's window goes with the widgets after this: its last events find no window.
+ViewerWindow::~ViewerWindow() {
+    control.SetEventHandler(nullptr);
+}
+
 HRESULT ViewerWindow::CallFor(DISPID id, std::vector<ScopedVariant> arguments,
                               ScopedVariant& result) {
     const HRESULT status = control.Call(id, std::move(arguments), result);
@@ -267,6 +272,9 @@ void ViewerWindow::ReadHits() {
         rows.push_back(row);
     }
     hits->ShowHits(rows);
+    ScopedVariant fileName;
+    if (control.Call(member::GetFileName, {}, fileName) == S_OK && fileName.vt == VT_BSTR)
+        hits->MarkCurrent(TextOf(fileName.bstrVal));
 }
 
 // Events arrive inside a call into the control: what they ask for is done once the call is

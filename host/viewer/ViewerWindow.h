@@ -23,12 +23,14 @@ class ViewerWindow : public QMainWindow {
 
 public:
     explicit ViewerWindow(ControlConnection& control, QWidget* parent = nullptr);
+    ~ViewerWindow() override;
 
     // Loads a file or an "http:" address; false when the control refused it.
     bool Open(const QString& path);
     ControlWidget& View() { return *view; }
     EventPanel& Events() { return *events; }
     SearchPanel& Search() { return *search; }
+    HitPanel& Hits() { return *hits; }
 
 private:
     // One dispatch call; then the control's window is brought up to date and the status bar
