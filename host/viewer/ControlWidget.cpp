@@ -38,7 +38,8 @@ POINT PointOf(const QPointF& position) {
 ControlWidget::ControlWidget(ControlConnection& control, QWidget* parent)
     : QWidget(parent), control(control),
       barThickness(style()->pixelMetric(QStyle::PM_ScrollBarExtent)) {
-    setFocusPolicy(Qt::StrongFocus);
+    // The wheel goes to the focus window: turning it over the view gives the view the focus.
+    setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     host = std::make_unique<StandInHost>(PersonSettings(barThickness), width(), height());

@@ -50,6 +50,7 @@ ViewerWindow::ViewerWindow(ControlConnection& control, QWidget* parent)
     connect(view, &ControlWidget::Failure, this,
             [this](const QString& what) { events->Append(tr("failure: %1").arg(what)); });
     statusBar()->showMessage(tr("Open an image: File > Open"));
+    view->setFocus();
 }
 
 // The control's window goes with the widgets after this: its last events find no window.
@@ -114,6 +115,7 @@ void ViewerWindow::BuildToolBars() {
         if (tool <= 9)
             action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + tool)));
         group->addAction(action);
+        toolActions.push_back(action);
         connect(action, &QAction::triggered, this,
                 [this, tool] { Put(member::Tool, ScopedVariant::I4(tool)); });
     }
@@ -154,8 +156,8 @@ void ViewerWindow::BuildPanels() {
     }
     connect(search, &SearchPanel::SearchRequested, this, &ViewerWindow::SearchAt);
     connect(search, &SearchPanel::ClickSearchWanted, this, [this](bool wanted) {
-        if (wanted)
-            Put(member::Tool, ScopedVariant::I4(1));
+        if (wanted && toolActions.size() > 1)
+            toolActions[1]->trigger();
     });
     connect(hits, &HitPanel::NavigateFrom, this, [this](const QString& side) {
         Call(member::NavigateViewFrom, {ScopedVariant::Text(Wide(side))});

@@ -58,6 +58,7 @@ private:
     SearchPanel* search = nullptr;
     HitPanel* hits = nullptr;
     QAction* saveExtraction = nullptr;
+    std::vector<QAction*> toolActions; // by Tool value
     bool hitsPending = false;
 };
 

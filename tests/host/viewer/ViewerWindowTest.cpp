@@ -8,6 +8,7 @@
 #include "tools/samples/SampleImages.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -92,6 +93,16 @@ TEST_F(ViewerWindow, TheToolBarSetsTheControlsProperties) {
 
     // Nothing extracted yet.
     EXPECT_FALSE(ActionNamed(*window, "Save extraction...")->isEnabled());
+
+    // Searching where the person clicks chooses the search tool, on the tool bar too.
+    QCheckBox* onClick = window->findChild<QCheckBox*>();
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        if (box->text().startsWith("Search where I click"))
+            onClick = box;
+    ASSERT_NE(onClick, nullptr);
+    onClick->setChecked(true);
+    EXPECT_EQ(Property(ToolId), 1);
+    EXPECT_TRUE(ActionNamed(*window, "Search")->isChecked());
 }
 
 // The search, hit and navigation buttons each make one call; where the control answers with a
