@@ -76,11 +76,16 @@ TEST_F(ViewerWindow, TheToolBarSetsTheControlsProperties) {
     ASSERT_TRUE(window->Open(sample));
     ActionNamed(*window, "Distance")->trigger();
     EXPECT_EQ(Property(ToolId), 2);
+    // The tool's cursor shows once the pointer moves over the view.
+    QTest::mouseMove(&window->View(), QPoint(100, 100));
+    EXPECT_EQ(window->View().cursor().shape(), Qt::CrossCursor);
     // Ctrl+4 chooses the area tool.
     QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
     EXPECT_EQ(Property(ToolId), 4);
     ActionNamed(*window, "Pointer")->trigger();
     EXPECT_EQ(Property(ToolId), 0);
+    QTest::mouseMove(&window->View(), QPoint(120, 100));
+    EXPECT_EQ(window->View().cursor().shape(), Qt::ArrowCursor);
 
     ActionNamed(*window, "Compass")->trigger();
     EXPECT_EQ(Property(DisplayCompassId), 0);
