@@ -122,6 +122,8 @@ inline constexpr IID IID_IConnectionPointContainer{
     0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IConnectionPoint{
     0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IOleInPlaceObject{
+    0x00000113, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IObjectSafety{
     0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64}};
 
@@ -400,6 +402,28 @@ struct IObjectSafety : IUnknown {
 
 protected:
     ~IObjectSafety() = default;
+};
+
+// ---- In-place activation ---------------------------------------------------------------------
+
+struct HWND__;
+using HWND = HWND__*;
+
+// The container shows a control's window in a window of its own. Positions are rectangles in
+// the parent's client coordinates.
+struct IOleInPlaceObject : IUnknown {
+    // Creates the control's window as a visible child of the parent, placed at the position.
+    // E_UNEXPECTED when the control has a window already, E_FAIL when creation failed.
+    virtual HRESULT InPlaceActivate(HWND parent, const RECT* position) = 0;
+    // Destroys the control's window; S_OK without one.
+    virtual HRESULT InPlaceDeactivate() = 0;
+    // The control's window; E_FAIL without one.
+    virtual HRESULT GetWindow(HWND* window) = 0;
+    // The position and the part of it that may be seen (null: all of it).
+    virtual HRESULT SetObjectRects(const RECT* position, const RECT* clip) = 0;
+
+protected:
+    ~IOleInPlaceObject() = default;
 };
 
 // ---- A container's property bag -------------------------------------------------------------

@@ -305,14 +305,16 @@ enum ControlFlags : DWORD {
 };
 
 // One reference count for the whole control; QueryInterface answers IUnknown, IDispatch, the
-// control's dispatch interface, IConnectionPointContainer, the persistence interfaces and
-// whatever the derived class's interface map adds. Releasing the last reference deletes it.
+// control's dispatch interface, IConnectionPointContainer, the persistence interfaces,
+// IOleInPlaceObject and whatever the derived class's interface map adds. Releasing the last
+// reference deletes it.
 class COleControl : public IDispatch,
                     public IConnectionPointContainer,
                     public IPersistPropertyBag,
                     public IPersistStreamInit,
                     public IPersistStorage,
-                    public IPersistMemory {
+                    public IPersistMemory,
+                    public IOleInPlaceObject {
 public:
     COleControl();
     COleControl(const COleControl&) = delete;
@@ -355,6 +357,12 @@ public:
     HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
     HRESULT Load(const void* memory, ULONG size) override;
     HRESULT Save(void* memory, BOOL clearDirty, ULONG size) override;
+
+    // In-place activation over CreateControlWindow, OnSetObjectRects and DestroyControlWindow.
+    HRESULT InPlaceActivate(HWND parent, const RECT* position) override;
+    HRESULT InPlaceDeactivate() override;
+    HRESULT GetWindow(HWND* window) override;
+    HRESULT SetObjectRects(const RECT* position, const RECT* clip) override;
 
     // Framework services.
     void SetInitialSize(int width, int height);

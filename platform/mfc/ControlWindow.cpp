@@ -115,3 +115,32 @@ LRESULT COleControl::Paint() {
     EndPaint(m_hWnd, &paint);
     return 0;
 }
+
+HRESULT COleControl::InPlaceActivate(HWND parent, const RECT* position) {
+    if (parent == nullptr || position == nullptr)
+        return E_INVALIDARG;
+    if (m_hWnd != nullptr)
+        return E_UNEXPECTED;
+    if (CreateControlWindow(parent) == nullptr)
+        return E_FAIL;
+    OnSetObjectRects(position, nullptr);
+    return S_OK;
+}
+
+HRESULT COleControl::InPlaceDeactivate() {
+    DestroyControlWindow();
+    return S_OK;
+}
+
+HRESULT COleControl::GetWindow(HWND* window) {
+    if (window == nullptr)
+        return E_POINTER;
+    *window = m_hWnd;
+    return m_hWnd != nullptr ? S_OK : E_FAIL;
+}
+
+HRESULT COleControl::SetObjectRects(const RECT* position, const RECT* clip) {
+    if (position == nullptr)
+        return E_INVALIDARG;
+    return OnSetObjectRects(position, clip) ? S_OK : E_FAIL;
+}

@@ -66,6 +66,8 @@ HRESULT COleControl::QueryInterface(REFIID iid, void** object) {
         return Answer(static_cast<IPersistStorage*>(this), object);
     if (iid == IID_IPersistMemory)
         return Answer(static_cast<IPersistMemory*>(this), object);
+    if (iid == IID_IOleInPlaceObject)
+        return Answer(static_cast<IOleInPlaceObject*>(this), object);
     if (QueryInterfaceMap(iid, object))
         return S_OK;
     return E_NOINTERFACE;

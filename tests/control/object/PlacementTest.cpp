@@ -48,4 +48,41 @@ TEST(Placement, WithoutAWindowOnlyThePositionIsKept) {
     EXPECT_TRUE(viewer.Control().OnSetObjectRects(&position, nullptr));
 }
 
+// A container that knows only the control's interfaces shows it through IOleInPlaceObject.
+TEST(Placement, InPlaceActivationMakesPlacesAndDestroysTheWindow) {
+    headless::HeadlessHost host;
+    test_support::ViewerControl viewer;
+    IOleInPlaceObject* inPlace = viewer.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    ASSERT_NE(inPlace, nullptr);
+    HWND window = nullptr;
+    EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+    EXPECT_EQ(window, nullptr);
+    const RECT position{10, 20, 210, 170};
+    EXPECT_EQ(inPlace->InPlaceActivate(nullptr, &position), E_INVALIDARG);
+    EXPECT_EQ(inPlace->InPlaceActivate(host.HostWindow(), nullptr), E_INVALIDARG);
+    ASSERT_EQ(inPlace->InPlaceActivate(host.HostWindow(), &position), S_OK);
+    ASSERT_EQ(inPlace->GetWindow(&window), S_OK);
+    EXPECT_EQ(window, viewer.Control().GetSafeHwnd());
+    EXPECT_EQ(GetParent(window), host.HostWindow());
+    EXPECT_EQ(inPlace->InPlaceActivate(host.HostWindow(), &position), E_UNEXPECTED);
+    POINT origin{0, 0};
+    MapWindowPoints(window, host.HostWindow(), &origin, 1);
+    EXPECT_EQ(origin.x, 10);
+    EXPECT_EQ(origin.y, 20);
+
+    const RECT moved{0, 0, 120, 80};
+    ASSERT_EQ(inPlace->SetObjectRects(&moved, nullptr), S_OK);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(client.bottom, 80);
+    EXPECT_EQ(inPlace->SetObjectRects(nullptr, nullptr), E_INVALIDARG);
+
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    inPlace->Release();
+}
+
 } // namespace

@@ -1,0 +1,181 @@
+#include "host/viewer/ControlConnection.h"
+
+#include "control/module/Exports.h"
+#include "control/resources/Identifiers.h"
+
+namespace viewer {
+
+namespace {
+
+// The event interface's members, by id.
+const char* const EventNames[] = {"",
+                                  "Location",
+                                  "Distance",
+                                  "Area",
+                                  "Bearing",
+                                  "Height",
+                                  "Zoom",
+                                  "Elevation",
+                                  "WalkingMan",
+                                  "ImagesAvailable",
+                                  "ImageLoaded",
+                                  "ViewUpdated",
+                                  "ImageExtracted"};
+constexpr DISPID LastEventId = 12;
+
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (wchar_t c : text)
+        narrow.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
+} // namespace
+
+std::string VariantText(const VARIANT& value) {
+    ScopedVariant text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
+        return "?";
+    return Narrow(BstrToString(text.bstrVal));
+}
+
+std::string ControlEvent::Line() const {
+    std::string line = name;
+    for (const std::string& argument : arguments)
+        line += " " + argument;
+    return line;
+}
+
+// Receives the control's events and hands them on as ControlEvent.
+class EventSink final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (!(iid == IID_IUnknown) && !(iid == IID_IDispatch))
+            return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    // Owned by the connection, which outlives the advice.
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
+                   UINT*) override {
+        ControlEvent event;
+        event.id = id;
+        event.name = id >= 1 && id <= LastEventId ? EventNames[id] : "Event" + std::to_string(id);
+        if (parameters != nullptr)
+            for (UINT i = parameters->cArgs; i > 0; --i)
+                event.arguments.push_back(VariantText(parameters->rgvarg[i - 1]));
+        if (handler)
+            handler(event);
+        return S_OK;
+    }
+
+    ControlConnection::EventHandler handler;
+};
+
+ControlConnection::ControlConnection() : sink(std::make_unique<EventSink>()) {
+    IClassFactory* factory = nullptr;
+    if (DllGetClassObject(ControlResources::CLSID_QuorvantelViewerCtrl, IID_IClassFactory,
+                          reinterpret_cast<void**>(&factory)) != S_OK)
+        return;
+    if (factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&control)) != S_OK)
+        control = nullptr;
+    factory->Release();
+    if (control == nullptr)
+        return;
+    if (control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)) != S_OK)
+        inPlace = nullptr;
+    IConnectionPointContainer* container = nullptr;
+    control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+    if (container != nullptr) {
+        container->FindConnectionPoint(ControlResources::DIID_DLumivane30Events, &point);
+        container->Release();
+    }
+    if (point != nullptr && point->Advise(sink.get(), &cookie) != S_OK) {
+        point->Release();
+        point = nullptr;
+    }
+}
+
+ControlConnection::~ControlConnection() {
+    Deactivate();
+    if (point != nullptr) {
+        point->Unadvise(cookie);
+        point->Release();
+    }
+    if (inPlace != nullptr)
+        inPlace->Release();
+    if (control != nullptr)
+        control->Release();
+}
+
+void ControlConnection::SetEventHandler(EventHandler handler) {
+    sink->handler = std::move(handler);
+}
+
+HRESULT ControlConnection::Call(DISPID id, std::vector<ScopedVariant> arguments,
+                                ScopedVariant& result) {
+    if (control == nullptr)
+        return E_FAIL;
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    DISPPARAMS parameters{reversed.empty() ? nullptr : reversed.data(), nullptr,
+                          static_cast<UINT>(reversed.size()), 0};
+    UINT error = 0;
+    return control->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &parameters, &result, nullptr, &error);
+}
+
+HRESULT ControlConnection::Get(DISPID id, ScopedVariant& result) {
+    if (control == nullptr)
+        return E_FAIL;
+    DISPPARAMS parameters{nullptr, nullptr, 0, 0};
+    UINT error = 0;
+    return control->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &parameters, &result, nullptr,
+                           &error);
+}
+
+HRESULT ControlConnection::Put(DISPID id, ScopedVariant value) {
+    if (control == nullptr)
+        return E_FAIL;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{&value, &named, 1, 1};
+    UINT error = 0;
+    return control->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr,
+                           &error);
+}
+
+HWND ControlConnection::Activate(HWND parent, const RECT& position) {
+    if (inPlace == nullptr || inPlace->InPlaceActivate(parent, &position) != S_OK)
+        return nullptr;
+    return Window();
+}
+
+void ControlConnection::Place(const RECT& position) {
+    if (inPlace != nullptr)
+        inPlace->SetObjectRects(&position, nullptr);
+}
+
+void ControlConnection::Deactivate() {
+    if (inPlace != nullptr)
+        inPlace->InPlaceDeactivate();
+}
+
+HWND ControlConnection::Window() const {
+    HWND window = nullptr;
+    if (inPlace != nullptr)
+        inPlace->GetWindow(&window);
+    return window;
+}
+
+} // namespace viewer
