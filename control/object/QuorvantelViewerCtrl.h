@@ -447,9 +447,6 @@ private:
     // Switches to the hit and loads it keeping the crosshair and the zoom.
     int LoadKeepingView(int index);
     int NavigateStep(bool next, bool wrapAround);
-    // The letter of the shown image: the current hit's when there is a hit list, else the
-    // image's; empty without either.
-    std::wstring ShownImageLetter() const;
     void SetCurrentLetterFromImage();
     bool OpenForLoad(const std::wstring& path, std::shared_ptr<QVTImaging::Image>& opened,
                      ReturnStatusPoolPtr& status);

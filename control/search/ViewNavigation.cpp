@@ -7,7 +7,6 @@
 #include "imagemodel/image/OrthoImage.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <numbers>
 
 namespace {
@@ -15,14 +14,6 @@ namespace {
 bool IsDirectionLetter(const std::wstring& text) {
     const auto& letters = DirectionLetters();
     return std::find(letters.begin(), letters.end(), text) != letters.end();
-}
-
-bool EqualsNoCase(const std::wstring& text, const wchar_t* word) {
-    std::size_t i = 0;
-    for (; i < text.size() && word[i] != 0; ++i)
-        if (std::towlower(text[i]) != std::towlower(word[i]))
-            return false;
-    return i == text.size() && word[i] == 0;
 }
 
 // The first character of the direction letter of an index; 0 outside the letters.
@@ -149,23 +140,6 @@ int CQuorvantelViewerCtrl::NavigateStep(bool next, bool wrapAround) {
     return E_FAIL;
 }
 
-std::wstring CQuorvantelViewerCtrl::ShownImageLetter() const {
-    const auto& letters = DirectionLetters();
-    if (!hitList.empty()) {
-        const int d = currentHit.DirectionIndex;
-        if (d == -1 || (d == 2 && EqualsNoCase(currentHit.Type, L"Ortho")))
-            return letters[4];
-        return d >= 0 && d <= 4 ? letters[static_cast<std::size_t>(d)] : std::wstring();
-    }
-    if (!image)
-        return std::wstring();
-    if (dynamic_cast<const QVTImaging::OrthoImage*>(image.get()) != nullptr)
-        return letters[4];
-    const auto* data = image->GetImageData();
-    return letters[static_cast<std::size_t>(
-        OrientationIndexFromAngle(data != nullptr ? data->GetBearing() : AngleMeasure()))];
-}
-
 void CQuorvantelViewerCtrl::NavigateToLocation(const Location& point, const std::wstring& letter) {
     try {
         (void)SearchAllWarehouses(point.y, point.x);
@@ -180,7 +154,7 @@ void CQuorvantelViewerCtrl::NavigateToLocation(const Location& point, const std:
 }
 
 void CQuorvantelViewerCtrl::NavigateToLocationSameDirection(const Location& point) {
-    NavigateToLocation(point, image ? ShownImageLetter() : std::wstring(L"S"));
+    NavigateToLocation(point, image ? GetImageOrient() : std::wstring(L"S"));
 }
 
 void CQuorvantelViewerCtrl::RestartNavigateWalk() {

@@ -90,30 +90,30 @@ template <class T, class Derived> void ReleaseInnerChain(pool_ptr<T, Derived>& h
 template <class T> class FreeRing {
 public:
     bool Reserve(std::size_t capacity) {
-        slots.reset(new (std::nothrow) T*[capacity]);
-        this->capacity = slots ? capacity : 0;
-        return slots != nullptr;
+        entries.reset(new (std::nothrow) T*[capacity]);
+        this->capacity = entries ? capacity : 0;
+        return entries != nullptr;
     }
     // False when the ring is full (a record given back that the pool never handed out).
     bool PushBack(T* record) {
         if (count == capacity)
             return false;
-        slots[(head + count) % capacity] = record;
+        entries[(head + count) % capacity] = record;
         ++count;
         return true;
     }
     T* PopFront() {
-        T* record = slots[head];
+        T* record = entries[head];
         head = (head + 1) % capacity;
         --count;
         return record;
     }
-    T* Front() const { return slots[head]; }
+    T* Front() const { return entries[head]; }
     bool empty() const { return count == 0; }
     std::size_t size() const { return count; }
 
 private:
-    std::unique_ptr<T*[]> slots;
+    std::unique_ptr<T*[]> entries;
     std::size_t capacity = 0;
     std::size_t head = 0;
     std::size_t count = 0;
