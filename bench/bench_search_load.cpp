@@ -8,12 +8,9 @@
 // Target: the control within 1.2 times the bare work. Run with repetitions and
 // --benchmark_enable_random_interleaving=true so that the sides alternate; the page cache is
 // warm for both (the index is read once before).
-#include "control/module/Exports.h"
-#include "control/object/QuorvantelViewerCtrl.h"
-#include "control/resources/Identifiers.h"
-#include "host/headless/HeadlessHost.h"
 #include "search/local/LocalWarehouseSearch.h"
 #include "search/score/HitScore.h"
+#include "support/ControlBench.h"
 #include "tools/warehouse/SampleWarehouse.h"
 
 #include <benchmark/benchmark.h>
@@ -21,13 +18,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <jpeglib.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using controlbench::Decoded;
+using controlbench::DecodeWithLibjpeg;
+using controlbench::HostedControl;
+using controlbench::ViewBuffer;
 
 constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
@@ -109,107 +110,12 @@ const Warehouse& SharedWarehouse() {
     return warehouse;
 }
 
-class HostedControl {
-public:
-    HostedControl() {
-        headless::HostOptions options;
-        options.width = kViewWidth;
-        options.height = kViewHeight;
-        host = std::make_unique<headless::HeadlessHost>(options);
-        IClassFactory* factory = nullptr;
-        DllGetClassObject(ControlResources::CLSID_QuorvantelViewerCtrl, IID_IClassFactory,
-                          reinterpret_cast<void**>(&factory));
-        factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-        factory->Release();
-        host->CreateChild(COleControl::WindowClassName(), static_cast<COleControl*>(dispatch));
-    }
-    ~HostedControl() {
-        host.reset();
-        dispatch->Release();
-    }
-    HostedControl(const HostedControl&) = delete;
-    HostedControl& operator=(const HostedControl&) = delete;
-
-    CQuorvantelViewerCtrl& Control() { return *static_cast<CQuorvantelViewerCtrl*>(dispatch); }
-
-    std::unique_ptr<headless::HeadlessHost> host;
-    IDispatch* dispatch = nullptr;
-};
-
-struct Decoded {
-    BITMAPINFO info{};
-    std::vector<std::uint8_t> bits;
-};
-
-// The file's JPEG through libjpeg into a bottom-up 24-bit DIB (the trailers after the image's
-// end are not read).
-bool DecodeWithLibjpeg(const std::string& path, Decoded& out) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr error{};
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
-    const int width = static_cast<int>(cinfo.output_width);
-    const int height = static_cast<int>(cinfo.output_height);
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    out.bits.resize(stride * static_cast<std::size_t>(height));
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.bits.data() + stride * (height - 1 - cinfo.output_scanline);
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(file);
-    out.info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    out.info.bmiHeader.biWidth = width;
-    out.info.bmiHeader.biHeight = height;
-    out.info.bmiHeader.biPlanes = 1;
-    out.info.bmiHeader.biBitCount = 24;
-    out.info.bmiHeader.biCompression = BI_RGB;
-    return true;
-}
-
-class ViewBuffer {
-public:
-    ViewBuffer() {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateBitmap(kViewWidth, kViewHeight, 1, 32, nullptr);
-        previous = SelectObject(dc, bitmap);
-        SetStretchBltMode(dc, COLORONCOLOR);
-    }
-    ~ViewBuffer() {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    ViewBuffer(const ViewBuffer&) = delete;
-    ViewBuffer& operator=(const ViewBuffer&) = delete;
-
-    int StretchCentre(const Decoded& image) {
-        const int x = (image.info.bmiHeader.biWidth - kViewWidth) / 2;
-        const int y = (image.info.bmiHeader.biHeight - kViewHeight) / 2;
-        return StretchDIBits(dc, 0, 0, kViewWidth, kViewHeight, x, y, kViewWidth, kViewHeight,
-                             image.bits.data(), &image.info, DIB_RGB_COLORS, SRCCOPY);
-    }
-
-private:
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
-};
-
 void BM_ControlSearchAndLoad(benchmark::State& state) {
     const Warehouse& warehouse = SharedWarehouse();
     BSTR list = SysAllocString(warehouse.indexPath.c_str());
     for (auto _ : state) {
         state.PauseTiming();
-        HostedControl hosted;
+        HostedControl hosted(kViewWidth, kViewHeight);
         state.ResumeTiming();
         if (hosted.Control().SearchAndLoad(list, warehouse.place.y, warehouse.place.x) != 0)
             state.SkipWithError("SearchAndLoad failed");
@@ -223,7 +129,7 @@ void BM_ControlSearchAndLoad(benchmark::State& state) {
 
 void BM_BareSearchAndLoad(benchmark::State& state) {
     const Warehouse& warehouse = SharedWarehouse();
-    ViewBuffer buffer;
+    ViewBuffer buffer(kViewWidth, kViewHeight);
     for (auto _ : state) {
         std::vector<std::shared_ptr<WarehouseHitData>> hits;
         SearchLocalWarehouse(warehouse.indexPath, warehouse.place.y, warehouse.place.x, hits);

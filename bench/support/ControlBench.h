@@ -1,0 +1,121 @@
+// What the control benchmarks share: the control made through its class object in a headless
+// host window, and the bare side's libjpeg decode and view stretch.
+#pragma once
+
+#include "control/module/Exports.h"
+#include "control/object/QuorvantelViewerCtrl.h"
+#include "control/resources/Identifiers.h"
+#include "host/headless/HeadlessHost.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <jpeglib.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace controlbench {
+
+// A control made through its class object in a headless host window of the given size.
+class HostedControl {
+public:
+    HostedControl(int width, int height) {
+        headless::HostOptions options;
+        options.width = width;
+        options.height = height;
+        host = std::make_unique<headless::HeadlessHost>(options);
+        IClassFactory* factory = nullptr;
+        DllGetClassObject(ControlResources::CLSID_QuorvantelViewerCtrl, IID_IClassFactory,
+                          reinterpret_cast<void**>(&factory));
+        factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+        factory->Release();
+        host->CreateChild(COleControl::WindowClassName(), static_cast<COleControl*>(dispatch));
+    }
+    ~HostedControl() {
+        host.reset();
+        dispatch->Release();
+    }
+    HostedControl(const HostedControl&) = delete;
+    HostedControl& operator=(const HostedControl&) = delete;
+
+    CQuorvantelViewerCtrl& Control() { return *static_cast<CQuorvantelViewerCtrl*>(dispatch); }
+    HWND Window() { return host->Child(); }
+
+    std::unique_ptr<headless::HeadlessHost> host;
+    IDispatch* dispatch = nullptr;
+};
+
+// A bottom-up 24-bit DIB.
+struct Decoded {
+    BITMAPINFO info{};
+    std::vector<std::uint8_t> bits;
+};
+
+// The file's JPEG through libjpeg into a bottom-up 24-bit DIB (trailers after the image's end
+// are not read).
+inline bool DecodeWithLibjpeg(const std::string& path, Decoded& out) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    const int width = static_cast<int>(cinfo.output_width);
+    const int height = static_cast<int>(cinfo.output_height);
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    out.bits.resize(stride * static_cast<std::size_t>(height));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.bits.data() + stride * (height - 1 - cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    out.info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    out.info.bmiHeader.biWidth = width;
+    out.info.bmiHeader.biHeight = height;
+    out.info.bmiHeader.biPlanes = 1;
+    out.info.bmiHeader.biBitCount = 24;
+    out.info.bmiHeader.biCompression = BI_RGB;
+    return true;
+}
+
+// A 32-bit memory bitmap of the view's size that the bare side stretches into.
+class ViewBuffer {
+public:
+    ViewBuffer(int width, int height) : width(width), height(height) {
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateBitmap(width, height, 1, 32, nullptr);
+        previous = SelectObject(dc, bitmap);
+        SetStretchBltMode(dc, COLORONCOLOR);
+    }
+    ~ViewBuffer() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    ViewBuffer(const ViewBuffer&) = delete;
+    ViewBuffer& operator=(const ViewBuffer&) = delete;
+
+    // The centre of the image at zoom 1.
+    int StretchCentre(const Decoded& image) {
+        const int x = (image.info.bmiHeader.biWidth - width) / 2;
+        const int y = (image.info.bmiHeader.biHeight - height) / 2;
+        return StretchDIBits(dc, 0, 0, width, height, x, y, width, height, image.bits.data(),
+                             &image.info, DIB_RGB_COLORS, SRCCOPY);
+    }
+
+private:
+    int width;
+    int height;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+};
+
+} // namespace controlbench
