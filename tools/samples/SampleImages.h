@@ -37,6 +37,8 @@ namespace sampleimages {
 // An oblique camera. Angles in degrees as the camera model takes them: tilt is the depression
 // of the axis below the horizontal for kind 1, the forward tilt from the vertical for kind 2,
 // and the model's second rotation for kind 3 (-45 looks 45 degrees down along the bearing).
+// A kind-3 image runs along its x axis: the ground ahead lies to the right, the ground to the
+// right of the bearing lies below, and a vertical edge rises to the right.
 // The camera is placed so that its image centre sees the view centre on the ground.
 struct CameraSetup {
     QuorvantelInternalUseOnlyTypes::CameraModelKind kind =

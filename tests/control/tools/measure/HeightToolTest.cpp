@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
+using QuorvantelInternalUseOnlyTypes::FullModelCamera;
 using QuorvantelInternalUseOnlyTypes::SingleTiltCamera;
 using tooltest::HeightEvent;
 using tooltest::ToolInHost;
@@ -22,8 +25,8 @@ constexpr std::size_t TallBox = 1;
 class HeightToolTest : public ::testing::Test {
 protected:
     // An oblique sample of the camera, its view centred on the tall box's south wall.
-    void LoadOblique(const sampleimages::CameraSetup& camera) {
-        sampleimages::SampleRequest spec = viewertest::ObliqueSample(L"oblique", 800, 600);
+    void LoadOblique(const sampleimages::CameraSetup& camera, const wchar_t* name = L"oblique") {
+        sampleimages::SampleRequest spec = viewertest::ObliqueSample(name, 800, 600);
         spec.model = camera;
         sample = tool.Load(spec);
         const Location wall = sample.scene->ToGround({-40.0, -45.0});
@@ -42,6 +45,28 @@ protected:
         return tool.WindowPointOf(sample.scene->ToGround({east, Box().south}), Box().height);
     }
 
+    // The window shows the box's south wall from the foot to the top of its vertical edge,
+    // the ground before the foot and the roof past the top.
+    void ExpectWallDrawnBetween(POINT foot, POINT top) {
+        const platform::WindowPixels pixels = tool.Pixels();
+        const double length = std::hypot(top.x - foot.x, top.y - foot.y);
+        ASSERT_GT(length, 20.0);
+        const auto colourAt = [&](double along) {
+            const int x = static_cast<int>(std::lround(foot.x + (top.x - foot.x) * along / length));
+            const int y = static_cast<int>(std::lround(foot.y + (top.y - foot.y) * along / length));
+            return viewertest::WindowBgr(pixels, x, y);
+        };
+        const auto near = [](const viewertest::Bgr& shown, const sampleimages::Bgr& drawn) {
+            return viewertest::Near(shown, {drawn.blue, drawn.green, drawn.red}, 30);
+        };
+        constexpr double Margin = 4.0; // past the blur of the compression at the face edges
+        EXPECT_FALSE(near(colourAt(-Margin), Box().northSouthWall));
+        EXPECT_FALSE(near(colourAt(-Margin), Box().top));
+        for (double along : {Margin, length / 2, length - Margin})
+            EXPECT_TRUE(near(colourAt(along), Box().northSouthWall)) << along;
+        EXPECT_TRUE(near(colourAt(length + Margin), Box().top));
+    }
+
     ToolInHost tool;
     sampleimages::SampleResult sample;
 };
@@ -54,23 +79,34 @@ sampleimages::CameraSetup Camera(QuorvantelInternalUseOnlyTypes::CameraModelKind
     return camera;
 }
 
+// Full model, bearing 0: the image's x axis runs north, so a vertical edge runs to the right.
 TEST_F(HeightToolTest, FootToTopReportsTheKnownHeight) {
-    LoadOblique(Camera(SingleTiltCamera, 45.0));
-    tool.SetTool(HeightTool);
-    const POINT foot = Foot(-40.0);
-    const POINT top = Top(-40.0);
-    ASSERT_GT(foot.y - top.y, 40) << "the edge must be long enough to measure";
-    tool.viewer.host->MouseDown(foot);
-    tool.viewer.host->MouseMove({(foot.x + top.x) / 2, (foot.y + top.y) / 2});
-    tool.viewer.host->MouseMove(top);
-    tool.viewer.host->MouseUp(top);
-    const std::vector<double> heights = tool.ValuesOf(HeightEvent);
-    ASSERT_EQ(heights.size(), 5u); // press, two moves, the release twice
-    EXPECT_EQ(heights[0], 0.0);
-    EXPECT_NEAR(heights[1], Box().height / 2, Box().height * 0.04);
-    EXPECT_NEAR(heights[3], Box().height, Box().height * 0.02);
-    EXPECT_EQ(heights[3], heights[4]);
-    EXPECT_EQ(tool.viewer.Control().GetAnnotations().size(), 1u);
+    sampleimages::CameraSetup full = Camera(FullModelCamera, -45.0);
+    full.bearing = 0.0;
+    for (const sampleimages::CameraSetup& camera : {Camera(SingleTiltCamera, 45.0), full}) {
+        SCOPED_TRACE(testing::Message() << "kind " << camera.kind);
+        tool.viewer.CallI4(viewertest::UnloadId);
+        LoadOblique(camera, camera.kind == FullModelCamera ? L"full" : L"single");
+        tool.SetTool(HeightTool);
+        // Away from the crosshair, which marks the wall at east -40.
+        ExpectWallDrawnBetween(Foot(-34.0), Top(-34.0));
+        const POINT foot = Foot(-40.0);
+        const POINT top = Top(-40.0);
+        ASSERT_GT(std::hypot(top.x - foot.x, top.y - foot.y), 40.0)
+            << "the edge must be long enough to measure";
+        const std::size_t annotations = tool.viewer.Control().GetAnnotations().size();
+        tool.viewer.host->MouseDown(foot);
+        tool.viewer.host->MouseMove({(foot.x + top.x) / 2, (foot.y + top.y) / 2});
+        tool.viewer.host->MouseMove(top);
+        tool.viewer.host->MouseUp(top);
+        const std::vector<double> heights = tool.ValuesOf(HeightEvent);
+        ASSERT_EQ(heights.size(), 5u); // press, two moves, the release twice
+        EXPECT_EQ(heights[0], 0.0);
+        EXPECT_NEAR(heights[1], Box().height / 2, Box().height * 0.04);
+        EXPECT_NEAR(heights[3], Box().height, Box().height * 0.02);
+        EXPECT_EQ(heights[3], heights[4]);
+        EXPECT_EQ(tool.viewer.Control().GetAnnotations().size(), annotations + 1);
+    }
 }
 
 TEST_F(HeightToolTest, CtrlStartsTheFaceWhoseWidthMultipliesTheHeight) {
