@@ -45,6 +45,50 @@ COLORREF BlendPixel(COLORREF device, const BYTE* pixel, bool fourthByte, const B
     return RGB(red, green, blue) | (static_cast<COLORREF>(top) << 24);
 }
 
+// The pixels of a DIB section selected in a device context, in device coordinates.
+struct DirectPixels {
+    std::uint32_t* bits = nullptr;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    POINT origin{0, 0};
+};
+
+bool DirectPixelsOf(HDC dc, DirectPixels& direct) {
+    HGDIOBJ selected = GetCurrentObject(dc, OBJ_BITMAP);
+    BITMAP description{};
+    if (selected == nullptr || GetObjectW(selected, sizeof(description), &description) == 0 ||
+        description.bmBits == nullptr || description.bmBitsPixel != 32 ||
+        GetViewportOrgEx(dc, &direct.origin) == FALSE)
+        return false;
+    direct.bits = static_cast<std::uint32_t*>(description.bmBits);
+    direct.width = description.bmWidth;
+    direct.height = description.bmHeight;
+    return true;
+}
+
+// What SetPixel(GetPixel + blend) does, straight on a blue, green, red, x pixel: the fourth
+// byte stays.
+void BlendInPlace(std::uint32_t& device, const BYTE* pixel, const BlendTable& table) {
+    const std::uint32_t blue = Blend(static_cast<BYTE>(device), pixel[0], table);
+    const std::uint32_t green = Blend(static_cast<BYTE>(device >> 8), pixel[1], table);
+    const std::uint32_t red = Blend(static_cast<BYTE>(device >> 16), pixel[2], table);
+    device = (device & 0xFF000000u) | (red << 16) | (green << 8) | blue;
+}
+
+void BlendRowDirect(const DirectPixels& direct, std::int64_t y, std::int64_t firstX,
+                    std::int64_t count, const BYTE* pixels, std::uint32_t bytesPerPixel,
+                    const BlendTable& table) {
+    const std::int64_t deviceY = y + direct.origin.y;
+    if (deviceY < 0 || deviceY >= direct.height)
+        return;
+    const std::int64_t deviceX = firstX + direct.origin.x;
+    const std::int64_t from = std::max<std::int64_t>(0, -deviceX);
+    const std::int64_t to = std::min<std::int64_t>(count, direct.width - deviceX);
+    std::uint32_t* row = direct.bits + deviceY * direct.width + deviceX;
+    for (std::int64_t j = from; j < to; ++j)
+        BlendInPlace(row[j], pixels + j * bytesPerPixel, table);
+}
+
 } // namespace
 
 BlendTable MakeBlendTable(int level) {
@@ -66,6 +110,8 @@ ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& ov
     const Span columns = DrawnSpan(left, right, overlay.Width(), clip.min.x, clip.max.x);
     const Span rows = DrawnSpan(top, bottom, overlay.Height(), clip.min.y, clip.max.y);
     const bool fourthByte = overlay.BitCount() != 24;
+    DirectPixels direct;
+    const bool isDirect = DirectPixelsOf(dc, direct);
     for (std::int64_t i = 0; i < rows.count; ++i) {
         const int y = static_cast<int>(rows.first + i);
         const auto row = static_cast<std::uint32_t>(rows.offset + i);
@@ -73,6 +119,11 @@ ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& ov
                                                static_cast<std::uint32_t>(columns.count));
         if (!pixels)
             continue;
+        if (isDirect) {
+            BlendRowDirect(direct, y, columns.first, columns.count, pixels, overlay.BytesPerPixel(),
+                           table);
+            continue;
+        }
         for (std::int64_t j = 0; j < columns.count; ++j) {
             const int x = static_cast<int>(columns.first + j);
             const COLORREF device = GetPixel(dc, x, y);
