@@ -53,7 +53,7 @@ struct BITMAP {
     LONG bmWidthBytes;
     WORD bmPlanes;
     WORD bmBitsPixel;
-    LPVOID bmBits;
+    LPVOID bmBits; // a DIB section's pixels (top row first), else null
 };
 
 using COLORREF = DWORD;
@@ -198,6 +198,10 @@ int GetDeviceCaps(HDC dc, int index);
 // bitCount must be 32; bits, when given, hold the rows top first, 4 bytes per pixel.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// A bitmap whose pixels the caller reaches through bits: 32-bit BI_RGB, top-down (negative
+// height) only, DIB_RGB_COLORS, no section; the pixels start black.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 HPEN CreatePen(int style, int width, COLORREF colour);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
@@ -214,6 +218,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Stock objects are never deleted (answers TRUE); a selected pen, brush or font goes when it
 // is deselected; a selected bitmap is refused.
 BOOL DeleteObject(HGDIOBJ object);
+// The object of the type (OBJ_BITMAP, OBJ_PEN, OBJ_BRUSH, OBJ_FONT) selected in the device
+// context; null for none (a window's or the screen's has no bitmap handle).
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 // OBJ_BITMAP, OBJ_MEMDC, ...; 0 for a handle that is not a GDI object.
 DWORD GetObjectType(HGDIOBJ object);
 // Fills a BITMAP, LOGPEN, LOGBRUSH or LOGFONTW; answers the bytes written (the bytes needed
@@ -232,6 +239,7 @@ int SetPolyFillMode(HDC dc, int mode);
 int SetStretchBltMode(HDC dc, int mode);
 int SetMapMode(HDC dc, int mode); // MM_TEXT only
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 
 // Drawing, in logical coordinates (device = logical + viewport origin).
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);

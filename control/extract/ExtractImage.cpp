@@ -7,6 +7,7 @@
 #include "drawing/overlays/ExportWatermarkDrawingObject.h"
 #include "foundation/io/QuorMemory.h"
 #include "imaging/core/DibConversion.h"
+#include "imaging/core/ImagingMessages.h"
 #include "imaging/encode/SaveImageToStream.h"
 
 #include <cmath>
@@ -52,6 +53,25 @@ CopyrightCopy(const QVTDrawing::CopyrightDrawingObject& copyright) {
     copy->pointSize = copyright.pointSize;
     copy->position = copyright.position;
     return copy;
+}
+
+// Reads the drawn surface back as a 24-bit bitmap: into the cut's own bytes when the cut holds
+// them alone and has the surface's size (the cut is not needed after the drawing), else into a
+// new bitmap.
+ReturnStatusPoolPtr ReadBackDrawn(HDC dc, HBITMAP bitmap, const QVTImaging::ImageBitmap& cut,
+                                  int width, int height, QVTImaging::ImageBitmap& drawn) {
+    const bool reusable = cut.BitCount() == 24 && cut.Width() == width && cut.Height() == height &&
+                          cut.Buffer().use_count() == 1 && !cut.IsRawBuffer();
+    if (!reusable ||
+        !drawn.Attach(static_cast<std::uint32_t>(width), height, 1, cut.Buffer()).IsSuccess())
+        return QVTImaging::BitmapFromHbitmap(dc, bitmap, drawn);
+    std::shared_ptr<BITMAPINFO> info = drawn.GetBitmapInfo();
+    if (!info)
+        return QVTImaging::Failure(QVTImaging::OutOfMemory);
+    if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), drawn.Bits(), info.get(),
+                  DIB_RGB_COLORS) == 0)
+        return QVTImaging::Failure(QVTImaging::ActionNotCompleted, GetLastError());
+    return SuccessStatus();
 }
 
 } // namespace
@@ -149,7 +169,7 @@ bool CQuorvantelViewerCtrl::DrawExtract(QVTDrawing::Canvas& extractCanvas,
         AppendStatusMessages(L"Unable to draw extract image.", status);
         return false;
     }
-    status = QVTImaging::BitmapFromHbitmap(drawing.dc, surface.GetBitmap(), drawn);
+    status = ReadBackDrawn(drawing.dc, surface.GetBitmap(), cut, width, height, drawn);
     if (!status.IsSuccess()) {
         AppendStatusMessages(L"Unable to prepare extract image for return.", status);
         return false;
@@ -194,7 +214,8 @@ void CQuorvantelViewerCtrl::BuildExtractImage(const std::shared_ptr<QVTImaging::
     const int width = static_cast<int>(std::trunc(size.x));
     const int height = static_cast<int>(std::trunc(size.y));
     auto surface = std::make_shared<QVTDrawing::BitmapSurface>();
-    if (!surface->SetSize(width, height) || surface->GetBitmap() == nullptr) {
+    // The cut covers the whole surface.
+    if (!surface->SetSizeUnfilled(width, height) || surface->GetBitmap() == nullptr) {
         AppendLastError(L"Unable to allocate memory for extract image.");
         return;
     }

@@ -226,7 +226,7 @@ public:
     bool StoreExtractedImage(std::span<const std::uint8_t> bytes);
     // Draws the cut (the image's pixels from origin on, size pixels) with the overlays the
     // options ask for, encodes it, keeps the bytes and fires ImageExtracted; failures go to
-    // the last-error text.
+    // the last-error text. A cut that alone holds its pixels gets the drawn pixels.
     void BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
                            const XYPair<double>& origin, const XYPair<double>& size);
 

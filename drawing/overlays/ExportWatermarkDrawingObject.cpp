@@ -21,13 +21,14 @@ ReturnStatusPoolPtr BlendTiles(HDC dc, const QVTImaging::ImageBitmap& logo, cons
         std::max<std::int64_t>(1, (width + logo.Width() - 1) / logo.Width());
     const std::int64_t rows =
         std::max<std::int64_t>(1, (height + logo.Height() - 1) / logo.Height());
+    const OverlayOffsets prepared = PrepareOverlayOffsets(logo, table);
     ReturnStatusPoolPtr result = SuccessStatus();
     for (std::int64_t r = 0; r < rows; ++r)
         for (std::int64_t c = 0; c < columns; ++c) {
             const int left = SaturatedInt(view.min.x + c * cellWidth);
             const int top = SaturatedInt(view.min.y + r * cellHeight);
             result = BlendOverlayBitmap(dc, logo, table, left, top, SaturatedInt(left + cellWidth),
-                                        SaturatedInt(top + cellHeight), view);
+                                        SaturatedInt(top + cellHeight), view, prepared);
             if (!result.IsSuccess())
                 break;
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace QVTDrawing {
 namespace {
@@ -45,6 +46,91 @@ COLORREF BlendPixel(COLORREF device, const BYTE* pixel, bool fourthByte, const B
     return RGB(red, green, blue) | (static_cast<COLORREF>(top) << 24);
 }
 
+// The pixels of a DIB section selected in a device context, in device coordinates.
+struct DirectPixels {
+    std::uint32_t* bits = nullptr;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    POINT origin{0, 0};
+};
+
+bool DirectPixelsOf(HDC dc, DirectPixels& direct) {
+    HGDIOBJ selected = GetCurrentObject(dc, OBJ_BITMAP);
+    BITMAP description{};
+    if (selected == nullptr || GetObjectW(selected, sizeof(description), &description) == 0 ||
+        description.bmBits == nullptr || description.bmBitsPixel != 32 ||
+        GetViewportOrgEx(dc, &direct.origin) == FALSE)
+        return false;
+    direct.bits = static_cast<std::uint32_t*>(description.bmBits);
+    direct.width = description.bmWidth;
+    direct.height = description.bmHeight;
+    return true;
+}
+
+// What SetPixel(GetPixel + blend) does, straight on a row of blue, green, red, x pixels: the
+// clamped sums of the device bytes and the overlay's offsets (0 for the fourth byte, which
+// stays), a loop the compiler vectorises.
+void BlendRowDirect(const DirectPixels& direct, std::int64_t y, std::int64_t firstX,
+                    std::int64_t count, const std::int16_t* offsets) {
+    const std::int64_t deviceY = y + direct.origin.y;
+    if (deviceY < 0 || deviceY >= direct.height)
+        return;
+    const std::int64_t deviceX = firstX + direct.origin.x;
+    const std::int64_t from = std::max<std::int64_t>(0, -deviceX);
+    const std::int64_t to = std::min<std::int64_t>(count, direct.width - deviceX);
+    if (from >= to)
+        return;
+    BYTE* device = reinterpret_cast<BYTE*>(direct.bits + deviceY * direct.width + deviceX + from);
+    const std::int16_t* offset = offsets + from * 4;
+    const auto bytes = static_cast<std::size_t>(to - from) * 4;
+    for (std::size_t k = 0; k < bytes; ++k) {
+        const int sum = device[k] + offset[k];
+        device[k] = static_cast<BYTE>(sum < 0 ? 0 : (sum > 255 ? 255 : sum));
+    }
+}
+
+ReturnStatusPoolPtr Blend(HDC dc, const QVTImaging::ImageBitmap& overlay, const BlendTable& table,
+                          int left, int top, int right, int bottom, const ViewRectangle& clip,
+                          const OverlayOffsets* prepared) {
+    if (!overlay.Bits() || overlay.Width() <= 0 || overlay.Height() <= 0)
+        return Failure(InvalidParameters);
+    const Span columns = DrawnSpan(left, right, overlay.Width(), clip.min.x, clip.max.x);
+    const Span rows = DrawnSpan(top, bottom, overlay.Height(), clip.min.y, clip.max.y);
+    const bool fourthByte = overlay.BitCount() != 24;
+    if (columns.count <= 0 || rows.count <= 0)
+        return SuccessStatus();
+    DirectPixels direct;
+    const bool isDirect = DirectPixelsOf(dc, direct);
+    OverlayOffsets own;
+    if (isDirect && !prepared) {
+        own = PrepareOverlayOffsets(overlay, table);
+        prepared = &own;
+    }
+    for (std::int64_t i = 0; i < rows.count; ++i) {
+        const int y = static_cast<int>(rows.first + i);
+        const auto row = static_cast<std::uint32_t>(rows.offset + i);
+        const BYTE* pixels = overlay.PixelSpan(row, static_cast<std::int32_t>(columns.offset),
+                                               static_cast<std::uint32_t>(columns.count));
+        if (!pixels)
+            continue;
+        if (isDirect) {
+            const std::int16_t* offsets = prepared->Row(row, columns.offset, columns.count);
+            if (offsets)
+                BlendRowDirect(direct, y, columns.first, columns.count, offsets);
+            continue;
+        }
+        for (std::int64_t j = 0; j < columns.count; ++j) {
+            const int x = static_cast<int>(columns.first + j);
+            const COLORREF device = GetPixel(dc, x, y);
+            if (device == CLR_INVALID)
+                continue;
+            SetPixel(dc, x, y,
+                     BlendPixel(device, pixels + j * overlay.BytesPerPixel(), fourthByte, table));
+        }
+    }
+    return SuccessStatus();
+}
+
 } // namespace
 
 BlendTable MakeBlendTable(int level) {
@@ -58,31 +144,52 @@ BlendTable MakeBlendTable(int level) {
     return table;
 }
 
+const std::int16_t* OverlayOffsets::Row(std::uint32_t row, std::int64_t column,
+                                        std::int64_t count) const {
+    if (row >= rowKnown.size() || !rowKnown[row] || column < 0 || count < 0 ||
+        column + count > width)
+        return nullptr;
+    return values.data() + (static_cast<std::size_t>(row) * width + column) * 4;
+}
+
+OverlayOffsets PrepareOverlayOffsets(const QVTImaging::ImageBitmap& overlay,
+                                     const BlendTable& table) {
+    OverlayOffsets prepared;
+    if (!overlay.Bits() || overlay.Width() <= 0 || overlay.Height() <= 0)
+        return prepared;
+    prepared.width = overlay.Width();
+    const auto width = static_cast<std::size_t>(overlay.Width());
+    const auto height = static_cast<std::size_t>(overlay.Height());
+    prepared.values.assign(width * height * 4, 0);
+    prepared.rowKnown.assign(height, false);
+    const std::uint32_t bytesPerPixel = overlay.BytesPerPixel();
+    for (std::size_t row = 0; row < height; ++row) {
+        const BYTE* pixel = overlay.PixelSpan(static_cast<std::uint32_t>(row), 0,
+                                              static_cast<std::uint32_t>(width));
+        if (!pixel)
+            continue;
+        prepared.rowKnown[row] = true;
+        std::int16_t* offset = prepared.values.data() + row * width * 4;
+        for (std::size_t j = 0; j < width; ++j, pixel += bytesPerPixel, offset += 4)
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                // Any offset past +-256 clamps the same way.
+                offset[channel] =
+                    static_cast<std::int16_t>(std::clamp(table[pixel[channel]], -256, 256));
+    }
+    return prepared;
+}
+
 ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& overlay,
                                        const BlendTable& table, int left, int top, int right,
                                        int bottom, const ViewRectangle& clip) {
-    if (!overlay.Bits() || overlay.Width() <= 0 || overlay.Height() <= 0)
-        return Failure(InvalidParameters);
-    const Span columns = DrawnSpan(left, right, overlay.Width(), clip.min.x, clip.max.x);
-    const Span rows = DrawnSpan(top, bottom, overlay.Height(), clip.min.y, clip.max.y);
-    const bool fourthByte = overlay.BitCount() != 24;
-    for (std::int64_t i = 0; i < rows.count; ++i) {
-        const int y = static_cast<int>(rows.first + i);
-        const auto row = static_cast<std::uint32_t>(rows.offset + i);
-        const BYTE* pixels = overlay.PixelSpan(row, static_cast<std::int32_t>(columns.offset),
-                                               static_cast<std::uint32_t>(columns.count));
-        if (!pixels)
-            continue;
-        for (std::int64_t j = 0; j < columns.count; ++j) {
-            const int x = static_cast<int>(columns.first + j);
-            const COLORREF device = GetPixel(dc, x, y);
-            if (device == CLR_INVALID)
-                continue;
-            SetPixel(dc, x, y,
-                     BlendPixel(device, pixels + j * overlay.BytesPerPixel(), fourthByte, table));
-        }
-    }
-    return SuccessStatus();
+    return Blend(dc, overlay, table, left, top, right, bottom, clip, nullptr);
+}
+
+ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& overlay,
+                                       const BlendTable& table, int left, int top, int right,
+                                       int bottom, const ViewRectangle& clip,
+                                       const OverlayOffsets& prepared) {
+    return Blend(dc, overlay, table, left, top, right, bottom, clip, &prepared);
 }
 
 } // namespace QVTDrawing

@@ -8,6 +8,8 @@
 #include "platform/gdi.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace QVTDrawing {
 
@@ -25,5 +27,26 @@ BlendTable MakeBlendTable(int level);
 ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& overlay,
                                        const BlendTable& table, int left, int top, int right,
                                        int bottom, const ViewRectangle& clip);
+
+// The table's offsets for every byte of an overlay (4 per pixel, 0 for the fourth byte; rows
+// top first), computed once for an overlay blended many times onto a bitmap whose pixels the
+// device context hands out directly.
+struct OverlayOffsets {
+    std::vector<std::int16_t> values;
+    std::vector<bool> rowKnown; // false for a row the overlay's bits do not hold
+    std::int64_t width = 0;
+
+    // The offsets of count pixels of a row from a column; null outside the overlay.
+    const std::int16_t* Row(std::uint32_t row, std::int64_t column, std::int64_t count) const;
+};
+
+OverlayOffsets PrepareOverlayOffsets(const QVTImaging::ImageBitmap& overlay,
+                                     const BlendTable& table);
+
+// The same, with offsets prepared for this overlay and table.
+ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& overlay,
+                                       const BlendTable& table, int left, int top, int right,
+                                       int bottom, const ViewRectangle& clip,
+                                       const OverlayOffsets& prepared);
 
 } // namespace QVTDrawing

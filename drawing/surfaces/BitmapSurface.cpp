@@ -69,6 +69,21 @@ private:
     HGDIOBJ previous;
 };
 
+// A 32-bit bitmap is made as a DIB section, so that blending reaches its pixels directly.
+HBITMAP MakeBitmap(HDC reference, int width, int height, UINT planes, UINT bitsPerPixel) {
+    if (planes != 1 || bitsPerPixel != 32)
+        return CreateBitmap(width, height, planes, bitsPerPixel, nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 } // namespace
 
 BitmapSurface::BitmapSurface() = default;
@@ -138,6 +153,13 @@ void BitmapSurface::ReleaseMemoryDC() {
     previousBitmap = nullptr;
 }
 
+bool BitmapSurface::SetSizeUnfilled(int width, int height) {
+    fillNewBitmap = bitmap != nullptr;
+    const bool resized = Resize(width, height, AnchorTopLeft);
+    fillNewBitmap = true;
+    return resized;
+}
+
 bool BitmapSurface::ResizeTo(const XYPair<int>& newSize, int anchor) {
     return Resize(newSize.x, newSize.y, anchor);
 }
@@ -180,10 +202,12 @@ HBITMAP BitmapSurface::MakeResizedBitmap(HDC reference, int width, int height,
     UINT planes = 0;
     UINT bitsPerPixel = 0;
     PixelFormatOf(bitmap, reference, planes, bitsPerPixel);
-    HBITMAP resized = CreateBitmap(width, height, planes, bitsPerPixel, nullptr);
+    HBITMAP resized = MakeBitmap(reference, width, height, planes, bitsPerPixel);
     if (resized == nullptr)
         return nullptr;
     const XYPair<int> at = AnchorOffset(anchor, XYPair<int>(width - oldSize.x, height - oldSize.y));
+    if (!fillNewBitmap && bitmap == nullptr)
+        return resized;
     SelectedBitmap target(reference, resized);
     {
         SolidFill fill(target.Get(), backgroundColour);

@@ -70,6 +70,23 @@ void CopyRow24(const BYTE* source, const std::vector<long long>& columns, std::u
     }
 }
 
+// The same for consecutive source pixels (no horizontal stretch).
+void CopyRun24(const BYTE* source, std::size_t count, std::uint32_t* target) {
+    for (std::size_t x = 0; x < count; ++x, source += 3)
+        target[x] = static_cast<std::uint32_t>(source[0]) |
+                    (static_cast<std::uint32_t>(source[1]) << 8) |
+                    (static_cast<std::uint32_t>(source[2]) << 16);
+}
+
+// Blue, green and red of each pixel, in DIB row bytes.
+void StoreRow24(const std::uint32_t* source, std::size_t count, BYTE* target) {
+    for (std::size_t x = 0; x < count; ++x, target += 3) {
+        target[0] = static_cast<BYTE>(source[x]);
+        target[1] = static_cast<BYTE>(source[x] >> 8);
+        target[2] = static_cast<BYTE>(source[x] >> 16);
+    }
+}
+
 void CopyRow32(const BYTE* source, const std::vector<long long>& columns, std::uint32_t* target) {
     for (std::size_t x = 0; x < columns.size(); ++x)
         std::memcpy(&target[x], source + columns[x], 4);
@@ -151,6 +168,7 @@ int StretchDIBits(HDC handle, int xTarget, int yTarget, int targetWidth, int tar
     if (columns.empty())
         return sourceHeight;
     firstColumn += skipLeft;
+    const bool unstretched = targetWidth == sourceWidth;
 
     const std::uint32_t* previous = nullptr;
     long long previousRow = -1;
@@ -165,7 +183,9 @@ int StretchDIBits(HDC handle, int xTarget, int yTarget, int targetWidth, int tar
             std::memcpy(target, previous, columns.size() * 4);
         } else {
             const BYTE* source = dib.bits + static_cast<std::size_t>(row) * dib.stride;
-            if (dib.pixelBytes == 3)
+            if (dib.pixelBytes == 3 && unstretched)
+                CopyRun24(source + columns.front(), columns.size(), target);
+            else if (dib.pixelBytes == 3)
                 CopyRow24(source, columns, target);
             else
                 CopyRow32(source, columns, target);
@@ -200,8 +220,10 @@ int GetDIBits(HDC, HBITMAP handle, UINT startScan, UINT scanLines, LPVOID bits, 
         const long long sourceRow = bottomUp ? height - 1 - scan : scan;
         const std::uint32_t* source = bitmap->pixels.data() + sourceRow * bitmap->width;
         BYTE* target = static_cast<BYTE*>(bits) + (scan - startScan) * stride;
-        for (int x = 0; x < bitmap->width; ++x)
-            std::memcpy(target + x * pixelBytes, &source[x], pixelBytes);
+        if (pixelBytes == 3)
+            StoreRow24(source, static_cast<std::size_t>(bitmap->width), target);
+        else
+            std::memcpy(target, source, static_cast<std::size_t>(bitmap->width) * 4);
     }
     return static_cast<int>(rows);
 }

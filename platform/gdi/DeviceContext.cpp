@@ -192,3 +192,14 @@ BOOL SetViewportOrgEx(HDC handle, int x, int y, POINT* previous) {
         return TRUE;
     });
 }
+
+BOOL GetViewportOrgEx(HDC handle, POINT* origin) {
+    if (!origin) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return Change(handle, FALSE, [origin](DeviceContext& dc) {
+        *origin = dc.viewportOrigin;
+        return TRUE;
+    });
+}

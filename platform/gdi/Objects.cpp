@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -80,7 +81,7 @@ HBITMAP MakeBitmap(int width, int height, const void* bits) {
     auto bitmap = std::make_shared<GdiBitmap>(width, height);
     const std::size_t count = static_cast<std::size_t>(width) * height;
     try {
-        bitmap->pixels.assign(count, 0);
+        bitmap->pixels.resize(count); // zero: a fresh block from the zeroing allocator
     } catch (const std::bad_alloc&) {
         return Fail<HBITMAP__>(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -141,6 +142,45 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (width == 0 || height == 0)
         return MakeBitmap(1, 1, nullptr);
     return MakeBitmap(width, height, nullptr);
+}
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset) {
+    if (bits)
+        *bits = nullptr;
+    if (!FindDC(dc))
+        return nullptr;
+    if (!info || !bits || usage != DIB_RGB_COLORS || section || offset != 0)
+        return Fail<HBITMAP__>(ERROR_INVALID_PARAMETER);
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1 ||
+        header.biHeight >= 0 || header.biHeight == std::numeric_limits<LONG>::min())
+        return Fail<HBITMAP__>(ERROR_INVALID_PARAMETER);
+    HBITMAP made = MakeBitmap(header.biWidth, -header.biHeight, nullptr);
+    if (!made)
+        return nullptr;
+    auto bitmap = LookupObjectAs<GdiBitmap>(made);
+    bitmap->dibSection = true;
+    *bits = bitmap->pixels.data();
+    return made;
+}
+
+HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
+    auto dc = FindDC(handle);
+    if (!dc)
+        return nullptr;
+    switch (type) {
+    case OBJ_BITMAP:
+        return dc->bitmap.handle;
+    case OBJ_PEN:
+        return dc->pen.handle;
+    case OBJ_BRUSH:
+        return dc->brush.handle;
+    case OBJ_FONT:
+        return dc->font.handle;
+    default:
+        return Fail<void>(ERROR_INVALID_PARAMETER);
+    }
 }
 
 HPEN CreatePen(int style, int width, COLORREF colour) {
@@ -277,6 +317,7 @@ int GetObjectW(HANDLE handle, int size, LPVOID buffer) {
         bitmap.bmWidthBytes = b->width * 4;
         bitmap.bmPlanes = 1;
         bitmap.bmBitsPixel = 32;
+        bitmap.bmBits = b->dibSection ? b->pixels.data() : nullptr;
         description = &bitmap;
         length = sizeof(bitmap);
     } else if (auto p = std::dynamic_pointer_cast<GdiPen>(found)) {

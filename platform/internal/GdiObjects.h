@@ -6,7 +6,11 @@
 #include "platform/kernel.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -18,13 +22,37 @@ public:
     bool stock = false; // never deleted
 };
 
+// Memory that comes zeroed (calloc: large blocks straight from the system, without a clearing
+// pass) and elements that a plain resize leaves as they are, so that a new bitmap's pixels are
+// zero without being written first.
+template <class T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t count) {
+        void* memory = std::calloc(count, sizeof(T));
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t) { std::free(memory); }
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <class U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+
+using PixelVector = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
+
 class GdiBitmap : public GdiObject {
 public:
     GdiBitmap(int w, int h) : GdiObject(OBJ_BITMAP), width(w), height(h) {}
     int width;
     int height;
-    std::vector<std::uint32_t> pixels; // B, G, R, x in memory; top row first
+    PixelVector pixels;                // B, G, R, x in memory; top row first
     std::atomic<bool> selected{false}; // held by a memory device context
+    bool dibSection = false;           // its pixels are handed out to the caller
 };
 
 // A pen: cosmetic when width <= 1 (one pixel, dashes), geometric otherwise (drawn solid

@@ -137,7 +137,7 @@ bool ReadWindowPixels(HWND handle, WindowPixels& out) {
         return false;
     out.width = window->pixels->width;
     out.height = window->pixels->height;
-    out.pixels = window->pixels->pixels;
+    out.pixels.assign(window->pixels->pixels.begin(), window->pixels->pixels.end());
     return true;
 }
 

@@ -144,7 +144,7 @@ void ResizeClient(Window& window) {
     const int height = static_cast<int>(std::max<long long>(
         0, static_cast<long long>(window.rect.bottom) - window.rect.top - barHeight));
     if (width != bitmap.width || height != bitmap.height) {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
+        PixelVector pixels(static_cast<std::size_t>(width) * height, 0xFFFFFF);
         const int keepWidth = std::min(width, bitmap.width);
         const int keepHeight = std::min(height, bitmap.height);
         for (int y = 0; y < keepHeight; ++y)

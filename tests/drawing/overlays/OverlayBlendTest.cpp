@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 using namespace QVTDrawing;
 using overlaytest::MakeGreyOverlay;
 using overlaytest::MakeOverlay;
@@ -151,3 +154,108 @@ TEST(BlendOverlayBitmap, EmptyOverlayIsInvalid) {
 }
 
 } // namespace
+
+// A memory device context over a bitmap of the given kind, with a patterned fourth byte.
+class PatternBitmap {
+public:
+    PatternBitmap(bool dibSection, int width, int height) : width(width), height(height) {
+        dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = dibSection ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                            : CreateBitmap(width, height, 1, 32, nullptr);
+        std::vector<std::uint32_t> pattern(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            pattern[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        SetBitmapPixels(pattern);
+        previous = SelectObject(dc, bitmap);
+    }
+    ~PatternBitmap() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    PatternBitmap(const PatternBitmap&) = delete;
+    PatternBitmap& operator=(const PatternBitmap&) = delete;
+
+    std::vector<std::uint32_t> Pixels() const {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        EXPECT_EQ(GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS), height);
+        return pixels;
+    }
+
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    int width;
+    int height;
+
+private:
+    void SetBitmapPixels(const std::vector<std::uint32_t>& pattern) {
+        HDC source = CreateCompatibleDC(nullptr);
+        HBITMAP patterned = CreateBitmap(width, height, 1, 32, pattern.data());
+        HGDIOBJ before = SelectObject(source, patterned);
+        HGDIOBJ mine = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        SelectObject(dc, mine);
+        SelectObject(source, before);
+        DeleteObject(patterned);
+        DeleteDC(source);
+    }
+};
+
+// Blending straight on a DIB section's pixels gives what reading and setting every pixel
+// gives: with a viewport origin, boxes past every edge, clips, both overlay depths, offsets
+// prepared or not, and levels that clamp.
+TEST(BlendOverlayBitmap, DirectPixelsGiveWhatPixelReadsGive) {
+    struct Case {
+        int bitCount, level, left, top, originX, originY;
+        ViewRectangle clip;
+    };
+    const Case cases[] = {
+        {24, 100, 0, 0, 0, 0, ViewRectangle(XYPair<int>(0, 0), XYPair<int>(9, 7))},
+        {24, 300, -3, -2, 0, 0, ViewRectangle(XYPair<int>(-5, -5), XYPair<int>(20, 20))},
+        {32, 75, 5, 4, 0, 0, ViewRectangle(XYPair<int>(-5, -5), XYPair<int>(20, 20))},
+        {32, 100, 1, 1, 2, -1, ViewRectangle(XYPair<int>(2, 0), XYPair<int>(6, 5))},
+        {24, 25, 2, 2, -4, 3, ViewRectangle(XYPair<int>(-9, -9), XYPair<int>(30, 30))},
+    };
+    const auto overlayOf = [](int bitCount) {
+        return MakeOverlay(6, 5, bitCount, [](int column, int row) {
+            return static_cast<COLORREF>((column * 40 + row * 7) | ((255 - column * 30) << 8) |
+                                         ((row * 50) << 16) | (0xC3u << 24));
+        });
+    };
+    for (const Case& c : cases) {
+        const QVTImaging::ImageBitmap overlay = overlayOf(c.bitCount);
+        const BlendTable table = MakeBlendTable(c.level);
+        const OverlayOffsets prepared = PrepareOverlayOffsets(overlay, table);
+        for (bool usePrepared : {false, true}) {
+            PatternBitmap plain(false, 9, 7);
+            PatternBitmap direct(true, 9, 7);
+            for (PatternBitmap* target : {&plain, &direct}) {
+                SetViewportOrgEx(target->dc, c.originX, c.originY, nullptr);
+                const ReturnStatusPoolPtr status =
+                    usePrepared ? BlendOverlayBitmap(target->dc, overlay, table, c.left, c.top,
+                                                     c.left + 6, c.top + 5, c.clip, prepared)
+                                : BlendOverlayBitmap(target->dc, overlay, table, c.left, c.top,
+                                                     c.left + 6, c.top + 5, c.clip);
+                EXPECT_TRUE(status.IsSuccess());
+            }
+            EXPECT_EQ(direct.Pixels(), plain.Pixels())
+                << "case at " << c.left << "," << c.top << " level " << c.level << " prepared "
+                << usePrepared;
+            EXPECT_NE(plain.Pixels(), PatternBitmap(false, 9, 7).Pixels());
+        }
+    }
+}

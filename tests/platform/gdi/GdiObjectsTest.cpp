@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -106,6 +107,74 @@ TEST(GdiObjects, GetObjectDescribesEachKind) {
     EXPECT_EQ(GetObjectType(font), OBJ_FONT);
     for (HGDIOBJ object : {HGDIOBJ(pen), HGDIOBJ(hatch), HGDIOBJ(font)})
         DeleteObject(object);
+}
+
+BITMAPINFO DibHeader(int width, int height, WORD bitCount) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bitCount;
+    return info;
+}
+
+TEST(GdiObjects, DibSectionBitsAreTheBitmapsPixelsTopRowFirst) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const BITMAPINFO info = DibHeader(3, -2, 32);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(bits, nullptr);
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    EXPECT_EQ(pixels[5], 0u); // starts black
+    HGDIOBJ previous = SelectObject(dc, section);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), HGDIOBJ(section));
+    pixels[4] = 0x00112233; // column 1 of the bottom row, blue 0x33
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0x11, 0x22, 0x33));
+    SetViewportOrgEx(dc, 2, 1, nullptr);
+    POINT origin{};
+    ASSERT_TRUE(GetViewportOrgEx(dc, &origin));
+    EXPECT_EQ(origin.x, 2);
+    EXPECT_EQ(origin.y, 1);
+    SetPixel(dc, -2, -1, kRed);
+    EXPECT_EQ(pixels[0], 0x00FF0000u);
+
+    BITMAP description{};
+    ASSERT_NE(GetObjectW(section, sizeof(description), &description), 0);
+    EXPECT_EQ(description.bmBits, bits);
+    EXPECT_EQ(description.bmWidth, 3);
+    EXPECT_EQ(description.bmHeight, 2);
+    HBITMAP plain = CreateBitmap(3, 2, 1, 32, nullptr);
+    ASSERT_NE(GetObjectW(plain, sizeof(description), &description), 0);
+    EXPECT_EQ(description.bmBits, nullptr);
+
+    SelectObject(dc, previous);
+    EXPECT_NE(GetCurrentObject(dc, OBJ_BITMAP), HGDIOBJ(section));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_MEMDC), nullptr);
+    DeleteObject(plain);
+    DeleteObject(section);
+    DeleteDC(dc);
+}
+
+TEST(GdiObjects, DibSectionTakesOnlyTopDownThirtyTwoBitRgb) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bitFields = DibHeader(2, -2, 32);
+    bitFields.bmiHeader.biCompression = BI_BITFIELDS;
+    const BITMAPINFO refused[] = {DibHeader(2, 2, 32), DibHeader(2, -2, 24), DibHeader(0, -2, 32),
+                                  bitFields};
+    for (const BITMAPINFO& info : refused) {
+        void* bits = &bitFields;
+        EXPECT_EQ(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+        EXPECT_EQ(bits, nullptr);
+    }
+    const BITMAPINFO good = DibHeader(2, -2, 32);
+    void* bits = nullptr;
+    EXPECT_EQ(CreateDIBSection(dc, &good, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateDIBSection(nullptr, &good, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateDIBSection(dc, nullptr, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    DeleteDC(dc);
 }
 
 TEST(GdiObjects, StockAndSelectedObjectsSurviveDeletion) {
