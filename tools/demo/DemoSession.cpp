@@ -165,6 +165,16 @@ std::string DemoSession::LastEvent(const std::string& name) const {
     return "none";
 }
 
+std::vector<std::string> DemoSession::EventsSince(std::size_t first,
+                                                  const std::string& name) const {
+    const std::string prefix = name + " ";
+    std::vector<std::string> found;
+    for (std::size_t i = first; i < log->lines.size(); ++i)
+        if (log->lines[i].compare(0, prefix.size(), prefix) == 0)
+            found.push_back(log->lines[i].substr(prefix.size()));
+    return found;
+}
+
 int DemoSession::Finish() {
     for (const std::string& path : written)
         std::printf("%s\n", path.c_str());

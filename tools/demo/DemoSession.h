@@ -6,10 +6,15 @@
 #include "host/headless/HeadlessHost.h"
 #include "platform/com.h"
 #include "tools/samples/SampleImages.h"
+#include "tools/warehouse/SampleWarehouse.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace loopbackwarehouse {
+class LoopbackWarehouse;
+}
 
 namespace demo {
 
@@ -25,10 +30,16 @@ enum Member : DISPID {
     ViewCrosshairId = 15,
 };
 
-// The sample images the steps work on.
+// The sample images and warehouses the steps work on.
 struct DemoSamples {
     sampleimages::SampleResult oblique;
     sampleimages::SampleResult ortho;
+    // An ortho image over a terrain rising to the east, with its elevation grid.
+    sampleimages::SampleResult slopedTerrain;
+    // A local index over two places seen from four sides, and the HTTP warehouse on 127.0.0.1
+    // serving the same images for the run (null when it could not start).
+    samplewarehouse::WrittenWarehouse warehouse;
+    loopbackwarehouse::LoopbackWarehouse* network = nullptr;
 };
 
 class EventLog;
@@ -63,6 +74,8 @@ public:
     const std::vector<std::string>& Events() const;
     // The arguments of the last event of that name, or "none".
     std::string LastEvent(const std::string& name) const;
+    // The arguments of every event of that name from the first'th event of the session on.
+    std::vector<std::string> EventsSince(std::size_t first, const std::string& name) const;
 
     // Writes events.log, prints the pictures and the table; answers the process status.
     int Finish();
