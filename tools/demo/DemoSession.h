@@ -28,6 +28,7 @@ enum Member : DISPID {
     UnloadId = 12,
     DoSetCrosshairLocationId = 14,
     ViewCrosshairId = 15,
+    GetFileNameId = 17,
 };
 
 // The sample images and warehouses the steps work on.
@@ -43,6 +44,14 @@ struct DemoSamples {
 };
 
 class EventLog;
+
+// The number an event argument holds, with the decimals and the unit ("97.25 m"); "no event"
+// for LastEvent's "none".
+std::string Measured(const std::string& value, int decimals, const std::string& unit);
+// How far a drawn point moved: "-150, -100 window pixels".
+std::string Moved(POINT before, POINT after);
+// A Location event's latitude and longitude (radians) in degrees: "45.00003 N, 92.99992 W".
+std::string LatitudeLongitude(const std::string& location);
 
 class DemoSession {
 public:
@@ -62,6 +71,10 @@ public:
     LONG Call(DISPID id, std::vector<ScopedVariant> arguments = {});
     // Calls a method and answers its whole result.
     HRESULT CallFor(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
+    // Calls a method that answers text; "?" when it answers none.
+    std::string CallText(DISPID id, std::vector<ScopedVariant> arguments = {});
+    // The window pixel where the control draws a ground point of the shown image.
+    POINT WindowPointOf(const Location& point);
     void Put(DISPID id, ScopedVariant value);
 
     // Counts a failed step.

@@ -53,7 +53,7 @@ void ElevationSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("60-elevation-measured");
     const std::vector<double> dragged = ElevationsSince(session, first);
     session.Step(dragged.size() == 4);
-    session.Report("elevation press, drag, release", Listed(dragged));
+    session.Report("elevation: press, 2 moves, release", Listed(dragged));
     if (dragged.size() == 4) {
         const double expected = terrain.slopeEast * 240.0 * pixelSize;
         session.Report("  climb over " + Metres(240.0 * pixelSize) + " east",
@@ -73,7 +73,7 @@ void ElevationSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("62-elevation-rise-measured");
     const std::vector<double> rise = ElevationsSince(session, first);
     session.Step(rise.size() == 5);
-    session.Report("rise from a Ctrl base", Listed(rise));
+    session.Report("rise: press, Ctrl base, 2 moves, release", Listed(rise));
     if (rise.size() == 5) {
         const double expected = terrain.slopeEast * 240.0 * pixelSize;
         session.Report("  rise 240 px east, 100 px north",

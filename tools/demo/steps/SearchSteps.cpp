@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 namespace demo {
 
@@ -16,8 +17,6 @@ enum SearchMember : DISPID {
     NavigateViewFromId = 20,
     GetFirstIMageDataId = 22,
     GetNextIMageDataId = 23,
-    GetFileNameId = 17,
-    GetFullPathId = 29,
     NavigateViewNextId = 70,
 };
 
@@ -53,11 +52,25 @@ std::string WalkHits(DemoSession& session) {
     return std::to_string(count) + " hits: " + walked;
 }
 
-std::string FullPath(DemoSession& session, const wchar_t* letter) {
-    ScopedVariant result;
-    session.CallFor(GetFullPathId, {ScopedVariant::Text(letter)}, result);
-    const std::wstring path = result.vt == VT_BSTR ? BstrToString(result.bstrVal) : L"";
-    return Narrow(path.substr(path.find_last_of(L"/\\") + 1));
+// The classes an ImagesAvailable event names available, in words.
+std::string AvailableClasses(const std::string& arguments) {
+    static const char* const Classes[] = {
+        "N",           "S",           "E",           "W",     "community N",
+        "community S", "community E", "community W", "ortho", "community ortho"};
+    std::istringstream values(arguments);
+    std::string text;
+    int value = 0;
+    for (const char* name : Classes) {
+        if (!(values >> value))
+            break;
+        if (value != 0)
+            text += (text.empty() ? "" : ", ") + std::string(name);
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string Shown(DemoSession& session) {
+    return "shown " + session.CallText(GetFileNameId);
 }
 
 std::string ShownName(DemoSession& session) {
@@ -107,7 +120,8 @@ void SearchBothWarehouses(DemoSession& session, const DemoSamples& samples, cons
     session.Step(available.size() == 2);
     session.Report("search HTTP + local at A",
                    available.size() == 2
-                       ? "ImagesAvailable HTTP " + available[0] + ", local " + available[1]
+                       ? "available over HTTP: " + AvailableClasses(available[0]) +
+                             "; in the local index: " + AvailableClasses(available[1])
                        : std::to_string(available.size()) + " of 2 warehouses answered");
     const std::string walked = WalkHits(session);
     session.Report("  hits of both", walked.substr(0, walked.find(':')));
@@ -115,7 +129,7 @@ void SearchBothWarehouses(DemoSession& session, const DemoSamples& samples, cons
 
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"E")}) == 0);
     session.Snapshot("49-http-seen-from-the-east");
-    session.Report("navigate from E", ShownWithSource(session, network, firstRequest));
+    session.Report("  navigate from E", ShownWithSource(session, network, firstRequest));
 }
 
 } // namespace
@@ -133,22 +147,25 @@ void SearchSteps(DemoSession& session, const DemoSamples& samples) {
                               {ScopedVariant::Text(warehouse.indexPath),
                                ScopedVariant::R8(placeA.y), ScopedVariant::R8(placeA.x)}) == 0);
     session.Snapshot("40-search-best-hit");
-    session.Report("search at place A", "ImagesAvailable " + session.LastEvent("ImagesAvailable") +
-                                            "; loaded " + FullPath(session, L"S"));
-    session.Report("walk the hits", WalkHits(session));
+    session.Report("search at place A",
+                   "available: " + AvailableClasses(session.LastEvent("ImagesAvailable")) + "; " +
+                       Shown(session));
+    session.Report("walk the hits (name, score)", WalkHits(session));
 
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"N")}) == 0);
     session.Snapshot("41-seen-from-the-north");
-    session.Report("navigate from N", FullPath(session, L"N"));
+    session.Report("navigate from N", Shown(session));
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"E")}) == 0);
     session.Snapshot("42-seen-from-the-east");
+    session.Report("navigate from E", Shown(session));
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"O")}) == 0);
     session.Snapshot("43-ortho-of-the-place");
+    session.Report("navigate to the ortho", Shown(session));
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"S")}) == 0);
-    session.Report("next of the same side",
-                   "NavigateViewNext " + std::to_string(session.Call(NavigateViewNextId,
-                                                                     {ScopedVariant::Bool(true)})));
+    session.Step(session.Call(NavigateViewNextId, {ScopedVariant::Bool(true)}) == 0);
     session.Snapshot("44-next-of-the-same-side");
+    session.Report("next image of the south side",
+                   Shown(session) + " (an ortho of bearing 0 counts as seen from the south)");
 
     // The navigate tool: a leg 60 m east from the place, then the same side there.
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"S")}) == 0);
@@ -161,16 +178,18 @@ void SearchSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("45-walking-a-leg");
     host.MouseUp({410, 180});
     session.Snapshot("46-walked-to-place-b");
-    session.Report("navigate tool leg", "WalkingMan " + session.LastEvent("WalkingMan") +
-                                            " m; Location " + session.LastEvent("Location"));
+    session.Report("navigate tool leg",
+                   "walked " + Measured(session.LastEvent("WalkingMan"), 2, "m") + " to " +
+                       LatitudeLongitude(session.LastEvent("Location")) + "; " + Shown(session));
 
     // The search tool: a click reports the place and searches there.
     session.Put(AutoUpdateImageListId, ScopedVariant::Bool(true));
     session.Put(ToolId, ScopedVariant::I4(1));
     host.Click({120, 120});
     session.Snapshot("47-search-tool-click");
-    session.Report("search tool click", "ImagesAvailable " + session.LastEvent("ImagesAvailable") +
-                                            "; Location " + session.LastEvent("Location"));
+    session.Report("search tool click",
+                   "at " + LatitudeLongitude(session.LastEvent("Location")) +
+                       "; available: " + AvailableClasses(session.LastEvent("ImagesAvailable")));
     session.Put(ToolId, ScopedVariant::I4(0));
 
     SearchBothWarehouses(session, samples, placeA);
