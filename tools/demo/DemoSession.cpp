@@ -4,7 +4,10 @@
 #include "control/resources/Identifiers.h"
 #include "platform/mfc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -39,6 +42,36 @@ std::string ArgumentText(const VARIANT& value) {
 }
 
 } // namespace
+
+std::string Measured(const std::string& value, int decimals, const std::string& unit) {
+    if (value == "none")
+        return "no event";
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (end == value.c_str())
+        return value;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f %s", decimals, number, unit.c_str());
+    return text;
+}
+
+std::string Moved(POINT before, POINT after) {
+    return std::to_string(after.x - before.x) + ", " + std::to_string(after.y - before.y) +
+           " window pixels";
+}
+
+std::string LatitudeLongitude(const std::string& location) {
+    constexpr double DegreesPerRadian = 57.29577951308232;
+    double latitude = 0.0, longitude = 0.0;
+    if (std::sscanf(location.c_str(), "%lf %lf", &latitude, &longitude) != 2)
+        return location == "none" ? "no event" : location;
+    latitude *= DegreesPerRadian;
+    longitude *= DegreesPerRadian;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.5f %c, %.5f %c", std::abs(latitude),
+                  latitude < 0.0 ? 'S' : 'N', std::abs(longitude), longitude < 0.0 ? 'W' : 'E');
+    return text;
+}
 
 // Writes one line per event: its name, then its arguments.
 class EventLog final : public IDispatch {
@@ -120,6 +153,23 @@ HRESULT DemoSession::CallFor(DISPID id, std::vector<ScopedVariant> arguments,
     return status;
 }
 
+std::string DemoSession::CallText(DISPID id, std::vector<ScopedVariant> arguments) {
+    ScopedVariant result;
+    if (FAILED(CallFor(id, std::move(arguments), result)) || result.vt != VT_BSTR)
+        return "?";
+    return Narrow(BstrToString(result.bstrVal));
+}
+
+POINT DemoSession::WindowPointOf(const Location& point) {
+    constexpr DISPID GetScreenLocationId = 32;
+    const std::string text =
+        CallText(GetScreenLocationId,
+                 {ScopedVariant::R8(point.y), ScopedVariant::R8(point.x), ScopedVariant::I2(0)});
+    POINT pixel{0, 0};
+    std::sscanf(text.c_str(), "%d, %d", &pixel.x, &pixel.y);
+    return pixel;
+}
+
 LONG DemoSession::Call(DISPID id, std::vector<ScopedVariant> arguments) {
     ScopedVariant result;
     const HRESULT status = CallFor(id, std::move(arguments), result);
@@ -165,6 +215,16 @@ std::string DemoSession::LastEvent(const std::string& name) const {
     return "none";
 }
 
+std::vector<std::string> DemoSession::EventsSince(std::size_t first,
+                                                  const std::string& name) const {
+    const std::string prefix = name + " ";
+    std::vector<std::string> found;
+    for (std::size_t i = first; i < log->lines.size(); ++i)
+        if (log->lines[i].compare(0, prefix.size(), prefix) == 0)
+            found.push_back(log->lines[i].substr(prefix.size()));
+    return found;
+}
+
 int DemoSession::Finish() {
     for (const std::string& path : written)
         std::printf("%s\n", path.c_str());
@@ -173,8 +233,12 @@ int DemoSession::Finish() {
     for (const std::string& line : log->lines)
         events << line << "\n";
     std::printf("%s (%zu events)\n\n", logPath.c_str(), log->lines.size());
+    int width = 4;
+    for (const auto& row : table)
+        width = std::max(width, static_cast<int>(row.first.size()));
+    std::printf("%-*s  %s\n", width, "step", "result");
     for (const auto& [step, result] : table)
-        std::printf("%-28s %s\n", step.c_str(), result.c_str());
+        std::printf("%-*s  %s\n", width, step.c_str(), result.c_str());
     if (failures != 0)
         std::fprintf(stderr, "%d steps failed\n", failures);
     return failures == 0 && events.good() ? 0 : 1;

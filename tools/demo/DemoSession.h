@@ -6,10 +6,15 @@
 #include "host/headless/HeadlessHost.h"
 #include "platform/com.h"
 #include "tools/samples/SampleImages.h"
+#include "tools/warehouse/SampleWarehouse.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace loopbackwarehouse {
+class LoopbackWarehouse;
+}
 
 namespace demo {
 
@@ -23,15 +28,30 @@ enum Member : DISPID {
     UnloadId = 12,
     DoSetCrosshairLocationId = 14,
     ViewCrosshairId = 15,
+    GetFileNameId = 17,
 };
 
-// The sample images the steps work on.
+// The sample images and warehouses the steps work on.
 struct DemoSamples {
     sampleimages::SampleResult oblique;
     sampleimages::SampleResult ortho;
+    // An ortho image over a terrain rising to the east, with its elevation grid.
+    sampleimages::SampleResult slopedTerrain;
+    // A local index over two places seen from four sides, and the HTTP warehouse on 127.0.0.1
+    // serving the same images for the run (null when it could not start).
+    samplewarehouse::WrittenWarehouse warehouse;
+    loopbackwarehouse::LoopbackWarehouse* network = nullptr;
 };
 
 class EventLog;
+
+// The number an event argument holds, with the decimals and the unit ("97.25 m"); "no event"
+// for LastEvent's "none".
+std::string Measured(const std::string& value, int decimals, const std::string& unit);
+// How far a drawn point moved: "-150, -100 window pixels".
+std::string Moved(POINT before, POINT after);
+// A Location event's latitude and longitude (radians) in degrees: "45.00003 N, 92.99992 W".
+std::string LatitudeLongitude(const std::string& location);
 
 class DemoSession {
 public:
@@ -51,6 +71,10 @@ public:
     LONG Call(DISPID id, std::vector<ScopedVariant> arguments = {});
     // Calls a method and answers its whole result.
     HRESULT CallFor(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
+    // Calls a method that answers text; "?" when it answers none.
+    std::string CallText(DISPID id, std::vector<ScopedVariant> arguments = {});
+    // The window pixel where the control draws a ground point of the shown image.
+    POINT WindowPointOf(const Location& point);
     void Put(DISPID id, ScopedVariant value);
 
     // Counts a failed step.
@@ -63,6 +87,8 @@ public:
     const std::vector<std::string>& Events() const;
     // The arguments of the last event of that name, or "none".
     std::string LastEvent(const std::string& name) const;
+    // The arguments of every event of that name from the first'th event of the session on.
+    std::vector<std::string> EventsSince(std::size_t first, const std::string& name) const;
 
     // Writes events.log, prints the pictures and the table; answers the process status.
     int Finish();

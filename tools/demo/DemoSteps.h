@@ -14,9 +14,11 @@ void LayerSteps(DemoSession& session, const DemoSamples& samples);
 // A height on the oblique sample, bearings on the ortho, a zoom box, a zoom click and a pan.
 void ToolSteps(DemoSession& session, const DemoSamples& samples);
 // A small warehouse searched at a place, its hits walked, other sides and the navigate and
-// search tools.
+// search tools; then the same place searched in an HTTP warehouse and the local index together.
 void SearchSteps(DemoSession& session, const DemoSamples& samples);
 // A rectangle and the visible view extracted with the extraction tool, written as JPEG files.
 void ExtractSteps(DemoSession& session, const DemoSamples& samples);
+// The elevation tool on an ortho sample over a sloped terrain: elevations and a rise.
+void ElevationSteps(DemoSession& session, const DemoSamples& samples);
 
 } // namespace demo

@@ -1,5 +1,6 @@
 #include "control/search/ImageAddress.h"
 #include "tests/control/search/SearchFixture.h"
+#include "tests/support/LoopbackHttp.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // them; and the network images a loopback warehouse serves.
 #pragma once
 
-#include "tests/support/LoopbackWarehouse.h"
 #include "tests/support/ViewerInHost.h"
+#include "tools/warehouse/LoopbackWarehouse.h"
 #include "tools/warehouse/SampleWarehouse.h"
 
 #include <gtest/gtest.h>

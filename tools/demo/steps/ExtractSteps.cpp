@@ -49,7 +49,10 @@ std::string WriteExtracted(DemoSession& session, const std::string& name) {
     QVTImaging::PixelBuffer bits;
     const bool decoded = QVTJPEG::LoadFromStream(stream, header, bits).IsSuccess();
     session.Step(decoded);
-    std::string text = name + ": " + std::to_string(bytes.size()) + " bytes";
+    const std::string announced = session.LastEvent("ImageExtracted");
+    session.Step(announced == std::to_string(bytes.size()));
+    std::string text = name + ": " + std::to_string(bytes.size()) + " bytes (ImageExtracted said " +
+                       announced + ")";
     if (decoded)
         text += ", " + std::to_string(header->bmiHeader.biWidth) + " x " +
                 std::to_string(header->bmiHeader.biHeight) + " pixels";
@@ -73,14 +76,13 @@ void ExtractSteps(DemoSession& session, const DemoSamples&) {
     session.Snapshot("50-extract-dragging");
     host.MouseUp({360, 250});
     session.Snapshot("51-extract-released");
-    session.Report("extract rectangle (ImageExtracted " + session.LastEvent("ImageExtracted") + ")",
-                   WriteExtracted(session, "extracted.jpg"));
+    session.Report("extract a dragged rectangle", WriteExtracted(session, "extracted.jpg"));
     // A double-click takes the whole visible part.
     host.Advance(2000);
     host.Click({240, 180});
     host.Click({240, 180});
     session.Snapshot("52-extract-view");
-    session.Report("extract view (ImageExtracted " + session.LastEvent("ImageExtracted") + ")",
+    session.Report("extract the view (double-click)",
                    WriteExtracted(session, "extracted-view.jpg"));
 }
 

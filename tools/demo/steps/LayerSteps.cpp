@@ -75,10 +75,11 @@ void LayerSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("20-layer-laid");
     const Location first = line.front();
     session.Report(
-        "layer laid: line start at (window)",
-        Text(session, GetScreenLocationId,
-             {ScopedVariant::R8(first.y), ScopedVariant::R8(first.x), ScopedVariant::I2(0)}) +
-            ", image " + Text(session, GetImageOrientId, {}));
+        "layer line and polygon laid",
+        "line starts at window pixel " +
+            Text(session, GetScreenLocationId,
+                 {ScopedVariant::R8(first.y), ScopedVariant::R8(first.x), ScopedVariant::I2(0)}) +
+            " on the image seen from " + Text(session, GetImageOrientId, {}));
 
     // From the middle of the view to 3 km behind the camera: drawn down to the window's edge.
     const Location camera = samples.oblique.camera->GetCameraLocation();
@@ -91,13 +92,14 @@ void LayerSteps(DemoSession& session, const DemoSamples& samples) {
                               {ScopedVariant::I4(2), Latitudes(path), Longitudes(path)}) == 0);
     session.Snapshot("21-layer-cut-at-horizon");
     session.Report("layer path behind the camera",
-                   "cut at the horizon, group " + std::to_string(group));
+                   "drawn up to the horizon, in group " + std::to_string(group));
     session.Put(ZoomfactorId, ScopedVariant::R8(2.0));
     session.Snapshot("22-layer-zoomed");
     session.Report(
-        "layer zoom 2: line start at (window)",
-        Text(session, GetScreenLocationId,
-             {ScopedVariant::R8(first.y), ScopedVariant::R8(first.x), ScopedVariant::I2(0)}));
+        "layers at zoom 2",
+        "line starts at window pixel " +
+            Text(session, GetScreenLocationId,
+                 {ScopedVariant::R8(first.y), ScopedVariant::R8(first.x), ScopedVariant::I2(0)}));
 }
 
 } // namespace demo

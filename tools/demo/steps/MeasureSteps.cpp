@@ -13,7 +13,7 @@ void MeasureSteps(DemoSession& session, const DemoSamples&) {
     session.Snapshot("09-distance-dragging");
     host.MouseUp({300, 200});
     session.Snapshot("10-distance-measured");
-    session.Report("distance (m)", session.LastEvent("Distance"));
+    session.Report("distance, dragged", Measured(session.LastEvent("Distance"), 2, "m"));
     // An area: a rectangle whose corners become vertices with Shift held.
     session.Put(ToolId, ScopedVariant::I4(4));
     host.MouseDown({100, 80});
@@ -23,7 +23,8 @@ void MeasureSteps(DemoSession& session, const DemoSamples&) {
     host.MouseMove({100, 260}, MK_SHIFT);
     host.MouseUp({100, 260});
     session.Snapshot("11-area-measured");
-    session.Report("area", session.LastEvent("Area"));
+    session.Report("area, rectangle cornered with Shift",
+                   Measured(session.LastEvent("Area"), 1, "square metres"));
 }
 
 } // namespace demo

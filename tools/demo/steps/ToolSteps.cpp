@@ -51,8 +51,8 @@ void HeightSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("30-height-dragging");
     host.MouseUp(top);
     session.Snapshot("31-height-measured");
-    session.Report("height of a " + std::to_string(static_cast<int>(box.height)) + " m box (m)",
-                   session.LastEvent("Height"));
+    session.Report("height of a " + std::to_string(static_cast<int>(box.height)) + " m box",
+                   Measured(session.LastEvent("Height"), 2, "m"));
 }
 
 void BearingSteps(DemoSession& session, const DemoSamples& samples) {
@@ -67,11 +67,13 @@ void BearingSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("32-bearing-dragging");
     host.MouseUp({380, 170});
     session.Snapshot("33-bearing-east-measured");
-    session.Report("bearing due east (deg)", session.LastEvent("Bearing"));
+    session.Report("bearing, dragged due east",
+                   Measured(session.LastEvent("Bearing"), 2, "degrees"));
     Press(host, {80, 80});
     host.MouseMove({300, 300});
     host.MouseUp({300, 300});
-    session.Report("bearing south-east (deg)", session.LastEvent("Bearing"));
+    session.Report("bearing, dragged south-east",
+                   Measured(session.LastEvent("Bearing"), 2, "degrees"));
     // Ctrl freezes the line east as the reference; the angle to the line north follows.
     Press(host, {220, 250});
     host.MouseMove({380, 250});
@@ -79,10 +81,11 @@ void BearingSteps(DemoSession& session, const DemoSamples& samples) {
     host.MouseMove({220, 60});
     host.MouseUp({220, 60});
     session.Snapshot("34-bearing-angle-measured");
-    session.Report("angle east to north (deg)", session.LastEvent("Bearing"));
+    session.Report("angle, east line to north line",
+                   Measured(session.LastEvent("Bearing"), 2, "degrees"));
 }
 
-void ZoomAndPanSteps(DemoSession& session) {
+void ZoomAndPanSteps(DemoSession& session, const DemoSamples& samples) {
     headless::HeadlessHost& host = session.Host();
     session.Put(ToolId, ScopedVariant::I4(6));
     Press(host, {120, 100});
@@ -91,18 +94,22 @@ void ZoomAndPanSteps(DemoSession& session) {
     session.Snapshot("35-zoom-box-dragging");
     host.MouseUp({280, 200});
     session.Snapshot("36-zoomed-to-the-box");
-    session.Report("zoom to a dragged box", "Zoom " + session.LastEvent("Zoom"));
+    session.Report("zoom to a dragged box", "zoom " + Measured(session.LastEvent("Zoom"), 3, "x"));
     host.Advance(1000);
     host.Click({230, 170}, MK_SHIFT);
     session.Snapshot("37-zoom-click-with-shift");
-    session.Report("zoom click with Shift", "Zoom " + session.LastEvent("Zoom"));
+    session.Report("zoom click with Shift",
+                   "zoom " + Measured(session.LastEvent("Zoom"), 3, "x") + " (halved)");
     session.Put(ToolId, ScopedVariant::I4(10));
+    const Location centre = samples.ortho.scene->ToGround({5.0, 5.0});
+    const POINT before = session.WindowPointOf(centre);
     Press(host, {300, 250});
     host.MouseMove({200, 180});
     session.Snapshot("38-panning");
     host.MouseUp({150, 150});
     session.Snapshot("39-panned");
-    session.Report("pan", "ViewUpdated " + session.LastEvent("ViewUpdated"));
+    const POINT after = session.WindowPointOf(centre);
+    session.Report("pan, dragged 150 px left and 100 up", "image moved " + Moved(before, after));
 }
 
 } // namespace
@@ -110,7 +117,7 @@ void ZoomAndPanSteps(DemoSession& session) {
 void ToolSteps(DemoSession& session, const DemoSamples& samples) {
     HeightSteps(session, samples);
     BearingSteps(session, samples);
-    ZoomAndPanSteps(session);
+    ZoomAndPanSteps(session, samples);
 }
 
 } // namespace demo
