@@ -426,6 +426,30 @@ protected:
     ~IOleInPlaceObject() = default;
 };
 
+// ---- A container's event sink ------------------------------------------------------------
+
+// The IDispatch a container advises to receive a control's events: it answers IUnknown and
+// IDispatch, offers no type information and no names; the container's Invoke is the event.
+// Owned by its holder, which outlives the advice: the count is kept but never deletes the sink.
+class EventSinkBase : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                          DISPID* ids) override;
+
+    ULONG References() const { return references; }
+
+protected:
+    EventSinkBase() = default;
+    ~EventSinkBase() = default;
+
+private:
+    ULONG references = 0;
+};
+
 // ---- A container's property bag -------------------------------------------------------------
 
 // Names to values, names compared without regard to case (as containers' parameter lists do).

@@ -48,27 +48,8 @@ std::string ControlEvent::Line() const {
 }
 
 // Receives the control's events and hands them on as ControlEvent.
-class EventSink final : public IDispatch {
+class EventSink final : public EventSinkBase {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (!(iid == IID_IUnknown) && !(iid == IID_IDispatch))
-            return E_NOINTERFACE;
-        *object = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    // Owned by the connection, which outlives the advice.
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
                    UINT*) override {
         ControlEvent event;

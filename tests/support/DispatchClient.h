@@ -52,27 +52,8 @@ struct ReceivedEvent {
 
 // An event sink owned by the test (its reference count never deletes it). A reaction may run
 // inside each event, as a container's handler does.
-class RecordingSink final : public IDispatch {
+class RecordingSink final : public EventSinkBase {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (!(iid == IID_IUnknown) && !(iid == IID_IDispatch))
-            return E_NOINTERFACE;
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
                    UINT*) override {
         ReceivedEvent event{id, {}};
@@ -89,7 +70,6 @@ public:
 
     std::vector<ReceivedEvent> events;
     std::function<void(DISPID)> reaction;
-    ULONG references = 0;
 };
 
 } // namespace test_support

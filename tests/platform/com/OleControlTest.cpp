@@ -291,7 +291,7 @@ TEST_F(OleControl, OneSinkReceivesEventsSynchronously) {
     ASSERT_EQ(Call(dispatch, 6, {ScopedVariant::I4(6)}), S_OK);
     ASSERT_EQ(Call(dispatch, 6, {ScopedVariant::I4(7)}), S_OK);
     EXPECT_EQ(sink.events.size(), 2u);
-    EXPECT_EQ(sink.references, 0u);
+    EXPECT_EQ(sink.References(), 0u);
     EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
     point->Release();
     container->Release();
