@@ -8,7 +8,6 @@
 // - BM_ControlPaintAtZoom/1 and /4: a redraw and its paint at zoom 1 and at zoom 0.25 (the
 //   whole image nearly fits).
 #include "support/ControlBench.h"
-#include "tools/samples/SampleImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,28 +26,10 @@ using controlbench::ViewBuffer;
 
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
-constexpr std::uint32_t kImageWidth = 6000;
-constexpr std::uint32_t kImageHeight = 4000;
 
 // The sample, written once per run into a temporary folder.
 const std::wstring& SamplePath() {
-    static const std::wstring path = [] {
-        char pattern[] = "/tmp/bench_control_XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        sampleimages::SampleRequest spec;
-        spec.name = L"large";
-        spec.width = kImageWidth;
-        spec.height = kImageHeight;
-        sampleimages::OrthoSetup ortho;
-        ortho.pixelSize = 0.02;
-        spec.model = ortho;
-        sampleimages::SampleResult result;
-        const std::string narrow = folder != nullptr ? folder : "/tmp";
-        if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
-                 .IsSuccess())
-            std::fprintf(stderr, "cannot write the sample\n");
-        return result.imagePath;
-    }();
+    static const std::wstring path = controlbench::WriteLargeSample("bench_control");
     return path;
 }
 

@@ -10,14 +10,10 @@
 // - BM_ExtractSideBySide/2: warm, without any overlay or watermark (what the overlays cost).
 // - BM_ExtractPeakMemory/warm and /cold: the peak resident growth of one extraction against
 //   the decoded region plus the encoded output.
-#include "control/module/Exports.h"
-#include "control/object/QuorvantelViewerCtrl.h"
-#include "control/resources/Identifiers.h"
 #include "control/tools/extract/RegionCut.h"
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
-#include "host/headless/HeadlessHost.h"
 #include "imagemodel/open/ImageOpening.h"
-#include "tools/samples/SampleImages.h"
+#include "support/ControlBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,32 +30,14 @@
 
 namespace {
 
-constexpr std::uint32_t kImageWidth = 6000;
-constexpr std::uint32_t kImageHeight = 4000;
 constexpr int kRegionX = 2000;
 constexpr int kRegionY = 1000;
 constexpr int kRegionSize = 2000;
 constexpr int kQuality = 93;
 
+// The sample, written once per run into a temporary folder.
 const std::wstring& SamplePath() {
-    static const std::wstring path = [] {
-        char pattern[] = "/tmp/bench_extract_XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        sampleimages::SampleRequest spec;
-        spec.name = L"large";
-        spec.width = kImageWidth;
-        spec.height = kImageHeight;
-        sampleimages::OrthoSetup ortho;
-        ortho.pixelSize = 0.02;
-        spec.model = ortho;
-        spec.quality = 90;
-        sampleimages::SampleResult result;
-        const std::string narrow = folder != nullptr ? folder : "/tmp";
-        if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
-                 .IsSuccess())
-            std::fprintf(stderr, "cannot write the sample\n");
-        return result.imagePath;
-    }();
+    static const std::wstring path = controlbench::WriteLargeSample("bench_extract");
     return path;
 }
 
@@ -78,34 +56,13 @@ const std::vector<std::uint8_t>& SampleBytes() {
 
 // The control in a headless host window, the sample loaded, a layer line and the default
 // extraction options (JPEG 93, every overlay, watermark level 4).
-class HostedControl {
+class HostedControl : public controlbench::HostedControl {
 public:
-    HostedControl() {
-        headless::HostOptions options;
-        options.width = 1000;
-        options.height = 800;
-        host = std::make_unique<headless::HeadlessHost>(options);
-        IClassFactory* factory = nullptr;
-        DllGetClassObject(ControlResources::CLSID_QuorvantelViewerCtrl, IID_IClassFactory,
-                          reinterpret_cast<void**>(&factory));
-        factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-        factory->Release();
-        host->CreateChild(COleControl::WindowClassName(), static_cast<COleControl*>(dispatch));
+    HostedControl() : controlbench::HostedControl(1000, 800) {
         if (Control().Load(SamplePath()) != 0)
             std::fprintf(stderr, "cannot load the sample\n");
         host->Pump();
     }
-    ~HostedControl() {
-        host.reset();
-        dispatch->Release();
-    }
-    HostedControl(const HostedControl&) = delete;
-    HostedControl& operator=(const HostedControl&) = delete;
-
-    CQuorvantelViewerCtrl& Control() { return *static_cast<CQuorvantelViewerCtrl*>(dispatch); }
-
-    std::unique_ptr<headless::HeadlessHost> host;
-    IDispatch* dispatch = nullptr;
 };
 
 XYBox<XYPair<double>> Region() {

@@ -461,6 +461,9 @@ BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta = 0);
 // Sets the key in the key-state table; a press posts WM_KEYDOWN to the focus window with
 // repeat count 1 and the repeat bit when the key was already down.
 void PostKeyInput(int virtualKey, bool down, DWORD time);
+// The keys of the modifier flags (MK_SHIFT, MK_CONTROL) that the key-state table does not hold
+// yet: a host presses them around a mouse event that carries those flags.
+std::vector<int> ModifierKeysToHold(WPARAM modifiers);
 
 // The cursor a person sees: the wait cursor while a wait is in progress, else the cursor set.
 HCURSOR ShownCursor();

@@ -6,15 +6,37 @@
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/resources/Identifiers.h"
 #include "host/headless/HeadlessHost.h"
+#include "tools/samples/SampleImages.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <jpeglib.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace controlbench {
+
+// A 24-megapixel JPEG sample (6000 x 4000, an ortho view of the sample scene at 2 cm), written
+// into a new temporary folder named after the prefix; answers its path.
+inline std::wstring WriteLargeSample(const std::string& folderPrefix) {
+    std::string pattern = "/tmp/" + folderPrefix + "_XXXXXX";
+    const char* folder = mkdtemp(pattern.data());
+    sampleimages::SampleRequest spec;
+    spec.name = L"large";
+    spec.width = 6000;
+    spec.height = 4000;
+    sampleimages::OrthoSetup ortho;
+    ortho.pixelSize = 0.02;
+    spec.model = ortho;
+    sampleimages::SampleResult result;
+    const std::string narrow = folder != nullptr ? folder : "/tmp";
+    if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
+             .IsSuccess())
+        std::fprintf(stderr, "cannot write the sample\n");
+    return result.imagePath;
+}
 
 // A control made through its class object in a headless host window of the given size.
 class HostedControl {

@@ -39,16 +39,6 @@ void RegisterHostClass() {
     (void)registered;
 }
 
-// The keys of the modifier flags that are not held yet.
-std::vector<int> KeysToHold(WPARAM modifiers) {
-    std::vector<int> keys;
-    if ((modifiers & MK_SHIFT) && GetKeyState(VK_SHIFT) >= 0)
-        keys.push_back(VK_SHIFT);
-    if ((modifiers & MK_CONTROL) && GetKeyState(VK_CONTROL) >= 0)
-        keys.push_back(VK_CONTROL);
-    return keys;
-}
-
 void CopyClipped(platform::WindowPixels& target, const platform::WindowPixels& source, POINT at,
                  const RECT& clip) {
     const long long left = std::max<long long>({0, at.x, static_cast<long long>(at.x) + clip.left});
@@ -123,7 +113,7 @@ POINT HeadlessHost::ToScreen(POINT point) const {
 }
 
 void HeadlessHost::Mouse(UINT message, POINT point, WPARAM modifiers, int wheelDelta) {
-    const std::vector<int> held = KeysToHold(modifiers);
+    const std::vector<int> held = platform::ModifierKeysToHold(modifiers);
     for (int key : held)
         platform::PostKeyInput(key, true, now_);
     platform::PostMouseInput(message, ToScreen(point), now_, wheelDelta);

@@ -18,15 +18,6 @@ void RegisterHostClass() {
     (void)registered;
 }
 
-std::vector<int> KeysToHold(WPARAM modifiers) {
-    std::vector<int> keys;
-    if ((modifiers & MK_SHIFT) && GetKeyState(VK_SHIFT) >= 0)
-        keys.push_back(VK_SHIFT);
-    if ((modifiers & MK_CONTROL) && GetKeyState(VK_CONTROL) >= 0)
-        keys.push_back(VK_CONTROL);
-    return keys;
-}
-
 } // namespace
 
 StandInHost::StandInHost(const platform::WindowSettings& settings, int width, int height)
@@ -68,7 +59,7 @@ void StandInHost::Resize(int width, int height) {
 }
 
 void StandInHost::Mouse(UINT message, POINT point, DWORD time, WPARAM modifiers, int wheelDelta) {
-    const std::vector<int> held = KeysToHold(modifiers);
+    const std::vector<int> held = platform::ModifierKeysToHold(modifiers);
     for (int key : held)
         platform::PostKeyInput(key, true, time);
     ClientToScreen(host, &point);

@@ -186,6 +186,15 @@ BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta) {
     return TRUE;
 }
 
+std::vector<int> ModifierKeysToHold(WPARAM modifiers) {
+    std::vector<int> keys;
+    if ((modifiers & MK_SHIFT) && GetKeyState(VK_SHIFT) >= 0)
+        keys.push_back(VK_SHIFT);
+    if ((modifiers & MK_CONTROL) && GetKeyState(VK_CONTROL) >= 0)
+        keys.push_back(VK_CONTROL);
+    return keys;
+}
+
 void PostKeyInput(int virtualKey, bool down, DWORD time) {
     if (virtualKey <= 0 || virtualKey > 0xFF)
         return;
