@@ -14,6 +14,7 @@
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/open/ImageOpening.h"
 #include "support/ControlBench.h"
+#include "support/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,9 @@
 #include <vector>
 
 namespace {
+
+using sidebyside::ResetPeakResidentSize;
+using sidebyside::StatusKilobytes;
 
 constexpr int kRegionX = 2000;
 constexpr int kRegionY = 1000;
@@ -147,46 +151,10 @@ std::size_t BareExtract(std::size_t* decodedBytes = nullptr) {
     return size;
 }
 
-long StatusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
-bool ResetPeakResidentSize() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
-// Times the two jobs in alternating order on every iteration; each side's best and total time
-// and their ratios.
+// Times the two jobs side by side (see sidebyside::Run).
 template <typename Bare, typename Ours>
 void SideBySide(benchmark::State& state, Bare bare, Ours ours) {
-    using Clock = std::chrono::steady_clock;
-    double best[2] = {1e300, 1e300};
-    double total[2] = {0, 0};
-    int round = 0;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const int side = (round + turn) % 2;
-            const auto start = Clock::now();
-            side == 0 ? bare() : ours();
-            const double ms =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            best[side] = std::min(best[side], ms);
-            total[side] += ms;
-        }
-        ++round;
-    }
-    state.counters["ms_best_bare"] = best[0];
-    state.counters["ms_best_control"] = best[1];
-    state.counters["ratio_best"] = best[1] / best[0];
-    state.counters["ratio_total"] = total[1] / total[0];
+    sidebyside::Run(state, "bare", bare, "control", ours);
 }
 
 // Argument 0: warm (the control's shown image), 1: cold (a freshly opened file), 2: warm

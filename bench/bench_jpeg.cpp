@@ -6,6 +6,8 @@
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGEncoder.h"
 
+#include "support/SideBySide.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using sidebyside::ResetPeakResidentSize;
+using sidebyside::StatusKilobytes;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -123,24 +128,6 @@ std::size_t ModuleDecode(std::vector<BYTE>& file) {
     return bits.size();
 }
 
-// A field of /proc/self/status in kB, or -1.
-long StatusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
-// Resets the process's peak resident size to its current size; false when the kernel refuses.
-bool ResetPeakResidentSize() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 void BM_DecodeLibjpegTurbo(benchmark::State& state) {
     std::vector<BYTE>& file = TestFile();
     for (auto _ : state)
@@ -189,30 +176,10 @@ void BM_EncodeSaveImage(benchmark::State& state) {
     state.counters["MB_file"] = size / 1e6;
 }
 
-// Times two jobs in alternating order on every iteration, so that changes of machine load hit
-// both alike; reports each side's best and total time and their ratios.
+// Times the two jobs side by side (see sidebyside::Run).
 template <typename First, typename Second>
 void SideBySide(benchmark::State& state, First first, Second second) {
-    using Clock = std::chrono::steady_clock;
-    double best[2] = {1e300, 1e300};
-    double total[2] = {0, 0};
-    int round = 0;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const int side = (round + turn) % 2;
-            const auto start = Clock::now();
-            side == 0 ? first() : second();
-            const double ms =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            best[side] = std::min(best[side], ms);
-            total[side] += ms;
-        }
-        ++round;
-    }
-    state.counters["ms_best_libjpeg"] = best[0];
-    state.counters["ms_best_module"] = best[1];
-    state.counters["ratio_best"] = best[1] / best[0];
-    state.counters["ratio_total"] = total[1] / total[0];
+    sidebyside::Run(state, "libjpeg", first, "module", second);
 }
 
 void BM_DecodeSideBySide(benchmark::State& state) {
