@@ -6,11 +6,12 @@
 
 #include "drawing/overlays/ExportWatermarkDrawingObject.h"
 #include "foundation/io/QuorMemory.h"
-#include "imaging/core/DibConversion.h"
 #include "imaging/core/ImagingMessages.h"
 #include "imaging/encode/SaveImageToStream.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int WatermarkBlendStep = 25;
 // Ends drawing on the surface when the scope closes.
 class DrawingScope {
 public:
-    explicit DrawingScope(QVTDrawing::BitmapSurface& surface)
+    explicit DrawingScope(QVTDrawing::DrawingSurface& surface)
         : surface(surface), dc(surface.BeginDraw()) {}
     ~DrawingScope() {
         if (dc != nullptr)
@@ -30,7 +31,7 @@ public:
     DrawingScope(const DrawingScope&) = delete;
     DrawingScope& operator=(const DrawingScope&) = delete;
 
-    QVTDrawing::BitmapSurface& surface;
+    QVTDrawing::DrawingSurface& surface;
     HDC dc;
 };
 
@@ -55,21 +56,45 @@ CopyrightCopy(const QVTDrawing::CopyrightDrawingObject& copyright) {
     return copy;
 }
 
-// Reads the drawn surface back as a 24-bit bitmap: into the cut's own bytes when the cut holds
-// them alone and has the surface's size (the cut is not needed after the drawing), else into a
-// new bitmap.
-ReturnStatusPoolPtr ReadBackDrawn(HDC dc, HBITMAP bitmap, const QVTImaging::ImageBitmap& cut,
-                                  int width, int height, QVTImaging::ImageBitmap& drawn) {
+// About this many bytes of 32-bit pixels a band.
+constexpr std::int64_t BandBytes = 1 << 20;
+
+int BandRowsFor(int width, int requested) {
+    if (requested > 0)
+        return requested;
+    return static_cast<int>(std::max<std::int64_t>(1, BandBytes / (std::int64_t{width} * 4)));
+}
+
+// The 24-bit bitmap that receives the drawn pixels: the cut's own bytes when the cut holds them
+// alone and has the extract's size (each band is read from the cut before its pixels are
+// written back, and nothing needs the cut after the drawing), else a new bitmap.
+ReturnStatusPoolPtr PrepareDrawn(const QVTImaging::ImageBitmap& cut, int width, int height,
+                                 QVTImaging::ImageBitmap& drawn) {
     const bool reusable = cut.BitCount() == 24 && cut.Width() == width && cut.Height() == height &&
                           cut.Buffer().use_count() == 1 && !cut.IsRawBuffer();
-    if (!reusable ||
-        !drawn.Attach(static_cast<std::uint32_t>(width), height, 1, cut.Buffer()).IsSuccess())
-        return QVTImaging::BitmapFromHbitmap(dc, bitmap, drawn);
-    std::shared_ptr<BITMAPINFO> info = drawn.GetBitmapInfo();
-    if (!info)
-        return QVTImaging::Failure(QVTImaging::OutOfMemory);
-    if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), drawn.Bits(), info.get(),
-                  DIB_RGB_COLORS) == 0)
+    if (reusable &&
+        drawn.Attach(static_cast<std::uint32_t>(width), height, 1, cut.Buffer()).IsSuccess())
+        return SuccessStatus();
+    return drawn.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1);
+}
+
+// Reads the band's rows that lie on the picture into the same rows of the drawn bitmap.
+ReturnStatusPoolPtr ReadBackBand(HDC dc, const QVTDrawing::BandSurface& surface,
+                                 const QVTImaging::ImageBitmap& drawn) {
+    const int rows = surface.GetRowsOnPicture();
+    // The rows form a bottom-up bitmap of their own, starting at the band's last row.
+    BYTE* block = drawn.PixelSpan(static_cast<std::uint32_t>(surface.GetBandTop() + rows - 1), 0,
+                                  static_cast<std::uint32_t>(drawn.Width()));
+    if (block == nullptr)
+        return QVTImaging::Failure(QVTImaging::InvalidParameter);
+    BITMAPINFO info = drawn.Info();
+    info.bmiHeader.biHeight = rows;
+    info.bmiHeader.biSizeImage = drawn.Stride() * static_cast<DWORD>(rows);
+    // Scan 0 of a bottom-up read is the bitmap's last row: the band's rows on the picture are
+    // the last scans.
+    const int bandRows = surface.GetBandRows();
+    if (GetDIBits(dc, surface.GetBitmap(), static_cast<UINT>(bandRows - rows),
+                  static_cast<UINT>(rows), block, &info, DIB_RGB_COLORS) == 0)
         return QVTImaging::Failure(QVTImaging::ActionNotCompleted, GetLastError());
     return SuccessStatus();
 }
@@ -153,26 +178,40 @@ bool CQuorvantelViewerCtrl::SetExtractView(QVTDrawing::Canvas& extractCanvas,
 }
 
 bool CQuorvantelViewerCtrl::DrawExtract(QVTDrawing::Canvas& extractCanvas,
-                                        QVTDrawing::BitmapSurface& surface,
-                                        const QVTImaging::ImageBitmap& cut, int width, int height,
+                                        QVTDrawing::BandSurface& surface,
+                                        const QVTImaging::ImageBitmap& cut,
                                         QVTImaging::ImageBitmap& drawn) {
-    DrawingScope drawing(surface);
-    ReturnStatusPoolPtr status;
-    if (drawing.dc == nullptr ||
-        StretchDIBits(drawing.dc, 0, 0, width, height, 0, 0, cut.Width(), cut.Height(), cut.Bits(),
-                      &cut.Info(), DIB_RGB_COLORS, SRCCOPY) == 0) {
-        AppendLastError(L"Unable to draw extract image.");
-        return false;
-    }
-    status = extractCanvas.Draw(0, 0, width, height, false);
-    if (!status.IsSuccess()) {
-        AppendStatusMessages(L"Unable to draw extract image.", status);
-        return false;
-    }
-    status = ReadBackDrawn(drawing.dc, surface.GetBitmap(), cut, width, height, drawn);
+    int width = 0;
+    int height = 0;
+    surface.GetSizeXY(&width, &height);
+    ReturnStatusPoolPtr status = PrepareDrawn(cut, width, height, drawn);
     if (!status.IsSuccess()) {
         AppendStatusMessages(L"Unable to prepare extract image for return.", status);
         return false;
+    }
+    DrawingScope drawing(surface);
+    if (drawing.dc == nullptr) {
+        AppendLastError(L"Unable to draw extract image.");
+        return false;
+    }
+    // Band by band: the cut's rows, every overlay clipped to the band, the rows read back.
+    for (int top = 0; top < height; top += surface.GetBandRows()) {
+        (void)surface.SetBand(top);
+        if (StretchDIBits(drawing.dc, 0, 0, width, height, 0, 0, cut.Width(), cut.Height(),
+                          cut.Bits(), &cut.Info(), DIB_RGB_COLORS, SRCCOPY) == 0) {
+            AppendLastError(L"Unable to draw extract image.");
+            return false;
+        }
+        status = extractCanvas.Draw(0, 0, width, height, false);
+        if (!status.IsSuccess()) {
+            AppendStatusMessages(L"Unable to draw extract image.", status);
+            return false;
+        }
+        status = ReadBackBand(drawing.dc, surface, drawn);
+        if (!status.IsSuccess()) {
+            AppendStatusMessages(L"Unable to prepare extract image for return.", status);
+            return false;
+        }
     }
     return true;
 }
@@ -213,13 +252,12 @@ void CQuorvantelViewerCtrl::BuildExtractImage(const std::shared_ptr<QVTImaging::
         return;
     const int width = static_cast<int>(std::trunc(size.x));
     const int height = static_cast<int>(std::trunc(size.y));
-    auto surface = std::make_shared<QVTDrawing::BitmapSurface>();
-    // The cut covers the whole surface.
-    if (!surface->SetSizeUnfilled(width, height) || surface->GetBitmap() == nullptr) {
+    auto surface = std::make_shared<QVTDrawing::BandSurface>(width, height,
+                                                             BandRowsFor(width, extractBandRows));
+    if (surface->GetBitmap() == nullptr) {
         AppendLastError(L"Unable to allocate memory for extract image.");
         return;
     }
-    (void)surface->SetOriginXY(0, 0);
     UITypes::WaitCursorScope wait;
 
     QVTDrawing::Canvas extractCanvas;
@@ -231,7 +269,7 @@ void CQuorvantelViewerCtrl::BuildExtractImage(const std::shared_ptr<QVTImaging::
     if (!AddExtractOverlays(extractCanvas) || !SetExtractView(extractCanvas, origin, width, height))
         return;
     QVTImaging::ImageBitmap drawn;
-    if (!DrawExtract(extractCanvas, *surface, *cut, width, height, drawn))
+    if (!DrawExtract(extractCanvas, *surface, *cut, drawn))
         return;
     (void)EncodeExtract(drawn);
 }

@@ -20,6 +20,7 @@
 #include "drawing/objects/ImageDrawingObject.h"
 #include "drawing/overlays/CopyrightDrawingObject.h"
 #include "drawing/overlays/WatermarkDrawingObject.h"
+#include "drawing/surfaces/BandSurface.h"
 #include "drawing/surfaces/BitmapSurface.h"
 #include "foundation/geometry/XYPair.h"
 #include "foundation/status/ReturnStatus.h"
@@ -229,6 +230,8 @@ public:
     // the last-error text. A cut that alone holds its pixels gets the drawn pixels.
     void BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
                            const XYPair<double>& origin, const XYPair<double>& size);
+    // The rows of the bands the extract is drawn in (0: about a megabyte of pixels a band).
+    void SetExtractBandRows(int rows) { extractBandRows = rows; }
 
     // ---- The window (view/): creation and the message map
     int OnCreate(CREATESTRUCTW* create) override;
@@ -469,9 +472,8 @@ private:
     bool AddExtractOverlays(QVTDrawing::Canvas& extractCanvas);
     bool SetExtractView(QVTDrawing::Canvas& extractCanvas, const XYPair<double>& origin, int width,
                         int height);
-    bool DrawExtract(QVTDrawing::Canvas& extractCanvas, QVTDrawing::BitmapSurface& surface,
-                     const QVTImaging::ImageBitmap& cut, int width, int height,
-                     QVTImaging::ImageBitmap& drawn);
+    bool DrawExtract(QVTDrawing::Canvas& extractCanvas, QVTDrawing::BandSurface& surface,
+                     const QVTImaging::ImageBitmap& cut, QVTImaging::ImageBitmap& drawn);
     bool EncodeExtract(const QVTImaging::ImageBitmap& drawn);
 
     // The nested IObjectSafety, set up with the base.
@@ -545,6 +547,7 @@ private:
     std::shared_ptr<QVTDrawing::RestoreWatermarkDrawingObject> compassOverlay;
     ExtractionOptions extractionOptions;
     ExtractedImage extractedImage;
+    int extractBandRows = 0;
     std::wstring lastErrorText;
     LONG ScrollPosX = 0;
     LONG ScrollPosY = 0;

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -487,4 +488,65 @@ TEST_F(ExtractToolTest, AFailedExtractionKeepsThePreviousImageAndFiresNothing) {
     EXPECT_EQ(control.GetLastErrorString(), L"");
     EXPECT_TRUE(ExtractedEvents().empty());
     EXPECT_EQ(Length(), length);
+}
+
+// Drawn in bands of a few rows, the extract equals the one drawn in a single band: layers (a
+// wide line, a polygon with a dashed outline and a hatch, round dots), the compass, the
+// watermark's tiles and the copyright line all cross band borders.
+TEST_F(ExtractToolTest, TheExtractDrawnInBandsEqualsTheOneDrawnWhole) {
+    LoadOrtho();
+    const POINT from{20, 20};
+    const POINT to{380, 280};
+    const Region region = DraggedRegion(from, to);
+    CQuorvantelViewerCtrl& control = viewer.Control();
+    QVTImaging::Image& image = *control.GetImage();
+    const auto addLayer = [&](const std::vector<XYPair<double>>& fractions, short width,
+                              short type) {
+        std::vector<double> latitudes;
+        std::vector<double> longitudes;
+        for (const XYPair<double>& f : fractions) {
+            const Location ground = image.PixelToGround(
+                XYPair<double>(region.x + f.x * region.width, region.y + f.y * region.height));
+            latitudes.push_back(ground.y);
+            longitudes.push_back(ground.x);
+        }
+        const int id = control.CreateLayerPoints(
+            0x2040C0, width, static_cast<int>(latitudes.size()), latitudes, longitudes);
+        EXPECT_EQ(control.SetLayerType(id, type), 0);
+        EXPECT_EQ(control.SetLayerVisible(id, true), 0);
+        return id;
+    };
+    addLayer({{0.05, 0.02}, {0.9, 0.97}, {0.3, 0.61}, {0.71, 0.13}}, 5, QVTDrawing::LayerLine);
+    const int polygon =
+        addLayer({{0.1, 0.3}, {0.8, 0.1}, {0.95, 0.7}, {0.2, 0.9}}, 1, QVTDrawing::LayerPolygon);
+    EXPECT_EQ(control.SetLayerLineStyle(polygon, PS_DASH, false), 0);
+    EXPECT_EQ(control.SetLayerFillStyle(polygon, HS_DIAGCROSS, false), 0);
+    addLayer({{0.5, 0.5}, {0.25, 0.123}, {0.6, 0.377}}, 7, QVTDrawing::LayerPoints);
+
+    Options options;
+    SetOptions(options);
+    Drag(from, to);
+    const std::vector<std::uint8_t> plain = Extracted();
+    options.watermarkLevel = 4;
+    options.includeOverlays = 1;
+    options.disableCompass = 0;
+    options.disableCopyright = 0;
+    SetOptions(options);
+    std::vector<std::uint8_t> whole;
+    for (const int rows : {region.height, 8, 24, 13}) {
+        SCOPED_TRACE(rows);
+        control.SetExtractBandRows(rows);
+        Drag(from, to);
+        const std::vector<std::uint8_t> banded = Extracted();
+        if (whole.empty()) {
+            whole = banded;
+            ASSERT_EQ(whole.size(), plain.size());
+            const auto differing =
+                std::inner_product(whole.begin(), whole.end(), plain.begin(), std::size_t{0},
+                                   std::plus<>(), std::not_equal_to<>());
+            EXPECT_GT(differing, whole.size() / 4);
+            continue;
+        }
+        EXPECT_EQ(banded, whole);
+    }
 }
