@@ -150,3 +150,34 @@ TEST(GdiLines, ViewportOriginMovesLogicalCoordinates) {
 }
 
 } // namespace
+
+// Lines and polygons drawn lower down with the viewport origin moved up as far land on
+// the same pixels: what drawing a picture band by band relies on.
+TEST(GdiLines, ShapesMovedWithTheViewportOriginKeepTheirPixels) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    int different = 0;
+    for (int k = 0; k < 400; ++k) {
+        const int width = 1 + next(9);
+        const int x0 = next(40) - 5, y0 = next(40) - 5, x1 = next(40) - 5, y1 = next(40) - 5;
+        const int shift = (next(2) == 0 ? 1 : 977) * (1 + next(5000));
+        const int x2 = next(40) - 5, y2 = next(40) - 5;
+        Surface at(32, 32), moved(32, 32);
+        const auto draw = [&](HDC dc, int dy) {
+            Use pen(dc, CreatePen(k % 4 == 0 ? PS_DOT : PS_SOLID, width, gditest::kBlack));
+            Use brush(dc, CreateSolidBrush(gditest::kRed));
+            const POINT triangle[] = {{x2, y2 + dy}, {x1, y0 + dy}, {x0, y1 + dy}};
+            Polygon(dc, triangle, 3);
+            Line(dc, x0, y0 + dy, x1, y1 + dy);
+        };
+        draw(at.dc(), 0);
+        SetViewportOrgEx(moved.dc(), 0, -shift, nullptr);
+        draw(moved.dc(), shift);
+        SetViewportOrgEx(moved.dc(), 0, 0, nullptr); // the pictures read device pixels
+        different += at.Picture() != moved.Picture();
+    }
+    EXPECT_EQ(different, 0);
+}
