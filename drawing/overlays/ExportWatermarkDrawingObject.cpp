@@ -14,14 +14,14 @@ namespace QVTDrawing {
 namespace {
 
 ReturnStatusPoolPtr BlendTiles(HDC dc, const QVTImaging::ImageBitmap& logo, const BlendTable& table,
-                               const ViewRectangle& view, std::int64_t width, std::int64_t height) {
+                               const OverlayOffsets& prepared, const ViewRectangle& view,
+                               std::int64_t width, std::int64_t height) {
     const std::int64_t cellWidth = std::min<std::int64_t>(width, logo.Width());
     const std::int64_t cellHeight = std::min<std::int64_t>(height, logo.Height());
     const std::int64_t columns =
         std::max<std::int64_t>(1, (width + logo.Width() - 1) / logo.Width());
     const std::int64_t rows =
         std::max<std::int64_t>(1, (height + logo.Height() - 1) / logo.Height());
-    const OverlayOffsets prepared = PrepareOverlayOffsets(logo, table);
     ReturnStatusPoolPtr result = SuccessStatus();
     for (std::int64_t r = 0; r < rows; ++r)
         for (std::int64_t c = 0; c < columns; ++c) {
@@ -36,6 +36,19 @@ ReturnStatusPoolPtr BlendTiles(HDC dc, const QVTImaging::ImageBitmap& logo, cons
 }
 
 } // namespace
+
+const OverlayOffsets& ExportWatermarkDrawingObject::OffsetsFor(const QVTImaging::ImageBitmap& logo,
+                                                               const BlendTable& table) {
+    const bool same = preparedLogo.Bits() == logo.Bits() && preparedLogo.Width() == logo.Width() &&
+                      preparedLogo.Height() == logo.Height() &&
+                      preparedLogo.BitCount() == logo.BitCount() && preparedLevel == blendLevel;
+    if (!same) {
+        prepared = PrepareOverlayOffsets(logo, table);
+        preparedLogo = logo;
+        preparedLevel = blendLevel;
+    }
+    return prepared;
+}
 
 ReturnStatusPoolPtr ExportWatermarkDrawingObject::Draw(Canvas* canvas, const ViewRectangle& view) {
     if (!canvas || !canvas->GetSurface())
@@ -55,7 +68,7 @@ ReturnStatusPoolPtr ExportWatermarkDrawingObject::Draw(Canvas* canvas, const Vie
     HDC dc = surface.BeginDraw();
     ReturnStatusPoolPtr result = SuccessStatus();
     if (tile) {
-        result = BlendTiles(dc, logo, table, view, width, height);
+        result = BlendTiles(dc, logo, table, OffsetsFor(logo, table), view, width, height);
     } else {
         result = BlendOverlayBitmap(
             dc, logo, table, view.min.x, SaturatedInt(std::int64_t{view.max.y} - logo.Height()),

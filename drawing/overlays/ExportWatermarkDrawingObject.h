@@ -3,6 +3,8 @@
 #pragma once
 
 #include "drawing/canvas/DrawingObject.h"
+#include "drawing/overlays/OverlayBlend.h"
+#include "imaging/core/ImageBitmap.h"
 
 namespace QVTDrawing {
 
@@ -17,6 +19,15 @@ public:
     // Set by the owner.
     int blendLevel = 0;
     bool tile = false;
+
+private:
+    // The blend offsets of the logo last tiled at a level, kept for the next draw of the same
+    // (a picture drawn band by band draws the watermark once a band).
+    const OverlayOffsets& OffsetsFor(const QVTImaging::ImageBitmap& logo, const BlendTable& table);
+
+    QVTImaging::ImageBitmap preparedLogo;
+    int preparedLevel = 0;
+    OverlayOffsets prepared;
 };
 
 } // namespace QVTDrawing

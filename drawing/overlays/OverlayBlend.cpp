@@ -67,6 +67,16 @@ bool DirectPixelsOf(HDC dc, DirectPixels& direct) {
     return true;
 }
 
+// Cuts the rows to those the bitmap holds: the others are left alone all the same.
+void KeepDeviceRows(const DirectPixels& direct, Span& rows) {
+    const std::int64_t first = std::max<std::int64_t>(rows.first, -std::int64_t{direct.origin.y});
+    const std::int64_t end =
+        std::min<std::int64_t>(rows.first + rows.count, direct.height - direct.origin.y);
+    rows.offset += first - rows.first;
+    rows.first = first;
+    rows.count = std::max<std::int64_t>(0, end - first);
+}
+
 // What SetPixel(GetPixel + blend) does, straight on a row of blue, green, red, x pixels: the
 // clamped sums of the device bytes and the overlay's offsets (0 for the fourth byte, which
 // stays), a loop the compiler vectorises.
@@ -95,12 +105,14 @@ ReturnStatusPoolPtr Blend(HDC dc, const QVTImaging::ImageBitmap& overlay, const 
     if (!overlay.Bits() || overlay.Width() <= 0 || overlay.Height() <= 0)
         return Failure(InvalidParameters);
     const Span columns = DrawnSpan(left, right, overlay.Width(), clip.min.x, clip.max.x);
-    const Span rows = DrawnSpan(top, bottom, overlay.Height(), clip.min.y, clip.max.y);
+    Span rows = DrawnSpan(top, bottom, overlay.Height(), clip.min.y, clip.max.y);
     const bool fourthByte = overlay.BitCount() != 24;
-    if (columns.count <= 0 || rows.count <= 0)
-        return SuccessStatus();
     DirectPixels direct;
     const bool isDirect = DirectPixelsOf(dc, direct);
+    if (isDirect)
+        KeepDeviceRows(direct, rows);
+    if (columns.count <= 0 || rows.count <= 0)
+        return SuccessStatus();
     OverlayOffsets own;
     if (isDirect && !prepared) {
         own = PrepareOverlayOffsets(overlay, table);

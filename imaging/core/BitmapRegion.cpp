@@ -142,16 +142,22 @@ ReturnStatusPoolPtr ExtractBitmapAroundPoints(const ImageBitmap& source,
 
         const unsigned int w = maxX - minX;
         const unsigned int h = maxY - minY;
+        // The copy below writes every pixel: the source holds columns minX .. maxX - 1 and
+        // rows minY .. maxY - 1.
         bitmap = std::make_shared<ImageBitmap>();
-        ReturnStatusPoolPtr status = bitmap->Create(w, h, source.BitCount() == 24 ? 1 : 0);
+        ReturnStatusPoolPtr status =
+            bitmap->CreateForWriting(w, h, source.BitCount() == 24 ? 1 : 0);
         if (!status.IsSuccess())
             return Failure(ImageCreateFailed, status);
 
         const ImageRectangle around(
             XYBox<XYPair<double>>(XYPair<double>(minX, minY), XYPair<double>(maxX, maxY)));
         status = CopyBitmapAtOrigin(source, around, *bitmap);
-        if (!status.IsSuccess())
+        if (!status.IsSuccess()) {
+            // A source whose raw buffer ends early: no byte is left unwritten.
+            std::memset(bitmap->Bits(), 0xFF, bitmap->GetPixelDataSize());
             return status;
+        }
 
         relativePoints.reserve(points.size());
         for (const auto& point : points)

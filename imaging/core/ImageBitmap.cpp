@@ -77,6 +77,17 @@ ReturnStatusPoolPtr ImageBitmap::Attach(std::uint32_t width, std::int32_t height
 }
 
 ReturnStatusPoolPtr ImageBitmap::Create(std::uint32_t width, std::uint32_t height, BYTE depthFlag) {
+    return Allocate(width, height, depthFlag, true);
+}
+
+ReturnStatusPoolPtr ImageBitmap::CreateForWriting(std::uint32_t width, std::uint32_t height,
+                                                  BYTE depthFlag) {
+    return Allocate(width, height, depthFlag, false);
+}
+
+// Whole: every byte white; else the bytes after each row's pixels.
+ReturnStatusPoolPtr ImageBitmap::Allocate(std::uint32_t width, std::uint32_t height, BYTE depthFlag,
+                                          bool whole) {
     const WORD bitCount = BitCountOfFlag(depthFlag);
     const std::uint64_t stride = RowStride(bitCount, width);
     const std::uint64_t size = stride * height;
@@ -85,7 +96,13 @@ ReturnStatusPoolPtr ImageBitmap::Create(std::uint32_t width, std::uint32_t heigh
     PixelBuffer buffer = PixelBuffer::Allocate(size);
     if (!buffer)
         return Failure(OutOfMemory);
-    std::memset(buffer.get(), 0xFF, size);
+    const std::uint64_t used = std::uint64_t{width} * (bitCount / 8);
+    if (whole) {
+        std::memset(buffer.get(), 0xFF, size);
+    } else if (used < stride) {
+        for (std::uint64_t row = 0; row < height; ++row)
+            std::memset(buffer.get() + row * stride + used, 0xFF, stride - used);
+    }
     info_.bmiHeader = MakeBitmapHeader(width, static_cast<std::int32_t>(height), bitCount);
     stride_ = static_cast<std::uint32_t>(stride);
     bits_ = std::move(buffer);

@@ -42,6 +42,8 @@ public:
                                        const PixelBuffer& bits);
     // A new white bitmap (every byte 0xFF); 22001 when the buffer cannot be had.
     virtual ReturnStatusPoolPtr Create(std::uint32_t width, std::uint32_t height, BYTE depthFlag);
+    // The same with only the row padding white: for a caller that writes every pixel.
+    ReturnStatusPoolPtr CreateForWriting(std::uint32_t width, std::uint32_t height, BYTE depthFlag);
 
     // Drops the bits; the info block becomes 44 bytes of 0xFF.
     void Reset();
@@ -75,6 +77,9 @@ public:
     std::uint32_t RawLength() const { return rawLength_; }
 
 private:
+    ReturnStatusPoolPtr Allocate(std::uint32_t width, std::uint32_t height, BYTE depthFlag,
+                                 bool whole);
+
     std::uint32_t stride_ = 0;
     BITMAPINFO info_{};
     PixelBuffer bits_;

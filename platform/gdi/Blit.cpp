@@ -3,6 +3,7 @@
 #include "platform/internal/GdiDrawing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -70,9 +71,32 @@ void CopyRow24(const BYTE* source, const std::vector<long long>& columns, std::u
     }
 }
 
+// Four 24-bit pixels are three little-endian words: the runs below move them a word at a time.
+static_assert(std::endian::native == std::endian::little);
+
+std::uint32_t LoadWord(const BYTE* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+void StoreWord(BYTE* bytes, std::uint32_t word) {
+    std::memcpy(bytes, &word, 4);
+}
+
 // The same for consecutive source pixels (no horizontal stretch).
 void CopyRun24(const BYTE* source, std::size_t count, std::uint32_t* target) {
-    for (std::size_t x = 0; x < count; ++x, source += 3)
+    std::size_t x = 0;
+    for (; x + 4 <= count; x += 4, source += 12) {
+        const std::uint32_t a = LoadWord(source);
+        const std::uint32_t b = LoadWord(source + 4);
+        const std::uint32_t c = LoadWord(source + 8);
+        target[x] = a & 0xFFFFFFu;
+        target[x + 1] = (a >> 24) | ((b & 0xFFFFu) << 8);
+        target[x + 2] = (b >> 16) | ((c & 0xFFu) << 16);
+        target[x + 3] = c >> 8;
+    }
+    for (; x < count; ++x, source += 3)
         target[x] = static_cast<std::uint32_t>(source[0]) |
                     (static_cast<std::uint32_t>(source[1]) << 8) |
                     (static_cast<std::uint32_t>(source[2]) << 16);
@@ -80,7 +104,17 @@ void CopyRun24(const BYTE* source, std::size_t count, std::uint32_t* target) {
 
 // Blue, green and red of each pixel, in DIB row bytes.
 void StoreRow24(const std::uint32_t* source, std::size_t count, BYTE* target) {
-    for (std::size_t x = 0; x < count; ++x, target += 3) {
+    std::size_t x = 0;
+    for (; x + 4 <= count; x += 4, target += 12) {
+        const std::uint32_t p = source[x] & 0xFFFFFFu;
+        const std::uint32_t q = source[x + 1] & 0xFFFFFFu;
+        const std::uint32_t r = source[x + 2] & 0xFFFFFFu;
+        const std::uint32_t s = source[x + 3] & 0xFFFFFFu;
+        StoreWord(target, p | (q << 24));
+        StoreWord(target + 4, (q >> 8) | (r << 16));
+        StoreWord(target + 8, (r >> 16) | (s << 8));
+    }
+    for (; x < count; ++x, target += 3) {
         target[0] = static_cast<BYTE>(source[x]);
         target[1] = static_cast<BYTE>(source[x] >> 8);
         target[2] = static_cast<BYTE>(source[x] >> 16);

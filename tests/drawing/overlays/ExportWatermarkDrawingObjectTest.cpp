@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace QVTDrawing;
 using overlaytest::TestCanvas;
@@ -39,6 +40,16 @@ void ExpectPixels(TestCanvas& target, int width, int height, const ImageBitmap& 
     target.surface->EndDraw();
 }
 
+std::vector<BYTE> Pixels(TestCanvas& target, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<BYTE> bits(static_cast<std::size_t>(width) * height * 4);
+    EXPECT_EQ(GetDIBits(nullptr, target.surface->GetBitmap(), 0, static_cast<UINT>(height),
+                        bits.data(), &info, DIB_RGB_COLORS),
+              height);
+    return bits;
+}
+
 TEST(ExportWatermarkDrawingObject, TilesTheLargestLogoWithTheLastRowAndColumnClipped) {
     TestCanvas target(1000, 700, RGB(kGrey, kGrey, kGrey));
     ExportWatermarkDrawingObject watermark;
@@ -55,6 +66,29 @@ TEST(ExportWatermarkDrawingObject, TilesTheLargestLogoWithTheLastRowAndColumnCli
         row = y % 200;
         return x < 999 && y < 699;
     });
+}
+
+// The object keeps the blend of its last logo for the next draw: a new level or a view that
+// takes another logo blends afresh.
+TEST(ExportWatermarkDrawingObject, DrawnAgainAfterAChangeItBlendsAsANewObject) {
+    struct Draw {
+        int level, width, height;
+    };
+    ExportWatermarkDrawingObject reused;
+    reused.tile = true;
+    for (const Draw d :
+         {Draw{100, 700, 500}, Draw{40, 700, 500}, Draw{40, 250, 160}, Draw{40, 700, 500}}) {
+        SCOPED_TRACE(d.level);
+        TestCanvas again(d.width, d.height, RGB(kGrey, kGrey, kGrey));
+        TestCanvas fresh(d.width, d.height, RGB(kGrey, kGrey, kGrey));
+        reused.blendLevel = d.level;
+        ASSERT_TRUE(reused.Draw(&again.canvas, ViewOf(d.width, d.height)).IsSuccess());
+        ExportWatermarkDrawingObject other;
+        other.tile = true;
+        other.blendLevel = d.level;
+        ASSERT_TRUE(other.Draw(&fresh.canvas, ViewOf(d.width, d.height)).IsSuccess());
+        EXPECT_EQ(Pixels(again, d.width, d.height), Pixels(fresh, d.width, d.height));
+    }
 }
 
 TEST(ExportWatermarkDrawingObject, OneLogoAtTheBottomLeftWithoutTiling) {

@@ -83,6 +83,22 @@ TEST(ImageBitmap, CreateMakesWhiteBitmapsOf24And32Bits) {
     EXPECT_EQ(bitmap.BitCount(), 32);
 }
 
+TEST(ImageBitmap, CreateForWritingLeavesThePixelsAndWhitensTheRowPadding) {
+    ImageBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateForWriting(5, 3, 1).IsSuccess()); // 15 bytes of pixels a row of 16
+    EXPECT_EQ(bitmap.Stride(), 16u);
+    EXPECT_EQ(bitmap.Header().biSizeImage, 48u);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(bitmap.Bits()[row * 16 + 15], 0xFF) << row;
+    ImageBitmap same;
+    ASSERT_TRUE(same.Create(5, 3, 1).IsSuccess());
+    for (std::uint32_t row = 0; row < 3; ++row)
+        std::memset(bitmap.PixelSpan(row, 0, 5), 0xFF, 15);
+    EXPECT_EQ(std::memcmp(bitmap.Bits(), same.Bits(), 48), 0);
+    EXPECT_EQ(std::memcmp(&bitmap.Info(), &same.Info(), sizeof(BITMAPINFO)), 0);
+    EXPECT_EQ(bitmap.CreateForWriting(100000, 100000, 1).Code(), QVTImaging::OutOfMemory);
+}
+
 TEST(ImageBitmap, CreateRefusesSizesPastTheCapBeforeAllocating) {
     ImageBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(4, 4, 1).IsSuccess());

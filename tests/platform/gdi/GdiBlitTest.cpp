@@ -210,4 +210,26 @@ TEST(GdiBlit, GetDIBitsHandsOutBottomUpTwentyFourBitRows) {
               0);
 }
 
+// Rows of every width through the word-at-a-time runs and their tails: in unstretched, out the
+// the same bytes.
+TEST(GdiBlit, TwentyFourBitRowsGoInAndOutUnchangedAtEveryWidth) {
+    for (int width = 1; width <= 11; ++width) {
+        SCOPED_TRACE(width);
+        const Dib dib(width, 2, 24);
+        Surface surface(width, 2);
+        SetPixel(surface.dc(), 0, 0, 0x123456);
+        ASSERT_EQ(StretchDIBits(surface.dc(), 0, 0, width, 2, 0, 0, width, 2, dib.bits.data(),
+                                &dib.info, DIB_RGB_COLORS, SRCCOPY),
+                  2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(GetPixel(surface.dc(), x, y), SourceColour(x, y)) << x << ", " << y;
+        std::vector<BYTE> bits(dib.bits.size(), 0xEE);
+        BITMAPINFO info = dib.info;
+        ASSERT_EQ(
+            GetDIBits(surface.dc(), surface.bitmap(), 0, 2, bits.data(), &info, DIB_RGB_COLORS), 2);
+        EXPECT_EQ(bits, dib.bits);
+    }
+}
+
 } // namespace
