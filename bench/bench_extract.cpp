@@ -1,15 +1,20 @@
 // Extracting a 2000 x 2000 region of a 24-megapixel JPEG sample (6000 x 4000) at full
-// resolution as JPEG quality 93 with the overlays (layers, annotations, compass, watermark,
-// copyright), side by side with the bare work in one run:
+// resolution as JPEG quality 93 with the overlays (a layer line, compass, watermark, copyright),
+// side by side with the bare work in one run. Two samples (first argument): 0 the rendered
+// scene (smooth: it encodes unusually small), 1 the same scene textured as an aerial photograph
+// (grain and patches on every pixel). The second argument is the comparison:
 // - bare: libjpeg-turbo decodes only that region of the file (cropped columns, skipped rows),
-//   then encodes the same pixels once at quality 93 into memory.
-// - BM_ExtractSideBySide/warm: the control's extraction of the region from the image it shows
-//   (its pixels decoded once by the display): the cut, the drawing and the encoding.
-// - BM_ExtractSideBySide/cold: the same from a freshly opened file, whose loader decodes the
-//   whole image before the cut.
-// - BM_ExtractSideBySide/2: warm, without any overlay or watermark (what the overlays cost).
-// - BM_ExtractPeakMemory/warm and /cold: the peak resident growth of one extraction against
-//   the decoded region plus the encoded output.
+//   then encodes the decoded pixels once at quality 93 into memory.
+// - 0 warm: the control's extraction of the region from the image it shows (its pixels decoded
+//   once by the display): the cut, the drawing and the encoding.
+// - 1 cold: the same from a freshly opened file, whose loader decodes the whole image first.
+// - 2: warm, without any overlay or watermark.
+// - 3: warm, the overlays without the watermark.
+// - 4: warm, the bare side encoding the pixels the control encodes (the region with its
+//   overlays, taken once from a BMP extract) after its decode: what is left is the drawing,
+//   and bare 4 less bare 0 is the encoder's work on the overlays' detail.
+// BM_ExtractPeakMemory (sample, cold): the peak resident growth of one extraction against the
+// decoded region plus the encoded output.
 #include "control/tools/extract/RegionCut.h"
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/open/ImageOpening.h"
@@ -19,14 +24,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <jpeglib.h>
+#include <malloc.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,41 +44,57 @@ constexpr int kRegionY = 1000;
 constexpr int kRegionSize = 2000;
 constexpr int kQuality = 93;
 
-// The sample, written once per run into a temporary folder.
-const std::wstring& SamplePath() {
-    static const std::wstring path = controlbench::WriteLargeSample("bench_extract");
-    return path;
+enum Mode { Warm = 0, Cold = 1, NoOverlays = 2, NoWatermark = 3, SameOutput = 4 };
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
-
-// The JPEG pixels of the sample (the sample file holds them first, its trailers after them).
-const std::vector<std::uint8_t>& SampleBytes() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        std::ifstream in(Narrow(SamplePath()), std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }();
-    return bytes;
-}
-
-// The control in a headless host window, the sample loaded, a layer line and the default
-// extraction options (JPEG 93, every overlay, watermark level 4).
-class HostedControl : public controlbench::HostedControl {
-public:
-    HostedControl() : controlbench::HostedControl(1000, 800) {
-        if (Control().Load(SamplePath()) != 0)
-            std::fprintf(stderr, "cannot load the sample\n");
-        host->Pump();
-    }
+// A sample written once per run into a temporary folder: the file the control opens and the
+// JPEG bytes the bare side decodes (a direct sample holds them first, its trailers after them).
+struct Sample {
+    std::wstring imagePath;
+    std::vector<std::uint8_t> jpeg;
 };
+
+const Sample& GetSample(int which) {
+    static const Sample smooth = [] {
+        const std::wstring path = controlbench::WriteLargeSample("bench_extract");
+        return Sample{path, ReadBytes(std::string(path.begin(), path.end()))};
+    }();
+    static const Sample textured = [] {
+        const controlbench::TexturedSample written =
+            controlbench::WriteTexturedLargeSample("bench_extract_textured");
+        return Sample{written.imagePath, ReadBytes(written.jpegPath)};
+    }();
+    return which == 1 ? textured : smooth;
+}
 
 XYBox<XYPair<double>> Region() {
     return XYBox<XYPair<double>>(
         XYPair<double>(kRegionX, kRegionY),
         XYPair<double>(kRegionX + kRegionSize - 1, kRegionY + kRegionSize - 1));
 }
+
+// The control in a headless host window, the sample loaded, a three-pixel layer line across
+// the region and the default extraction options (JPEG 93, every overlay, watermark level 4).
+class HostedControl : public controlbench::HostedControl {
+public:
+    explicit HostedControl(const Sample& sample) : controlbench::HostedControl(1000, 800) {
+        if (Control().Load(sample.imagePath) != 0)
+            std::fprintf(stderr, "cannot load the sample\n");
+        host->Pump();
+        QVTImaging::Image& image = *Control().GetImage();
+        const Location a = image.PixelToGround(XYPair<double>(kRegionX + 100, kRegionY + 50));
+        const Location b =
+            image.PixelToGround(XYPair<double>(kRegionX + 1900, kRegionY + kRegionSize - 80));
+        const double latitudes[] = {a.y, b.y};
+        const double longitudes[] = {a.x, b.x};
+        Control().SetLayerVisible(
+            Control().CreateLayerPoints(0x2040C0, 3, 2, latitudes, longitudes), true);
+    }
+};
 
 // What the extraction tool does at the release: the cut, then the control's extract image.
 std::uint32_t ControlExtract(HostedControl& hosted, QVTImaging::Image& image) {
@@ -89,19 +110,51 @@ std::uint32_t ControlExtract(HostedControl& hosted, QVTImaging::Image& image) {
 }
 
 // A freshly opened sample, its loader attached and nothing decoded yet.
-std::shared_ptr<QVTImaging::Image> OpenSample() {
+std::shared_ptr<QVTImaging::Image> OpenSample(const Sample& sample) {
     LatLonGeoCoordSysInterface coordSysInterface;
     std::shared_ptr<QVTImaging::Image> image;
-    if (!QVTImaging::OpenImageFile(SamplePath(), coordSysInterface, false, image, nullptr)
+    if (!QVTImaging::OpenImageFile(sample.imagePath, coordSysInterface, false, image, nullptr)
              .IsSuccess())
         std::abort();
     return image;
 }
 
+// Bottom-up 24-bit rows of the region.
+struct Rows {
+    std::vector<std::uint8_t> bytes;
+    std::size_t stride = 0;
+};
+
+// The pixels the control encodes: one extraction as BMP with the options given (the hosted
+// control is left with JPEG at the same options).
+Rows FinalPixels(HostedControl& hosted, short watermarkLevel) {
+    CQuorvantelViewerCtrl& control = hosted.Control();
+    control.SetExtractToolOptions(watermarkLevel, kQuality, 1, 0, 0, 1);
+    const std::uint32_t length = ControlExtract(hosted, *control.GetImage());
+    std::vector<std::uint8_t> bmp(length);
+    if (control.GetExtractedJPEG(bmp) != 0 || length < 54)
+        std::abort();
+    control.SetExtractToolOptions(watermarkLevel, kQuality, 1, 0, 0, 0);
+    std::uint32_t offset = 0;
+    std::int32_t width = 0, height = 0;
+    std::memcpy(&offset, &bmp[10], 4);
+    std::memcpy(&width, &bmp[18], 4);
+    std::memcpy(&height, &bmp[22], 4);
+    Rows rows;
+    rows.stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    if (width != kRegionSize || height != kRegionSize ||
+        offset + rows.stride * kRegionSize > bmp.size())
+        std::abort();
+    rows.bytes.assign(bmp.begin() + offset, bmp.begin() + offset + rows.stride * kRegionSize);
+    return rows;
+}
+
 // The bare work: libjpeg-turbo decodes the region alone into blue, green, red rows, then one
-// encode of those rows at the quality. Answers the encoded size; region bytes in decodedBytes.
-std::size_t BareExtract(std::size_t* decodedBytes = nullptr) {
-    const std::vector<std::uint8_t>& file = SampleBytes();
+// encode at the quality of those rows, or of the given rows when there are any. Answers the
+// encoded size; the region's bytes in decodedBytes.
+std::size_t BareExtract(const Sample& sample, const Rows* encoded = nullptr,
+                        std::size_t* decodedBytes = nullptr) {
+    const std::vector<std::uint8_t>& file = sample.jpeg;
     jpeg_decompress_struct in{};
     jpeg_error_mgr inError{};
     in.err = jpeg_std_error(&inError);
@@ -142,7 +195,10 @@ std::size_t BareExtract(std::size_t* decodedBytes = nullptr) {
     jpeg_set_quality(&out, kQuality, FALSE);
     jpeg_start_compress(&out, TRUE);
     while (out.next_scanline < out.image_height) {
-        JSAMPROW line = pixels.get() + stride * out.next_scanline + skip;
+        const std::size_t row = out.next_scanline;
+        JSAMPROW line = encoded != nullptr ? const_cast<std::uint8_t*>(encoded->bytes.data()) +
+                                                 encoded->stride * (kRegionSize - 1 - row)
+                                           : pixels.get() + stride * row + skip;
         jpeg_write_scanlines(&out, &line, 1);
     }
     jpeg_finish_compress(&out);
@@ -151,42 +207,46 @@ std::size_t BareExtract(std::size_t* decodedBytes = nullptr) {
     return size;
 }
 
-// Times the two jobs side by side (see sidebyside::Run).
-template <typename Bare, typename Ours>
-void SideBySide(benchmark::State& state, Bare bare, Ours ours) {
-    sidebyside::Run(state, "bare", bare, "control", ours);
-}
-
-// Argument 0: warm (the control's shown image), 1: cold (a freshly opened file), 2: warm
-// without overlays.
 void BM_ExtractSideBySide(benchmark::State& state) {
-    HostedControl hosted;
-    const bool cold = state.range(0) == 1;
-    if (state.range(0) == 2)
-        hosted.Control().SetExtractToolOptions(0, kQuality, 0, 1, 1, 0);
-    SideBySide(
-        state, [] { benchmark::DoNotOptimize(BareExtract()); },
+    const Sample& sample = GetSample(static_cast<int>(state.range(0)));
+    const auto mode = static_cast<Mode>(state.range(1));
+    HostedControl hosted(sample);
+    CQuorvantelViewerCtrl& control = hosted.Control();
+    if (mode == NoOverlays)
+        control.SetExtractToolOptions(0, kQuality, 0, 1, 1, 0);
+    if (mode == NoWatermark)
+        control.SetExtractToolOptions(0, kQuality, 1, 0, 0, 0);
+    Rows final;
+    if (mode == SameOutput)
+        final = FinalPixels(hosted, control.GetExtractionOptions().watermarkLevel);
+    const Rows* encoded = mode == SameOutput ? &final : nullptr;
+    sidebyside::Run(
+        state, "bare", [&] { benchmark::DoNotOptimize(BareExtract(sample, encoded)); }, "control",
         [&] {
-            if (cold) {
-                std::shared_ptr<QVTImaging::Image> image = OpenSample();
+            if (mode == Cold) {
+                std::shared_ptr<QVTImaging::Image> image = OpenSample(sample);
                 benchmark::DoNotOptimize(ControlExtract(hosted, *image));
             } else {
-                benchmark::DoNotOptimize(ControlExtract(hosted, *hosted.Control().GetImage()));
+                benchmark::DoNotOptimize(ControlExtract(hosted, *control.GetImage()));
             }
         });
-    state.counters["KB_extract"] = hosted.Control().GetExtractedImageLength() / 1e3;
+    state.counters["KB_extract"] = control.GetExtractedImageLength() / 1e3;
+    state.counters["KB_bare"] = BareExtract(sample, encoded) / 1e3;
 }
 
 void BM_ExtractPeakMemory(benchmark::State& state) {
-    HostedControl hosted;
-    const bool cold = state.range(0) == 1;
+    const Sample& sample = GetSample(static_cast<int>(state.range(0)));
+    HostedControl hosted(sample);
+    const bool cold = state.range(1) == 1;
     std::size_t regionBytes = 0;
-    const std::size_t bareOutput = BareExtract(&regionBytes);
+    const std::size_t bareOutput = BareExtract(sample, nullptr, &regionBytes);
     for (auto _ : state) {
         std::shared_ptr<QVTImaging::Image> image =
-            cold ? OpenSample() : hosted.Control().GetImage();
-        // The previous extract is released first, as a new one replaces it.
+            cold ? OpenSample(sample) : hosted.Control().GetImage();
+        // The previous extract is released first, as a new one replaces it; memory the
+        // allocator kept from earlier work goes back, so that reuse does not hide growth.
         hosted.Control().StoreExtractedImage({});
+        malloc_trim(0);
         const bool reset = ResetPeakResidentSize();
         const long before = StatusKilobytes("VmRSS");
         const std::uint32_t length = ControlExtract(hosted, *image);
@@ -203,9 +263,22 @@ void BM_ExtractPeakMemory(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ExtractSideBySide)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"sample", "mode"})
+    ->Args({0, Warm})
+    ->Args({0, Cold})
+    ->Args({0, NoOverlays})
+    ->Args({0, NoWatermark})
+    ->Args({0, SameOutput})
+    ->Args({1, Warm})
+    ->Args({1, NoOverlays})
+    ->Args({1, NoWatermark})
+    ->Args({1, SameOutput})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK(BM_ExtractPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Iterations(9);
+BENCHMARK(BM_ExtractPeakMemory)
+    ->ArgNames({"sample", "cold"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

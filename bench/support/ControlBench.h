@@ -38,6 +38,80 @@ inline std::wstring WriteLargeSample(const std::string& folderPrefix) {
     return result.imagePath;
 }
 
+// Deterministic grain and patches for the textured sample: a hash of a cell.
+inline int TextureNoise(std::uint32_t x, std::uint32_t y, std::uint32_t salt, int range) {
+    std::uint32_t h = x * 0x9E3779B1u ^ (y + salt) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<int>(h % static_cast<std::uint32_t>(2 * range + 1)) - range;
+}
+
+// The large sample with its pixels in a sibling JPEG file (the path in jpegPath) that is
+// textured as an aerial photograph is, rather than the smooth rendered scene: grain on every
+// pixel, and patches of 4 and 16 pixels lighter or darker, per channel. Encoded at the
+// samples' quality (90).
+struct TexturedSample {
+    std::wstring imagePath;
+    std::string jpegPath;
+};
+
+inline TexturedSample WriteTexturedLargeSample(const std::string& folderPrefix) {
+    std::string pattern = "/tmp/" + folderPrefix + "_XXXXXX";
+    const char* folder = mkdtemp(pattern.data());
+    sampleimages::SampleRequest spec;
+    spec.name = L"textured";
+    spec.width = 6000;
+    spec.height = 4000;
+    spec.storage = sampleimages::Storage::Indirect;
+    sampleimages::OrthoSetup ortho;
+    ortho.pixelSize = 0.02;
+    spec.model = ortho;
+    sampleimages::SampleResult result;
+    const std::string narrow = folder != nullptr ? folder : "/tmp";
+    if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
+             .IsSuccess())
+        std::fprintf(stderr, "cannot write the sample\n");
+    TexturedSample sample{result.imagePath,
+                          std::string(result.pixelPath.begin(), result.pixelPath.end())};
+    QVTImaging::ImageBitmap& pixels = result.pixels;
+    const auto width = static_cast<std::uint32_t>(pixels.Width());
+    const auto height = static_cast<std::uint32_t>(pixels.Height());
+    FILE* file = std::fopen(sample.jpegPath.c_str(), "wb");
+    if (file == nullptr || pixels.BitCount() != 24) {
+        std::fprintf(stderr, "cannot texture the sample\n");
+        return sample;
+    }
+    jpeg_compress_struct out{};
+    jpeg_error_mgr error{};
+    out.err = jpeg_std_error(&error);
+    jpeg_create_compress(&out);
+    jpeg_stdio_dest(&out, file);
+    out.image_width = width;
+    out.image_height = height;
+    out.input_components = 3;
+    out.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&out);
+    jpeg_set_quality(&out, 90, FALSE);
+    jpeg_start_compress(&out, TRUE);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        BYTE* row = pixels.PixelSpan(y, 0, width);
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t c = 0; c < 3; ++c) {
+                const int value = row[3 * x + c] + TextureNoise(x, y, c, 14) +
+                                  TextureNoise(x / 4, y / 4, 7 + c, 10) +
+                                  TextureNoise(x / 16, y / 16, 31 + c % 2, 18);
+                row[3 * x + c] = static_cast<BYTE>(value < 0 ? 0 : (value > 255 ? 255 : value));
+            }
+        JSAMPROW line = row;
+        jpeg_write_scanlines(&out, &line, 1);
+    }
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+    std::fclose(file);
+    return sample;
+}
+
 // A control made through its class object in a headless host window of the given size.
 class HostedControl {
 public:

@@ -234,7 +234,7 @@ bool CQuorvantelViewerCtrl::EncodeExtract(const QVTImaging::ImageBitmap& drawn) 
     if (length == 0) {
         AppendLastError(L"Extract image was not stored for return.");
         StoreExtractedImage({});
-    } else if (!StoreExtractedImage({stream.GetData(), length})) {
+    } else if (!KeepExtractedImage(stream, length)) {
         AppendLastError(L"Not enough memory for returning extract image.");
     }
     FireImageExtracted(GetExtractedImageLength());

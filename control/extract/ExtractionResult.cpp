@@ -1,7 +1,11 @@
 // The extraction options and the bytes of the last extracted image.
 #include "control/object/QuorvantelViewerCtrl.h"
 
+#include "foundation/io/QuorMemory.h"
+
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -67,6 +71,23 @@ int CQuorvantelViewerCtrl::GetExtractedJPEG(VARIANT* target, LONG bufferLength) 
     target->vt = VT_ARRAY | VT_UI1;
     target->parray = array;
     return 0;
+}
+
+bool CQuorvantelViewerCtrl::KeepExtractedImage(QuorIO::QuorMemory& stream, std::uint32_t length) {
+    extractedImage = ExtractedImage();
+    std::uint32_t held = 0;
+    std::uint8_t* bytes = stream.ReleaseData(held);
+    if (bytes == nullptr || held < length || length > static_cast<std::uint32_t>(INT_MAX)) {
+        std::free(bytes);
+        return false;
+    }
+    try {
+        extractedImage.bytes = std::shared_ptr<std::uint8_t[]>(bytes, std::free);
+    } catch (const std::bad_alloc&) {
+        return false; // the shared pointer has freed the bytes
+    }
+    extractedImage.length = static_cast<int>(length);
+    return true;
 }
 
 bool CQuorvantelViewerCtrl::StoreExtractedImage(std::span<const std::uint8_t> bytes) {

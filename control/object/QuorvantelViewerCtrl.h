@@ -41,6 +41,10 @@ class QuorvImageData;
 class OrthoImageData;
 } // namespace QuorvantelInternalUseOnlyTypes
 
+namespace QuorIO {
+class QuorMemory;
+} // namespace QuorIO
+
 class CQuorvantelViewerCtrl : public COleControl {
 public:
     // The view state bound to the control's window.
@@ -475,6 +479,9 @@ private:
     bool DrawExtract(QVTDrawing::Canvas& extractCanvas, QVTDrawing::BandSurface& surface,
                      const QVTImaging::ImageBitmap& cut, QVTImaging::ImageBitmap& drawn);
     bool EncodeExtract(const QVTImaging::ImageBitmap& drawn);
+    // Keeps the stream's first length bytes as the extracted image, taking the stream's memory
+    // rather than a copy; false, keeping none, when the stream holds no memory of its own.
+    bool KeepExtractedImage(QuorIO::QuorMemory& stream, std::uint32_t length);
 
     // The nested IObjectSafety, set up with the base.
     XObjectSafety objectSafety{*this};

@@ -90,6 +90,17 @@ ReturnStatusPoolPtr QuorMemory::ReserveBytes(std::uint64_t n, bool zeroGap) {
     return SuccessStatus();
 }
 
+std::uint8_t* QuorMemory::ReleaseData(std::uint32_t& releasedLength) {
+    releasedLength = 0;
+    if (ownedBuffer == nullptr)
+        return nullptr;
+    std::uint8_t* released = ownedBuffer;
+    releasedLength = length;
+    ownedBuffer = data = nullptr;
+    capacity = length = position = 0;
+    return released;
+}
+
 ReturnStatusPoolPtr QuorMemory::Reserve(std::uint32_t n) {
     return ReserveBytes(n, true);
 }

@@ -58,6 +58,10 @@ public:
     const std::uint8_t* GetData() const { return data; }
     std::uint8_t* GetData() { return data; }
     std::uint32_t GetCapacity() const { return capacity; }
+    // Hands the data the stream owns to the caller, who frees it with std::free, and leaves
+    // the stream empty (nothing written); null, changing nothing, when it owns none. The data's
+    // length goes to length.
+    std::uint8_t* ReleaseData(std::uint32_t& length);
     // The capacity grows in whole steps of this many bytes; 0 grows to exactly what is needed.
     void SetGrowthStep(std::uint32_t step) { growthStep = step; }
 

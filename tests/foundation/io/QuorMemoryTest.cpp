@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,30 @@ TEST(QuorMemory, AttachesExternalDataOnlyToAnUntouchedStream) {
     EXPECT_TRUE(WriteBytes(written, 1).IsSuccess());
     EXPECT_FALSE(written.Attach(text, 5));
     EXPECT_EQ(SizeOf(written), 1u);
+}
+
+TEST(QuorMemory, ReleasedDataIsTheCallersAndTheStreamStartsAgainEmpty) {
+    QuorMemory stream;
+    EXPECT_TRUE(WriteBytes(stream, 12000, 'r').IsSuccess());
+    std::uint32_t length = 0;
+    std::uint8_t* data = stream.ReleaseData(length);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(length, 12000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), length), std::string(12000, 'r'));
+    std::free(data);
+    EXPECT_EQ(SizeOf(stream), 0u);
+    EXPECT_EQ(PositionOf(stream), 0u);
+    EXPECT_EQ(stream.GetData(), nullptr);
+    EXPECT_EQ(stream.ReleaseData(length), nullptr); // owns nothing any more
+    EXPECT_TRUE(WriteBytes(stream, 3, 's').IsSuccess());
+    EXPECT_EQ(Contents(stream, 3), "sss");
+
+    char text[] = "abc";
+    QuorMemory external(text, 3);
+    length = 9;
+    EXPECT_EQ(external.ReleaseData(length), nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(SizeOf(external), 3u);
 }
 
 TEST(QuorMemory, HasNoHandleAndCopiesNoSettings) {
