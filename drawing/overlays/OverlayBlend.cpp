@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace QVTDrawing {
 namespace {
 
@@ -93,7 +97,23 @@ void BlendRowDirect(const DirectPixels& direct, std::int64_t y, std::int64_t fir
     BYTE* device = reinterpret_cast<BYTE*>(direct.bits + deviceY * direct.width + deviceX + from);
     const std::int16_t* offset = offsets + from * 4;
     const auto bytes = static_cast<std::size_t>(to - from) * 4;
-    for (std::size_t k = 0; k < bytes; ++k) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the sums (-256 .. 511) in 16 bits, packed back with saturation,
+    // which is the clamp to 0 .. 255.
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= bytes; k += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(device + k));
+        const __m128i low =
+            _mm_add_epi16(_mm_unpacklo_epi8(pixels, zero),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset + k)));
+        const __m128i high =
+            _mm_add_epi16(_mm_unpackhi_epi8(pixels, zero),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset + k + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(device + k), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; k < bytes; ++k) {
         const int sum = device[k] + offset[k];
         device[k] = static_cast<BYTE>(sum < 0 ? 0 : (sum > 255 ? 255 : sum));
     }

@@ -153,13 +153,6 @@ void BitmapSurface::ReleaseMemoryDC() {
     previousBitmap = nullptr;
 }
 
-bool BitmapSurface::SetSizeUnfilled(int width, int height) {
-    fillNewBitmap = bitmap != nullptr;
-    const bool resized = Resize(width, height, AnchorTopLeft);
-    fillNewBitmap = true;
-    return resized;
-}
-
 bool BitmapSurface::ResizeTo(const XYPair<int>& newSize, int anchor) {
     return Resize(newSize.x, newSize.y, anchor);
 }
@@ -206,8 +199,6 @@ HBITMAP BitmapSurface::MakeResizedBitmap(HDC reference, int width, int height,
     if (resized == nullptr)
         return nullptr;
     const XYPair<int> at = AnchorOffset(anchor, XYPair<int>(width - oldSize.x, height - oldSize.y));
-    if (!fillNewBitmap && bitmap == nullptr)
-        return resized;
     SelectedBitmap target(reference, resized);
     {
         SolidFill fill(target.Get(), backgroundColour);

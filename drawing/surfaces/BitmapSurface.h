@@ -43,9 +43,6 @@ public:
     // False while drawing is open, for a negative size, or when no bitmap could be made; a
     // zero width or height, or the current size, changes nothing.
     virtual bool Resize(int width, int height, int anchor);
-    // Resize(width, height, anchor 0), except that a surface without a bitmap gets one whose
-    // pixels are not filled: for a caller that covers every pixel before reading any.
-    bool SetSizeUnfilled(int width, int height);
 
     // The surface's bitmap; null until it is made.
     HBITMAP GetBitmap() const { return bitmap; }
@@ -64,7 +61,6 @@ private:
     HDC memoryDC = nullptr;
     int drawCount = 0;
     HGDIOBJ previousBitmap = nullptr;
-    bool fillNewBitmap = true;
 };
 
 } // namespace QVTDrawing
