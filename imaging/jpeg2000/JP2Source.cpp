@@ -1,5 +1,6 @@
 #include "imaging/jpeg2000/JP2Source.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
+#include "imaging/jpeg2000/internal/JP2HeaderBoxes.h"
 #include "imaging/jpeg2000/internal/KitCodec.h"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ int JP2Source::Open(CompressedSource& newSource) {
         CodestreamFacts read = ReadFacts(newSource);
         if (!FitsSignedSizes(read))
             return 0;
+        read.channelTransforms = MayTransformChannels(newSource);
         facts = read;
         source = &newSource;
         return 1;

@@ -24,6 +24,9 @@ struct CodestreamFacts {
     int components = 0;
     int qualityLayers = 0; // layers of the default coding style
     int maxReduction = 0;  // the most resolution levels any component can drop
+    // The JP2 header may hold a palette or channel definitions, which change the decoded
+    // components (true when it could not be told).
+    bool channelTransforms = true;
 
     std::int64_t Width() const { return x1 - x0; }
     std::int64_t Height() const { return y1 - y0; }
