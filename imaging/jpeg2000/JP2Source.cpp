@@ -78,7 +78,9 @@ int JP2Source::Open(CompressedSource& newSource) {
         CodestreamFacts read = ReadFacts(newSource);
         if (!FitsSignedSizes(read))
             return 0;
-        read.channelTransforms = MayTransformChannels(newSource);
+        const HeaderBoxes boxes = ReadHeaderBoxes(newSource);
+        read.channelTransforms = !boxes.read || boxes.palette || boxes.channelDefinitions;
+        read.colourSpace = boxes.colourSpace;
         facts = read;
         source = &newSource;
         return 1;

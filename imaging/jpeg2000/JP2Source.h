@@ -27,6 +27,8 @@ struct CodestreamFacts {
     // The JP2 header may hold a palette or channel definitions, which change the decoded
     // components (true when it could not be told).
     bool channelTransforms = true;
+    // The header's enumerated colour space; 0 for none.
+    std::uint32_t colourSpace = 0;
 
     std::int64_t Width() const { return x1 - x0; }
     std::int64_t Height() const { return y1 - y0; }

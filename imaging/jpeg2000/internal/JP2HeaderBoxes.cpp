@@ -1,5 +1,6 @@
 #include "imaging/jpeg2000/internal/JP2HeaderBoxes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace QVTJPEG2000Internal {
@@ -17,6 +18,9 @@ constexpr std::uint32_t kHeaderBox = BoxType("jp2h");
 constexpr std::uint32_t kCodestreamBox = BoxType("jp2c");
 constexpr std::uint32_t kPaletteBox = BoxType("pclr");
 constexpr std::uint32_t kChannelDefinitionBox = BoxType("cdef");
+constexpr std::uint32_t kColourBox = BoxType("colr");
+constexpr std::uint32_t kEnumeratedMethod = 1;
+constexpr std::uint32_t kProfileMethod = 2;
 // Boxes looked at before giving up: a JP2 file has a handful before its header.
 constexpr int kBoxLimit = 64;
 
@@ -73,36 +77,55 @@ bool ReadBox(CompressedSource& source, std::int64_t start, std::int64_t limit, B
     return true;
 }
 
-// True when a box of the header holds a palette or channel definitions, or one cannot be read.
-bool HeaderTransformsChannels(CompressedSource& source, const Box& header) {
+// The colour specification: method, precedence, approximation, then an enumerated space.
+bool ReadColour(CompressedSource& source, const Box& box, HeaderBoxes& boxes) {
+    BYTE content[7] = {};
+    const std::int64_t size = box.end - box.content;
+    if (size < 3 || !source.Seek(box.content) ||
+        !ReadBytes(source, content, static_cast<int>(std::min<std::int64_t>(size, 7))))
+        return false;
+    if (content[0] == kProfileMethod)
+        return true;
+    if (content[0] != kEnumeratedMethod || size < 7)
+        return false;
+    boxes.colourSpace = static_cast<std::uint32_t>(BigEndian(content + 3, 4));
+    return true;
+}
+
+// The boxes inside the header box; false when one cannot be read.
+bool ReadHeader(CompressedSource& source, const Box& header, HeaderBoxes& boxes) {
     std::int64_t position = header.content;
+    int colours = 0;
     for (int count = 0; position < header.end; ++count) {
         Box box;
         if (count == kBoxLimit || !ReadBox(source, position, header.end, box))
-            return true;
-        if (box.type == kPaletteBox || box.type == kChannelDefinitionBox)
-            return true;
+            return false;
+        boxes.palette = boxes.palette || box.type == kPaletteBox;
+        boxes.channelDefinitions = boxes.channelDefinitions || box.type == kChannelDefinitionBox;
+        if (box.type == kColourBox && (++colours > 1 || !ReadColour(source, box, boxes)))
+            return false;
         position = box.end;
     }
-    return false;
+    return colours == 1;
 }
 
 } // namespace
 
-bool MayTransformChannels(CompressedSource& source) {
+HeaderBoxes ReadHeaderBoxes(CompressedSource& source) {
+    HeaderBoxes boxes;
     const std::int64_t length = source.GetLength();
-    if (length <= 0)
-        return true;
     std::int64_t position = 0;
-    for (int count = 0; count < kBoxLimit && position < length; ++count) {
+    for (int count = 0; length > 0 && count < kBoxLimit && position < length; ++count) {
         Box box;
         if (!ReadBox(source, position, length, box) || box.type == kCodestreamBox)
-            return true;
-        if (box.type == kHeaderBox)
-            return HeaderTransformsChannels(source, box);
+            break;
+        if (box.type == kHeaderBox) {
+            boxes.read = ReadHeader(source, box, boxes);
+            break;
+        }
         position = box.end;
     }
-    return true;
+    return boxes;
 }
 
 } // namespace QVTJPEG2000Internal

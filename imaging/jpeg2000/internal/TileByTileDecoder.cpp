@@ -25,6 +25,24 @@ std::int64_t CeilDivPow2(std::int64_t value, int power) {
     return CeilDiv(value, std::int64_t{1} << power);
 }
 
+// The colour space a decode of the whole image reports for the header's enumerated one.
+OPJ_COLOR_SPACE DecodedColourSpace(std::uint32_t enumerated) {
+    switch (enumerated) {
+    case 16:
+        return OPJ_CLRSPC_SRGB;
+    case 17:
+        return OPJ_CLRSPC_GRAY;
+    case 18:
+        return OPJ_CLRSPC_SYCC;
+    case 24:
+        return OPJ_CLRSPC_EYCC;
+    case 12:
+        return OPJ_CLRSPC_CMYK;
+    default:
+        return OPJ_CLRSPC_UNKNOWN;
+    }
+}
+
 void Require(bool condition) {
     if (!condition)
         RaiseLibraryError();
@@ -212,6 +230,7 @@ void TileByTileDecoder::Decode(JP2Source& source, int reduction, int layers, BYT
     KitImage header(read);
     codec.Check(headerRead && header && header->comps != nullptr && header->numcomps > 0);
 
+    header->color_space = DecodedColourSpace(facts.colourSpace);
     TileWriter writer(*header, reduction, bits, originX, originY, height, stride);
     std::vector<bool> decoded(static_cast<std::size_t>(across * down), false);
     std::vector<BYTE> data;
