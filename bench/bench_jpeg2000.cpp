@@ -26,11 +26,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <sched.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -221,7 +221,7 @@ struct Side {
     std::string name;
     std::function<bool()> work;
     std::vector<double> seconds;
-    long peakKilobytes = 0; // the most resident memory one run added
+    long peakKilobytes = 0; // the most heap memory one run added
 };
 
 double Median(std::vector<double> values) {
@@ -230,26 +230,21 @@ double Median(std::vector<double> values) {
     return n == 0 ? 0 : (n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
-// The process's resident size in kB, from /proc/self/statm; -1 when it cannot be read.
-long ResidentKilobytes() {
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (file == nullptr)
-        return -1;
-    long size = 0, resident = -1;
-    if (std::fscanf(file, "%ld %ld", &size, &resident) != 2)
-        resident = -1;
-    std::fclose(file);
-    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+// The bytes the process's heap hands out now, in kB (blocks of the arenas and mapped blocks):
+// this machine's kernel does not keep the resident size of anonymous memory up to date.
+long HeapKilobytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
 }
 
-// The most resident memory seen while it lives, read every millisecond on a thread of its own
-// (the kernel's own peak is not kept up to date as pages come and go).
+// The most heap memory in use seen while it lives, read every millisecond on a thread of its
+// own.
 class PeakSampler {
 public:
     PeakSampler()
         : thread([this] {
               while (!stop.load()) {
-                  peak.store(std::max(peak.load(), ResidentKilobytes()));
+                  peak.store(std::max(peak.load(), HeapKilobytes()));
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
               }
           }) {}
@@ -258,7 +253,7 @@ public:
         stop.store(true);
         if (thread.joinable())
             thread.join();
-        return std::max(peak.load(), ResidentKilobytes());
+        return std::max(peak.load(), HeapKilobytes());
     }
 
 private:
@@ -267,9 +262,9 @@ private:
     std::thread thread;
 };
 
-// Runs the work, noting its time and the resident memory it added at its peak.
+// Runs the work, noting its time and the heap memory it added at its peak.
 bool TimeAndMeasure(Side& side) {
-    const long before = ResidentKilobytes();
+    const long before = HeapKilobytes();
     PeakSampler sampler;
     const auto start = std::chrono::steady_clock::now();
     const bool done = side.work();
