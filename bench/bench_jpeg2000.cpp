@@ -432,6 +432,43 @@ void BM_LoaderWholeImage(benchmark::State& state) {
               {}}});
 }
 
+// A paint after a scroll, as the view asks the loader once the image is loaded whole: a new
+// 1920 by 1080 region from the buffer, then its pixels for drawing; the view's path (the whole
+// buffer, uncut) against GetBitmap's (the region cut out of the buffer, as views drew before).
+void BM_LoaderRegionAfterScroll(benchmark::State& state) {
+    QVTImaging::JPEG2000ImageLoader loader;
+    if (!Files::Get().Ready() || !loader.SetFileName(Wide(Files::Get().Path(true))).IsSuccess() ||
+        !loader.LoadImage().IsSuccess()) {
+        state.SkipWithError("the image could not be loaded");
+        return;
+    }
+    int step = 0;
+    const auto scrolled = [&] {
+        const double x = kRegionX + 64.0 * (++step % 32);
+        return loader
+            .LoadRegion(Rectangle(x, kRegionY, x + kRegionWidth - 1, kRegionY + kRegionHeight - 1),
+                        Resolution(1.0, -1))
+            .IsSuccess();
+    };
+    QVTImaging::ImageBitmap bitmap;
+    QVTImaging::ImageRectangle rectangle;
+    XYPair<int> offset;
+    QVTImaging::ImageResolution resolution;
+    RunSides(state,
+             {Side{"view_uncut",
+                   [&] {
+                       return scrolled() &&
+                              loader.GetBufferedRegion(bitmap, rectangle, offset, resolution);
+                   },
+                   {}},
+              Side{"cut",
+                   [&] {
+                       return scrolled() &&
+                              loader.GetBitmap(bitmap, rectangle, offset, resolution).IsSuccess();
+                   },
+                   {}}});
+}
+
 // The loader in on-demand mode, the whole image at 1/8.
 void BM_LoaderWholeEighth(benchmark::State& state) {
     const std::string& path = Files::Get().Path(true);
@@ -471,6 +508,11 @@ BENCHMARK(BM_LoaderWholeImage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+BENCHMARK(BM_LoaderRegionAfterScroll)
+    ->ArgsProduct({{1}, {0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 BENCHMARK(BM_LoaderWholeEighth)
     ->ArgsProduct({{1}, {1, 0}})
     ->UseManualTime()
