@@ -1,6 +1,7 @@
 // The reader of a JP2 file over a compressed source: it checks the JP2 boxes and reads the
 // main header of the code-stream once, and keeps the facts the rendering needs. Decoding
-// itself makes a new library codec over the same source for each piece (RegionCompositor).
+// itself makes a new library codec over the same source for each piece (RegionCompositor), or
+// one for the whole image (TileByTileDecoder).
 #pragma once
 
 #include "imaging/jpeg2000/CompressedSource.h"
