@@ -847,7 +847,8 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::GetBitmap(ImageBitmap& bitmap, ImageRec
 
 bool JPEG2000ImageLoader::GetBufferedRegion(ImageBitmap& bitmap, ImageRectangle& rectangle,
                                             XYPair<int>& offset, ImageResolution& resolution) {
-    if (!TakeLock())
+    // A lock held by a load in progress is not waited for: GetBitmap waits then.
+    if (lock.Wait(0) != WaitSignalled)
         return false;
     bool handed = false;
     try {

@@ -13,7 +13,8 @@
 // decoded at the requested scale and the decoded area is handed out as it is.
 //
 // The loader's lock is an auto-reset event taken for at most 1000 ms (22010 when it cannot be
-// had) by the opening operations, the whole-image loads, SetOnDemand, GetBitmap and CopyFrom.
+// had) by the opening operations, the whole-image loads, SetOnDemand, GetBitmap and CopyFrom
+// (GetBufferedRegion takes it only when it is free).
 // Synchronous region loads take no lock of their own: the owner serialises them. The
 // asynchronous loads work under the lock, and one that is queued keeps it until its completion,
 // which runs on a worker thread of the JPEG 2000 module. CopyFrom holds both loaders' locks.
@@ -80,7 +81,7 @@ public:
 
     // For drawing: while the current bitmap is a region of the buffer not yet cut out, the
     // whole buffer, the region's rectangle in it (right and bottom one past its last pixel) and
-    // offset (0, 0); false otherwise (GetBitmap then answers).
+    // offset (0, 0); false otherwise, or while a load holds the lock (GetBitmap then answers).
     bool GetBufferedRegion(ImageBitmap& bitmap, ImageRectangle& rectangle, XYPair<int>& offset,
                            ImageResolution& resolution);
 
