@@ -7,8 +7,8 @@
 //    of the whole image, then the region's blocks with all layers), its whole-image load at
 //    full resolution (an image's open), and the whole image at 1/8 in on-demand mode.
 // Both sides open the file and read its header inside their timing, and the side that goes
-// first alternates every iteration. The timed figure is the module's; the counters give
-// OpenJPEG's time and the ratio module / OpenJPEG, whose target is 1.2 at most.
+// first turns every iteration. The timed figure is the module's; the counters give each side's
+// best and median time and peak memory, and the ratios module / OpenJPEG.
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/DecoderThreads.h"
 #include "imaging/jpeg2000/LoadJpeg2000.h"
@@ -20,13 +20,18 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,7 +46,11 @@ constexpr int kBlockSide = 64; // the loader decodes whole 64 by 64 blocks of it
 
 void Quiet(const char*, void*) {}
 
+// The cores this process may run on.
 int AllCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
@@ -160,6 +169,46 @@ bool DecodeWithOpenJpeg(const std::string& path, const Area& area, int threads) 
     return done;
 }
 
+// OpenJPEG alone, the whole image tile after tile into one reused buffer: the same decode as
+// opj_decode without holding every component's 32-bit samples of the whole image.
+bool DecodeTilesWithOpenJpeg(const std::string& path, int reduction, int threads) {
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
+    if (stream == nullptr)
+        return false;
+    opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
+    opj_set_error_handler(codec, Quiet, nullptr);
+    opj_set_warning_handler(codec, Quiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    parameters.cp_reduce = reduction;
+    opj_image_t* image = nullptr;
+    bool done = opj_setup_decoder(codec, &parameters) &&
+                (threads <= 1 || opj_codec_set_threads(codec, threads)) &&
+                opj_read_header(stream, codec, &image);
+    std::vector<OPJ_BYTE> data;
+    for (bool more = done; more;) {
+        OPJ_UINT32 index = 0, size = 0, components = 0;
+        OPJ_INT32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        OPJ_BOOL goOn = OPJ_FALSE;
+        done = opj_read_tile_header(codec, stream, &index, &size, &x0, &y0, &x1, &y1, &components,
+                                    &goOn);
+        more = done && goOn;
+        if (!more)
+            break;
+        if (data.size() < size)
+            data.resize(size);
+        done = opj_decode_tile_data(codec, index, data.data(), size, stream);
+        more = done;
+        benchmark::DoNotOptimize(data.data());
+    }
+    done = done && opj_end_decompress(codec, stream);
+    if (image != nullptr)
+        opj_image_destroy(image);
+    opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    return done;
+}
+
 double Seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
@@ -168,50 +217,112 @@ std::wstring Wide(const std::string& path) {
     return std::wstring(path.begin(), path.end());
 }
 
-// Times both sides on the thread count of the benchmark's last argument (0: all cores),
-// alternating which goes first.
-void RunSideBySide(benchmark::State& state, const std::function<bool()>& module,
-                   const std::function<bool()>& openJpeg) {
+struct Side {
+    std::string name;
+    std::function<bool()> work;
+    std::vector<double> seconds;
+    long peakKilobytes = 0; // the most heap memory one run added
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// The bytes the process's heap hands out now, in kB (blocks of the arenas and mapped blocks):
+// this machine's kernel does not keep the resident size of anonymous memory up to date.
+long HeapKilobytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+}
+
+// The most heap memory in use seen while it lives, read every millisecond on a thread of its
+// own.
+class PeakSampler {
+public:
+    PeakSampler()
+        : thread([this] {
+              while (!stop.load()) {
+                  peak.store(std::max(peak.load(), HeapKilobytes()));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~PeakSampler() { Stop(); }
+    long Stop() {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+        return std::max(peak.load(), HeapKilobytes());
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<long> peak{-1};
+    std::thread thread;
+};
+
+// Runs the work, noting its time and the heap memory it added at its peak.
+bool TimeAndMeasure(Side& side) {
+    const long before = HeapKilobytes();
+    PeakSampler sampler;
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = side.work();
+    side.seconds.push_back(Seconds(std::chrono::steady_clock::now() - start));
+    const long peak = sampler.Stop();
+    if (before >= 0 && peak >= before)
+        side.peakKilobytes = std::max(side.peakKilobytes, peak - before);
+    return done;
+}
+
+// Times the module (the first side) and the bare sides on the thread count of the benchmark's
+// last argument (0: all the process's cores), every side once a round, the side that goes
+// first turning every round. The timed figure is the module's; the counters give each side's
+// best and median time, the ratios module / fastest bare side, and each side's peak memory.
+void RunSides(benchmark::State& state, std::vector<Side> sides) {
     if (!Files::Get().Ready()) {
         state.SkipWithError("the JP2 files could not be made");
         return;
     }
     const int threads = state.range(1) == 0 ? AllCores() : static_cast<int>(state.range(1));
     QVTJPEG2000::SetDecoderThreadCount(threads);
-    double moduleTotal = 0;
-    double openJpegTotal = 0;
-    bool moduleFirst = true;
+    std::size_t round = 0;
     for (auto _ : state) {
-        double moduleSeconds = 0;
-        double openJpegSeconds = 0;
         bool done = true;
-        const auto timed = [&done](const std::function<bool()>& work, double& seconds) {
-            const auto start = std::chrono::steady_clock::now();
-            done = work() && done;
-            seconds = Seconds(std::chrono::steady_clock::now() - start);
-        };
-        if (moduleFirst) {
-            timed(module, moduleSeconds);
-            timed(openJpeg, openJpegSeconds);
-        } else {
-            timed(openJpeg, openJpegSeconds);
-            timed(module, moduleSeconds);
-        }
-        moduleFirst = !moduleFirst;
+        for (std::size_t turn = 0; turn < sides.size(); ++turn)
+            done = TimeAndMeasure(sides[(round + turn) % sides.size()]) && done;
+        ++round;
         if (!done) {
             state.SkipWithError("a decode failed");
             break;
         }
-        state.SetIterationTime(moduleSeconds);
-        moduleTotal += moduleSeconds;
-        openJpegTotal += openJpegSeconds;
+        state.SetIterationTime(sides[0].seconds.back());
     }
     QVTJPEG2000::SetDecoderThreadCount(0);
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["module_ms"] = 1000 * moduleTotal / iterations;
-    state.counters["openjpeg_ms"] = 1000 * openJpegTotal / iterations;
-    state.counters["ratio"] = openJpegTotal > 0 ? moduleTotal / openJpegTotal : 0;
+    double bareBest = 0;
+    double bareMedian = 0;
+    for (const Side& side : sides) {
+        if (side.seconds.empty())
+            return;
+        const double best = *std::min_element(side.seconds.begin(), side.seconds.end());
+        const double median = Median(side.seconds);
+        state.counters[side.name + "_best_ms"] = 1000 * best;
+        state.counters[side.name + "_median_ms"] = 1000 * median;
+        state.counters[side.name + "_peak_MB"] = side.peakKilobytes / 1024.0;
+        if (&side != &sides[0] && (bareMedian == 0 || median < bareMedian)) {
+            bareBest = best;
+            bareMedian = median;
+        }
+    }
+    const double moduleBest = *std::min_element(sides[0].seconds.begin(), sides[0].seconds.end());
+    state.counters["ratio_best"] = bareBest > 0 ? moduleBest / bareBest : 0;
+    state.counters["ratio_median"] = bareMedian > 0 ? Median(sides[0].seconds) / bareMedian : 0;
     state.counters["threads"] = threads;
+}
+
+void RunSideBySide(benchmark::State& state, const std::function<bool()>& module,
+                   const std::function<bool()>& openJpeg) {
+    RunSides(state, {Side{"module", module, {}}, Side{"openjpeg", openJpeg, {}}});
 }
 
 // The reader, opened inside the timing, renders a region at a scale.
@@ -297,17 +408,65 @@ void BM_LoaderFirstRegion(benchmark::State& state) {
 }
 
 // The loader's whole-image load at full resolution, as an image's open asks for it, against
-// OpenJPEG decoding the whole image.
+// OpenJPEG decoding the whole image with opj_decode, and tile after tile into one reused
+// buffer; the ratios are against the faster of the two.
 void BM_LoaderWholeImage(benchmark::State& state) {
     const std::string& path = Files::Get().Path(true);
     const Area area{0, 0, 0, kSide, kSide, 0};
-    RunSideBySide(
+    state.counters["bitmap_MB"] = static_cast<double>(kSide) * kSide * 3 / (1024.0 * 1024.0);
+    RunSides(
         state,
-        [&] {
-            QVTImaging::JPEG2000ImageLoader loader;
-            return loader.SetFileName(Wide(path)).IsSuccess() && loader.LoadImage().IsSuccess();
-        },
-        [&] { return DecodeWithOpenJpeg(path, area, QVTJPEG2000::GetDecoderThreadCount()); });
+        {Side{"module",
+              [&] {
+                  QVTImaging::JPEG2000ImageLoader loader;
+                  return loader.SetFileName(Wide(path)).IsSuccess() &&
+                         loader.LoadImage().IsSuccess();
+              },
+              {}},
+         Side{
+             "opj_tiles",
+             [&] { return DecodeTilesWithOpenJpeg(path, 0, QVTJPEG2000::GetDecoderThreadCount()); },
+             {}},
+         Side{"opj_decode",
+              [&] { return DecodeWithOpenJpeg(path, area, QVTJPEG2000::GetDecoderThreadCount()); },
+              {}}});
+}
+
+// A paint after a scroll, as the view asks the loader once the image is loaded whole: a new
+// 1920 by 1080 region from the buffer, then its pixels for drawing; the view's path (the whole
+// buffer, uncut) against GetBitmap's (the region cut out of the buffer, as views drew before).
+void BM_LoaderRegionAfterScroll(benchmark::State& state) {
+    QVTImaging::JPEG2000ImageLoader loader;
+    if (!Files::Get().Ready() || !loader.SetFileName(Wide(Files::Get().Path(true))).IsSuccess() ||
+        !loader.LoadImage().IsSuccess()) {
+        state.SkipWithError("the image could not be loaded");
+        return;
+    }
+    int step = 0;
+    const auto scrolled = [&] {
+        const double x = kRegionX + 64.0 * (++step % 32);
+        return loader
+            .LoadRegion(Rectangle(x, kRegionY, x + kRegionWidth - 1, kRegionY + kRegionHeight - 1),
+                        Resolution(1.0, -1))
+            .IsSuccess();
+    };
+    QVTImaging::ImageBitmap bitmap;
+    QVTImaging::ImageRectangle rectangle;
+    XYPair<int> offset;
+    QVTImaging::ImageResolution resolution;
+    RunSides(state,
+             {Side{"view_uncut",
+                   [&] {
+                       return scrolled() &&
+                              loader.GetBufferedRegion(bitmap, rectangle, offset, resolution);
+                   },
+                   {}},
+              Side{"cut",
+                   [&] {
+                       return scrolled() &&
+                              loader.GetBitmap(bitmap, rectangle, offset, resolution).IsSuccess();
+                   },
+                   {}}});
 }
 
 // The loader in on-demand mode, the whole image at 1/8.
@@ -348,7 +507,12 @@ BENCHMARK(BM_LoaderWholeImage)
     ->ArgsProduct({{1}, {0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(7);
+BENCHMARK(BM_LoaderRegionAfterScroll)
+    ->ArgsProduct({{1}, {0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 BENCHMARK(BM_LoaderWholeEighth)
     ->ArgsProduct({{1}, {1, 0}})
     ->UseManualTime()

@@ -4,6 +4,7 @@
 #include "drawing/canvas/DrawingMessages.h"
 #include "drawing/surfaces/DrawingSurface.h"
 #include "foundation/geometry/ImageResolution.h"
+#include "imaging/loaders/JPEG2000ImageLoader.h"
 #include "imaging/tiled/TileGrid.h"
 #include "imaging/tiled/TiledImageLoader.h"
 #include "platform/kernel.h"
@@ -153,6 +154,13 @@ bool ImageDrawingObject::TakeTiles(std::vector<ImageTile>& tiles, ImageRectangle
     return !tiles.empty();
 }
 
+bool ImageDrawingObject::TakeBufferedRegion(ImageBitmap& bitmap, ImageRectangle& covered,
+                                            XYPair<int>& offset,
+                                            QVTImaging::ImageResolution& resolution) const {
+    auto* loader = dynamic_cast<QVTImaging::JPEG2000ImageLoader*>(image->GetLoader().get());
+    return loader != nullptr && loader->GetBufferedRegion(bitmap, covered, offset, resolution);
+}
+
 ReturnStatusPoolPtr ImageDrawingObject::Draw(Canvas* canvas, const ViewRectangle& view) {
     if (canvas == nullptr)
         return Failure(InvalidParameters);
@@ -177,7 +185,7 @@ ReturnStatusPoolPtr ImageDrawingObject::Draw(Canvas* canvas, const ViewRectangle
     ImageRectangle covered;
     XYPair<int> offset(0, 0);
     ImageBitmap bitmap;
-    if (!TakeTiles(tiles, covered) &&
+    if (!TakeTiles(tiles, covered) && !TakeBufferedRegion(bitmap, covered, offset, resolution) &&
         !image->GetLoadedBitmap(bitmap, covered, offset, resolution).IsSuccess())
         return Failure(RetrieveFailed);
 

@@ -38,6 +38,10 @@ private:
     // tiles) for any other image.
     bool TakeTiles(std::vector<QVTImaging::ImageTile>& tiles,
                    QVTImaging::ImageRectangle& covered) const;
+    // A JPEG 2000 image's region drawn from its loader's whole buffer, without a cut of it;
+    // false for any other image or when the loader holds its region cut already.
+    bool TakeBufferedRegion(QVTImaging::ImageBitmap& bitmap, QVTImaging::ImageRectangle& covered,
+                            XYPair<int>& offset, QVTImaging::ImageResolution& resolution) const;
     ReturnStatusPoolPtr DrawTiles(Canvas* canvas, HDC dc,
                                   const std::vector<QVTImaging::ImageTile>& tiles);
 

@@ -1,5 +1,6 @@
 #include "imaging/jpeg2000/JP2Source.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
+#include "imaging/jpeg2000/internal/JP2HeaderBoxes.h"
 #include "imaging/jpeg2000/internal/KitCodec.h"
 
 #include <algorithm>
@@ -77,6 +78,9 @@ int JP2Source::Open(CompressedSource& newSource) {
         CodestreamFacts read = ReadFacts(newSource);
         if (!FitsSignedSizes(read))
             return 0;
+        const HeaderBoxes boxes = ReadHeaderBoxes(newSource);
+        read.channelTransforms = !boxes.read || boxes.palette || boxes.channelDefinitions;
+        read.colourSpace = boxes.colourSpace;
         facts = read;
         source = &newSource;
         return 1;

@@ -1,6 +1,7 @@
 // The reader of a JP2 file over a compressed source: it checks the JP2 boxes and reads the
 // main header of the code-stream once, and keeps the facts the rendering needs. Decoding
-// itself makes a new library codec over the same source for each piece (RegionCompositor).
+// itself makes a new library codec over the same source for each piece (RegionCompositor), or
+// one for the whole image (TileByTileDecoder).
 #pragma once
 
 #include "imaging/jpeg2000/CompressedSource.h"
@@ -24,6 +25,11 @@ struct CodestreamFacts {
     int components = 0;
     int qualityLayers = 0; // layers of the default coding style
     int maxReduction = 0;  // the most resolution levels any component can drop
+    // The JP2 header may hold a palette or channel definitions, which change the decoded
+    // components (true when it could not be told).
+    bool channelTransforms = true;
+    // The header's enumerated colour space; 0 for none.
+    std::uint32_t colourSpace = 0;
 
     std::int64_t Width() const { return x1 - x0; }
     std::int64_t Height() const { return y1 - y0; }

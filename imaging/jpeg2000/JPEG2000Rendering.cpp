@@ -2,6 +2,7 @@
 #include "imaging/core/ImageBitmap.h"
 #include "imaging/jpeg2000/DecoderThreads.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
+#include "imaging/jpeg2000/internal/TileByTileDecoder.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 using QVTImaging::PixelBuffer;
 using QVTJPEG2000Internal::KitRect;
 using QVTJPEG2000Internal::RegionCompositor;
+using QVTJPEG2000Internal::TileByTileDecoder;
 
 // The least pixels worth a thread of their own when a rendering is copied into a bitmap.
 constexpr std::uint64_t kPixelsPerCopyBand = std::uint64_t{1} << 20;
@@ -132,6 +134,46 @@ ReturnStatusPoolPtr BitmapWork(jp2kImageData& record, HBITMAP& bitmap) {
         return Failure(OutOfMemory);
     bitmap = made;
     return SuccessStatus();
+}
+
+// The whole image at full resolution decoded tile after tile straight into a new DIB, when the
+// image suits that (decoded tells); the limits and codes are the compositor's.
+ReturnStatusPoolPtr DecodeWholeWork(jp2kImageData& record, int layers, unsigned width,
+                                    unsigned height, std::shared_ptr<BITMAPINFO>& header,
+                                    PixelBuffer& bits, bool& decoded) {
+    decoded = false;
+    if (!TileByTileDecoder::Suits(record.jpxSource.Facts()))
+        return SuccessStatus();
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        return Failure(InvalidImageParameter);
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (pixels * 4 > QVTImaging::MaxPixelBufferBytes) // the compositor's buffer would not fit
+        return Failure(OutOfMemory);
+    const std::uint64_t stride = QVTImaging::RowStride(24, width);
+    PixelBuffer made;
+    ReturnStatusPoolPtr status = EnsureBits(made, stride * height);
+    if (!status.IsSuccess())
+        return status;
+    std::shared_ptr<BITMAPINFO> madeHeader = MakeDibHeader(width, height);
+    if (!madeHeader)
+        return Failure(OutOfMemory);
+    TileByTileDecoder::Decode(record.jpxSource, 0, layers, made.get(), width, height, stride);
+    const std::uint64_t padding = stride - std::uint64_t{3} * width;
+    for (std::uint64_t row = 0; padding != 0 && row < height; ++row)
+        std::memset(made.get() + row * stride + std::uint64_t{3} * width, 0, padding);
+    header = std::move(madeHeader);
+    bits = std::move(made);
+    decoded = true;
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr DecodeWholeImage(ImageHandle handle, int layers, unsigned width,
+                                     unsigned height, std::shared_ptr<BITMAPINFO>& header,
+                                     PixelBuffer& bits, bool& decoded) {
+    decoded = false;
+    return WithImageRecord(handle, [&](jp2kImageData& record) {
+        return DecodeWholeWork(record, layers, width, height, header, bits, decoded);
+    });
 }
 
 ReturnStatusPoolPtr ProcessUntilComplete(ImageHandle handle) {
@@ -310,13 +352,18 @@ ReturnStatusPoolPtr LoadFromStream(int layers, QuorIO::QuorIOBase& stream,
     unsigned width = 0;
     unsigned height = 0;
     status = GetImageSize(handle, width, height);
+    bool decoded = false;
     if (status.IsSuccess())
+        status = DecodeWholeImage(handle, layers, width, height, header, bits, decoded);
+    if (status.IsSuccess() && !decoded) {
+        // Sub-sampled components, a palette or channel definitions: through the compositor.
         status = PrepareRegion(handle, 0, 0, static_cast<int>(width), static_cast<int>(height),
                                layers, kFullScale);
-    if (status.IsSuccess())
-        status = ProcessUntilComplete(handle);
-    if (status.IsSuccess())
-        status = CopyRegionToDib(handle, width, height, header, bits);
+        if (status.IsSuccess())
+            status = ProcessUntilComplete(handle);
+        if (status.IsSuccess())
+            status = CopyRegionToDib(handle, width, height, header, bits);
+    }
     CloseImage(handle);
     return status;
 }

@@ -69,7 +69,9 @@ ReturnStatusPoolPtr RefineRegionToDib(ImageHandle handle, int layers,
 ReturnStatusPoolPtr RefineRegionToBitmap(ImageHandle handle, int layers, HBITMAP& bitmap);
 
 // Decodes the whole image that starts at the stream's position at scale 1.0 and closes it
-// again; the stream stays open wherever the decoder left it.
+// again; the stream stays open wherever the decoder left it. An image without sub-sampled
+// components, palette or channel definitions is decoded tile after tile straight into the DIB
+// (the compositor's pixels, limits and codes; a tile missing from the code-stream fails 15002).
 ReturnStatusPoolPtr LoadFromStream(int layers, QuorIO::QuorIOBase& stream,
                                    std::shared_ptr<BITMAPINFO>& header,
                                    QVTImaging::PixelBuffer& bits);

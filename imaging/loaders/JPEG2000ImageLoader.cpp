@@ -95,6 +95,11 @@ void JPEG2000ImageLoader::SetOnDemand(bool value) {
         return;
     if (!TakeLock())
         return;
+    // A region still to be cut from the buffer is cut before the buffer goes.
+    if (!CutDeferred().IsSuccess()) {
+        cutPending = false;
+        currentRectangle = ImageRectangle();
+    }
     // The buffer goes, and with it what the block map says of it.
     bufferBits.reset();
     bufferHeader.reset();
@@ -274,6 +279,7 @@ ImageRectangle JPEG2000ImageLoader::WholeRectangle() const {
 void JPEG2000ImageLoader::ShowWholeBuffer() {
     if (!BufferHoldsImage())
         return;
+    cutPending = false;
     if (!currentBitmap.AttachWithHeader(bufferHeader->bmiHeader, bufferBits).IsSuccess())
         currentBitmap.Reset();
     currentResolution.CopyFrom(bufferResolution);
@@ -436,6 +442,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::LoadRegionChecked(const ImageRectangle&
         return Failure(ImageLoadFailed, status);
     currentRectangle = MakeRectangle(box);
     currentBitmap.Assign(placeholder);
+    cutPending = false;
     if (completion != nullptr)
         return StartRegionLoad(box, resolution, completion, data, pending);
     if (IsOnDemand())
@@ -491,6 +498,7 @@ bool JPEG2000ImageLoader::ServeFromBuffer(const PixelBox& box, const ImageResolu
                 LoadedBlockMap::LayersKey(resolution.GetLevel()))
             return false;
         if (currentRectangle != rectangle) {
+            cutPending = false;
             status = currentBitmap.AttachWithHeader(bufferHeader->bmiHeader, bufferBits);
             if (!status.IsSuccess())
                 return true;
@@ -509,20 +517,27 @@ bool JPEG2000ImageLoader::ServeFromBuffer(const PixelBox& box, const ImageResolu
         ShowWholeBuffer();
         return true;
     }
-    ImageBitmap cut;
-    status = cut.Create(ToUnsigned(box.Width()), ToUnsigned(box.Height()), 1);
-    if (!status.IsSuccess()) {
-        status = Failure(ImageLoadFailed, status);
-        return true;
-    }
-    if (!CropFromBuffer(box, cut)) {
-        status = Failure(InternalError);
-        return true;
-    }
-    currentBitmap.Assign(cut);
+    // Cut from the buffer when first handed out; a view draws the box from the buffer itself.
+    currentBitmap.Reset();
+    cutPending = true;
     currentRectangle = rectangle;
     currentResolution.CopyFrom(bufferResolution);
     return true;
+}
+
+ReturnStatusPoolPtr JPEG2000ImageLoader::CutDeferred() {
+    if (!cutPending)
+        return SuccessStatus();
+    const PixelBox box = ToPixelBox(currentRectangle);
+    ImageBitmap cut;
+    ReturnStatusPoolPtr status = cut.Create(ToUnsigned(box.Width()), ToUnsigned(box.Height()), 1);
+    if (!status.IsSuccess())
+        return Failure(ImageLoadFailed, status);
+    if (!CropFromBuffer(box, cut))
+        return Failure(InternalError);
+    currentBitmap.Assign(cut);
+    cutPending = false;
+    return SuccessStatus();
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::DecodeMissingBlocks(const PixelBox& box, int layers) {
@@ -596,6 +611,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::DecodeOnDemand(const PixelBox& box,
     }
     currentRectangle = rectangle;
     currentResolution.CopyFrom(decoded);
+    cutPending = false;
     status = currentBitmap.AttachWithHeader(header->bmiHeader, bits);
     if (!status.IsSuccess())
         return Failure(ImageLoadFailed, status);
@@ -733,6 +749,7 @@ void JPEG2000ImageLoader::OnLoadCompleted(ReturnStatusPoolPtr status,
         }
     }
     if (!success) {
+        cutPending = false;
         currentBitmap.Reset();
         currentResolution = MakeResolution(1.0, -1);
         currentRectangle = ImageRectangle();
@@ -756,6 +773,7 @@ JPEG2000ImageLoader::StoreCompletedResult(const std::shared_ptr<BITMAPINFO>& hea
     std::uint64_t stride = 0;
     if (!DescribeDib(header, bits, width, height, stride))
         return Failure(InternalError);
+    cutPending = false;
     if (pendingWholeImage) {
         bufferHeader = header;
         bufferBits = bits;
@@ -804,6 +822,11 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::GetBitmap(ImageBitmap& bitmap, ImageRec
         return Failure(InternalError);
     ReturnStatusPoolPtr status;
     try {
+        status = CutDeferred();
+        if (!status.IsSuccess()) {
+            GiveLock();
+            return status;
+        }
         bitmap.Assign(currentBitmap);
         if (currentRectangle.IsEmpty() || currentBitmap.Bits() == nullptr) {
             rectangle = ImageRectangle();
@@ -820,6 +843,32 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::GetBitmap(ImageBitmap& bitmap, ImageRec
     }
     GiveLock();
     return status;
+}
+
+bool JPEG2000ImageLoader::GetBufferedRegion(ImageBitmap& bitmap, ImageRectangle& rectangle,
+                                            XYPair<int>& offset, ImageResolution& resolution) {
+    // A lock held by a load in progress is not waited for: GetBitmap waits then.
+    if (lock.Wait(0) != WaitSignalled)
+        return false;
+    bool handed = false;
+    try {
+        ImageBitmap whole;
+        if (cutPending && BufferHoldsImage() &&
+            whole.AttachWithHeader(bufferHeader->bmiHeader, bufferBits).IsSuccess()) {
+            const PixelBox box = ToPixelBox(currentRectangle);
+            bitmap.Assign(whole);
+            rectangle = MakeRectangle(static_cast<double>(box.minX), static_cast<double>(box.minY),
+                                      static_cast<double>(box.minX + box.Width()),
+                                      static_cast<double>(box.minY + box.Height()));
+            offset = XYPair<int>(0, 0);
+            resolution.CopyFrom(currentResolution);
+            handed = true;
+        }
+    } catch (...) {
+        handed = false;
+    }
+    GiveLock();
+    return handed;
 }
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::CopyFrom(JPEG2000ImageLoader& other) {
@@ -862,6 +911,7 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::CopyFromLocked(JPEG2000ImageLoader& oth
     imageSize = other.imageSize;
     currentRectangle = other.currentRectangle;
     currentResolution.CopyFrom(other.currentResolution);
+    cutPending = other.cutPending; // cut from this loader's copy of the buffer
     if (showsWholeBuffer && BufferHoldsImage())
         return currentBitmap.AttachWithHeader(bufferHeader->bmiHeader, bufferBits);
     currentBitmap.Assign(other.currentBitmap);

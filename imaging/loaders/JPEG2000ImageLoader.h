@@ -5,14 +5,16 @@
 // request fills it with a quick rendering of the whole image at one quality layer; every later
 // request decodes, at full resolution and with the quality layers it asks for, only the 64 by 64
 // blocks of its region that the buffer does not yet hold at that quality (LoadedBlockMap), pastes
-// them into the buffer and cuts the region out of the buffer into the current bitmap. Regions
-// are cut to the image first.
+// them into the buffer and cuts the region out of the buffer into the current bitmap (a region
+// the buffer already held is cut when the bitmap is first handed out). Regions are cut to the
+// image first.
 //
 // In on-demand mode (SetOnDemand) the loader keeps no whole-image buffer: each region is
 // decoded at the requested scale and the decoded area is handed out as it is.
 //
 // The loader's lock is an auto-reset event taken for at most 1000 ms (22010 when it cannot be
-// had) by the opening operations, the whole-image loads, SetOnDemand, GetBitmap and CopyFrom.
+// had) by the opening operations, the whole-image loads, SetOnDemand, GetBitmap and CopyFrom
+// (GetBufferedRegion takes it only when it is free).
 // Synchronous region loads take no lock of their own: the owner serialises them. The
 // asynchronous loads work under the lock, and one that is queued keeps it until its completion,
 // which runs on a worker thread of the JPEG 2000 module. CopyFrom holds both loaders' locks.
@@ -77,6 +79,12 @@ public:
     XYPair<unsigned int> GetImageSize() override;
     int GetBitsPerPixel() override { return 24; }
 
+    // For drawing: while the current bitmap is a region of the buffer not yet cut out, the
+    // whole buffer, the region's rectangle in it (right and bottom one past its last pixel) and
+    // offset (0, 0); false otherwise, or while a load holds the lock (GetBitmap then answers).
+    bool GetBufferedRegion(ImageBitmap& bitmap, ImageRectangle& rectangle, XYPair<int>& offset,
+                           ImageResolution& resolution);
+
     // Takes over another JPEG 2000 loader's state with copies of its buffer. 22008 when this
     // loader is opened, 22001 when a copy cannot be had.
     virtual ReturnStatusPoolPtr CopyFrom(JPEG2000ImageLoader& other);
@@ -114,6 +122,9 @@ private:
     // Serves the box from the buffer when it holds it; true when it did.
     bool ServeFromBuffer(const PixelBox& box, const ImageResolution& resolution,
                          ReturnStatusPoolPtr& status);
+    // Cuts the current rectangle out of the buffer into the current bitmap when that was put
+    // off; 22005 or 22010 when it cannot be made.
+    ReturnStatusPoolPtr CutDeferred();
     ReturnStatusPoolPtr DecodeMissingBlocks(const PixelBox& box, int layers);
     ReturnStatusPoolPtr DecodeOnDemand(const PixelBox& box, const ImageResolution& resolution);
     ReturnStatusPoolPtr StartRegionLoad(const PixelBox& box, const ImageResolution& resolution,
@@ -151,6 +162,8 @@ private:
     ImageRectangle currentRectangle;
     ImageResolution currentResolution;
     ImageBitmap currentBitmap;
+    // The current rectangle is a region of the buffer still to be cut into currentBitmap.
+    bool cutPending = false;
     PixelBuffer bufferBits;
     LoadCompletedCallback callback = nullptr;
     void* userData = nullptr;

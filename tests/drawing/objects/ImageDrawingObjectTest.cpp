@@ -4,9 +4,12 @@
 #include "drawing/surfaces/BitmapSurface.h"
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
+#include "imaging/loaders/JPEG2000ImageLoader.h"
+#include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
 #include "imaging/tiled/TiledImageLoader.h"
 #include "platform/kernel.h"
 #include "tests/support/ImageFileBuilder.h"
+#include "tests/support/Jpeg2000TestImages.h"
 #include "tests/support/StubImageLoader.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TileTestImages.h"
@@ -96,7 +99,10 @@ std::string Describe(const ViewCase& c) {
 
 class ImageDrawingObjectTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterBMPImageLoader(); }
+    static void SetUpTestSuite() {
+        RegisterBMPImageLoader();
+        RegisterJPEG2000ImageLoader();
+    }
 
     void SetUp() override {
         ASSERT_TRUE(temp.IsValid());
@@ -112,6 +118,23 @@ protected:
         const std::string bmp = tiletest::BmpTile(0, 0, width, height);
         builder.PixelBytes(imagefiletest::Bytes(bmp.begin(), bmp.end()))
             .Add(*imagefiletest::MakeFacts(6, width, height));
+        return Open(builder);
+    }
+
+    // The same pixels in a lossless JPEG 2000 file, tiled 128 by 128.
+    std::shared_ptr<Image> OpenJpeg2000Image(int width, int height) {
+        const j2ktest::Planes planes =
+            j2ktest::MakePlanes(width, height, 3, [](int c, int x, int y) {
+                const tiletest::Rgb pixel = tiletest::ImagePixel(x, y);
+                return static_cast<int>(c == 0 ? pixel.red : (c == 1 ? pixel.green : pixel.blue));
+            });
+        j2ktest::EncodeOptions options;
+        options.tileSize = 128;
+        const std::string jp2 = j2ktest::EncodeWithOpenJpeg(planes, options);
+        EXPECT_FALSE(jp2.empty());
+        imagefiletest::ImageFileBuilder builder;
+        builder.PixelBytes(imagefiletest::Bytes(jp2.begin(), jp2.end()))
+            .Add(*imagefiletest::MakeFacts(8, width, height));
         return Open(builder);
     }
 
@@ -229,6 +252,36 @@ TEST_F(ImageDrawingObjectTest, PaintsTheVisiblePartAtEveryZoomAndScrollPosition)
         std::string first;
         EXPECT_EQ(CountMismatches(size, tolerance, first), 0) << Describe(c) << ": " << first;
     }
+}
+
+TEST_F(ImageDrawingObjectTest, Jpeg2000RegionsAreDrawnFromTheDecodedImageUncut) {
+    const XYPair<int> size(600, 400);
+    auto image = OpenJpeg2000Image(size.x, size.y);
+    auto* loader = dynamic_cast<JPEG2000ImageLoader*>(image->GetLoader().get());
+    ASSERT_NE(loader, nullptr);
+    const ViewCase cases[] = {
+        {1.0, {300.0, 200.0}}, {1.0, {0.0, 0.0}},      {1.0, {590.0, 395.0}},
+        {4.0, {123.0, 77.0}},  {4.0, {600.0, 400.0}},  {2.5, {410.3, 250.6}},
+        {2.0, {580.0, 390.0}}, {1.48, {560.0, 380.0}}, {0.5, {300.0, 200.0}},
+    };
+    int uncut = 0;
+    for (const ViewCase& c : cases) {
+        Look(image, c);
+        ASSERT_TRUE(Paint().IsSuccess()) << Describe(c);
+        const double tolerance = c.zoom == 1.0 ? 0.0 : std::max(1.0, std::ceil(1.0 / c.zoom));
+        std::string first;
+        EXPECT_EQ(CountMismatches(size, tolerance, first), 0) << Describe(c) << ": " << first;
+        ImageBitmap bitmap;
+        ImageRectangle rectangle;
+        XYPair<int> offset;
+        ImageResolution resolution;
+        if (loader->GetBufferedRegion(bitmap, rectangle, offset, resolution)) {
+            ++uncut;
+            EXPECT_EQ(bitmap.Width(), size.x) << Describe(c);
+        }
+    }
+    // Views that show part of the image take it from the whole decoded image.
+    EXPECT_GE(uncut, 5);
 }
 
 TEST_F(ImageDrawingObjectTest, WhiteStripsCoverExactlyTheViewOutsideTheImage) {

@@ -360,6 +360,39 @@ TEST_F(JPEG2000ImageLoaderTest, DamagedAndMissingFilesFailWith22005) {
     EXPECT_EQ(missing.GetImageSize(), XYPair<unsigned int>(0, 0));
 }
 
+TEST_F(JPEG2000ImageLoaderTest, RegionsTheBufferHoldsAreHandedToTheViewUncut) {
+    JPEG2000ImageLoader loader;
+    ASSERT_TRUE(loader.SetFileName(MakeImage(300, 200, 64)).IsSuccess());
+    ASSERT_TRUE(loader.LoadImage().IsSuccess());
+    ImageBitmap bitmap;
+    ImageRectangle rectangle;
+    XYPair<int> offset(5, 5);
+    ImageResolution resolution;
+    // The whole image is the buffer itself: nothing to cut.
+    EXPECT_FALSE(loader.GetBufferedRegion(bitmap, rectangle, offset, resolution));
+    ASSERT_TRUE(loader.LoadRegion(Rect(40, 30, 139, 89), Resolution(1.0, -1)).IsSuccess());
+    ASSERT_TRUE(loader.GetBufferedRegion(bitmap, rectangle, offset, resolution));
+    EXPECT_EQ(bitmap.Width(), 300);
+    EXPECT_EQ(bitmap.Height(), 200);
+    EXPECT_EQ(rectangle, Rect(40, 30, 140, 90));
+    EXPECT_EQ(offset, XYPair<int>(0, 0));
+    EXPECT_EQ(resolution.GetScale(), 1.0);
+    EXPECT_EQ(DifferingPixels(j2kmodule::FromBitmap(bitmap), full), 0);
+    // GetBitmap answers as ever, with the region cut out; the view then takes that.
+    ExpectRegion(Take(loader), 40, 30, 100, 60);
+    EXPECT_FALSE(loader.GetBufferedRegion(bitmap, rectangle, offset, resolution));
+    // A copy, and a switch to on-demand mode that drops the buffer, keep the region.
+    ASSERT_TRUE(loader.LoadRegion(Rect(100, 50, 199, 149), Resolution(1.0, -1)).IsSuccess());
+    JPEG2000ImageLoader copy;
+    ASSERT_TRUE(copy.CopyFrom(loader).IsSuccess());
+    ASSERT_TRUE(copy.GetBufferedRegion(bitmap, rectangle, offset, resolution));
+    EXPECT_EQ(rectangle, Rect(100, 50, 200, 150));
+    ExpectRegion(Take(copy), 100, 50, 100, 100);
+    loader.SetOnDemand(true);
+    EXPECT_FALSE(loader.GetBufferedRegion(bitmap, rectangle, offset, resolution));
+    ExpectRegion(Take(loader), 100, 50, 100, 100);
+}
+
 TEST_F(JPEG2000ImageLoaderTest, CopyFromTakesOverTheBuffer) {
     JPEG2000ImageLoader original;
     ASSERT_TRUE(original.SetFileName(MakeImage(150, 100)).IsSuccess());
