@@ -15,6 +15,7 @@
 #include "imaging/tiled/TileGrid.h"
 #include "imaging/tiled/TiledImagesFolder.h"
 #include "platform/file.h"
+#include "tools/samples/RenderCache.h"
 #include "tools/samples/SampleRenderer.h"
 
 #include <algorithm>
@@ -393,10 +394,13 @@ ReturnStatusPoolPtr WriteSample(const SampleRequest& request, const std::wstring
     if (!status.IsSuccess())
         return status;
     try {
-        out.scene = std::make_shared<GroundScene>(request.origin);
-        status = RenderSample(request, out);
-        if (!status.IsSuccess())
-            return status;
+        if (!FindCachedRender(request, out)) {
+            out.scene = std::make_shared<GroundScene>(request.origin);
+            status = RenderSample(request, out);
+            if (!status.IsSuccess())
+                return status;
+            KeepRender(request, out);
+        }
 
         const bool oblique = out.camera != nullptr;
         out.imagePath = JoinPath(folder, request.name + (oblique ? L".kvq" : L".kvo"));

@@ -62,6 +62,8 @@ struct CameraSetup {
     double k3 = 0.0;
     XYPair<double> principalPoint{0.0, 0.0};
     LocalPoint viewCentre{5.0, 5.0};
+
+    bool operator==(const CameraSetup&) const = default;
 };
 
 // A north-up ortho image in the geographic system, its centre over the view centre.
@@ -69,6 +71,8 @@ struct OrthoSetup {
     // Ground size of one pixel, metres.
     double pixelSize = 0.35;
     LocalPoint viewCentre{5.0, 5.0};
+
+    bool operator==(const OrthoSetup&) const = default;
 };
 
 // A planar terrain stored as an elevation grid over the image: the elevation in metres at the

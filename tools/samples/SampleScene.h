@@ -37,6 +37,8 @@ struct Bgr {
 struct LocalPoint {
     double east = 0.0;
     double north = 0.0;
+
+    bool operator==(const LocalPoint&) const = default;
 };
 
 struct SceneBox {

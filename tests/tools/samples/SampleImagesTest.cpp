@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -613,3 +614,38 @@ TEST_F(SampleImagesTest, ElevationTrailerCarriesTheTerrainUnderTheImage) {
 }
 
 } // namespace
+
+// A sample written again comes from the kept render: the same bytes, and what the first caller
+// changed in its result (pixels, scene, model) does not reach the second.
+TEST_F(SampleImagesTest, ASampleWrittenAgainHasTheSameBytesWhateverTheFirstCallerChanged) {
+    for (const std::variant<CameraSetup, OrthoSetup>& model :
+         {std::variant<CameraSetup, OrthoSetup>(CameraSetup{}),
+          std::variant<CameraSetup, OrthoSetup>(OrthoSetup{})}) {
+        const bool oblique = std::holds_alternative<CameraSetup>(model);
+        SampleResult first;
+        ASSERT_TRUE(WriteSample(Request(L"again-1", model), folder.Wide(""), first).IsSuccess());
+        const std::string firstBytes = folder.ReadFile(oblique ? "again-1.kvq" : "again-1.kvo");
+        std::memset(first.pixels.Bits(), 0, first.pixels.Stride());
+        first.scene->SetLineWidth(99.0);
+        if (oblique)
+            first.camera->SetFocalLength(1.0);
+
+        SampleResult second;
+        ASSERT_TRUE(WriteSample(Request(L"again-2", model), folder.Wide(""), second).IsSuccess());
+        EXPECT_EQ(folder.ReadFile(oblique ? "again-2.kvq" : "again-2.kvo"), firstBytes);
+        EXPECT_NE(second.pixels.Bits(), first.pixels.Bits());
+        EXPECT_NE(second.scene->GetLineWidth(), 99.0);
+        if (oblique) {
+            EXPECT_NE(second.camera->GetFocalLength(), 1.0);
+        }
+        // A changed model is rendered anew.
+        auto moved = model;
+        if (oblique)
+            std::get<CameraSetup>(moved).bearing = 90.0;
+        else
+            std::get<OrthoSetup>(moved).pixelSize = 0.5;
+        SampleResult third;
+        ASSERT_TRUE(WriteSample(Request(L"again-3", moved), folder.Wide(""), third).IsSuccess());
+        EXPECT_NE(folder.ReadFile(oblique ? "again-3.kvq" : "again-3.kvo"), firstBytes);
+    }
+}
