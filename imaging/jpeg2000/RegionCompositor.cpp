@@ -1,6 +1,7 @@
 #include "imaging/jpeg2000/RegionCompositor.h"
 #include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg2000/internal/DecodedImageSampler.h"
+#include "imaging/jpeg2000/internal/GridDivision.h"
 #include "imaging/jpeg2000/internal/KitCodec.h"
 
 #include <algorithm>
@@ -17,19 +18,6 @@ namespace {
 constexpr double kScaleTolerance = 1e-9;
 // Fractions of a pixel below this do not add a pixel to the scaled image.
 constexpr double kSizeTolerance = 1e-6;
-
-std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
-std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) {
-    return -FloorDiv(-value, divisor);
-}
-
-std::int64_t CeilDivPow2(std::int64_t value, int power) {
-    return CeilDiv(value, std::int64_t{1} << power);
-}
 
 bool IsPowerOfTwoScale(double scale, int reduction) {
     return std::fabs(std::ldexp(scale, reduction) - 1.0) < kScaleTolerance;

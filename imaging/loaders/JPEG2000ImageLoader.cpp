@@ -528,7 +528,14 @@ bool JPEG2000ImageLoader::ServeFromBuffer(const PixelBox& box, const ImageResolu
 ReturnStatusPoolPtr JPEG2000ImageLoader::CutDeferred() {
     if (!cutPending)
         return SuccessStatus();
-    const PixelBox box = ToPixelBox(currentRectangle);
+    ReturnStatusPoolPtr status = CutIntoCurrentBitmap(ToPixelBox(currentRectangle));
+    if (!status.IsSuccess())
+        return status;
+    cutPending = false;
+    return SuccessStatus();
+}
+
+ReturnStatusPoolPtr JPEG2000ImageLoader::CutIntoCurrentBitmap(const PixelBox& box) {
     ImageBitmap cut;
     ReturnStatusPoolPtr status = cut.Create(ToUnsigned(box.Width()), ToUnsigned(box.Height()), 1);
     if (!status.IsSuccess())
@@ -536,7 +543,6 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::CutDeferred() {
     if (!CropFromBuffer(box, cut))
         return Failure(InternalError);
     currentBitmap.Assign(cut);
-    cutPending = false;
     return SuccessStatus();
 }
 
@@ -799,14 +805,9 @@ JPEG2000ImageLoader::StoreCompletedResult(const std::shared_ptr<BITMAPINFO>& hea
     if (!CopyIntoBuffer(pendingDecoded, header, bits, layers))
         return Failure(InternalError);
     blockMap.MarkBlocksLoaded(pendingDecoded, layers);
-    const PixelBox box = ToPixelBox(pendingRectangle);
-    ImageBitmap cut;
-    ReturnStatusPoolPtr status = cut.Create(ToUnsigned(box.Width()), ToUnsigned(box.Height()), 1);
+    ReturnStatusPoolPtr status = CutIntoCurrentBitmap(ToPixelBox(pendingRectangle));
     if (!status.IsSuccess())
-        return Failure(ImageLoadFailed, status);
-    if (!CropFromBuffer(box, cut))
-        return Failure(InternalError);
-    currentBitmap.Assign(cut);
+        return status;
     currentRectangle = pendingRectangle;
     currentResolution.CopyFrom(bufferResolution);
     return SuccessStatus();

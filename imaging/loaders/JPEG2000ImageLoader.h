@@ -140,6 +140,9 @@ private:
                         const PixelBuffer& bits, int layers);
     // Copies the box's pixels out of the buffer into a new bitmap of the box's size.
     bool CropFromBuffer(const PixelBox& box, ImageBitmap& destination) const;
+    // Makes the current bitmap a new cut of the box from the buffer; 22005 or 22010 when it
+    // cannot be made.
+    ReturnStatusPoolPtr CutIntoCurrentBitmap(const PixelBox& box);
     void OnLoadCompleted(ReturnStatusPoolPtr status, std::shared_ptr<BITMAPINFO> header,
                          PixelBuffer bits);
     ReturnStatusPoolPtr StoreCompletedResult(const std::shared_ptr<BITMAPINFO>& header,

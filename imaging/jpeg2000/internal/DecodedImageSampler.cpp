@@ -1,4 +1,5 @@
 #include "imaging/jpeg2000/internal/DecodedImageSampler.h"
+#include "imaging/jpeg2000/internal/GridDivision.h"
 
 #include <algorithm>
 
@@ -7,16 +8,6 @@ namespace {
 
 constexpr int kTableDepthLimit = 16;
 constexpr int kDepthLimit = 31;
-
-// Integer division rounding towards minus infinity (divisor above 0).
-std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
-std::int64_t CeilDivPow2(std::int64_t value, int power) {
-    return -FloorDiv(-value, std::int64_t{1} << power);
-}
 
 std::uint8_t ClampByte(std::int64_t value) {
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));

@@ -1,5 +1,6 @@
 #include "imaging/jpeg2000/internal/TileByTileDecoder.h"
 #include "imaging/jpeg2000/internal/DecodedImageSampler.h"
+#include "imaging/jpeg2000/internal/GridDivision.h"
 #include "imaging/jpeg2000/internal/KitCodec.h"
 
 #include <algorithm>
@@ -11,19 +12,6 @@ namespace {
 
 // OpenJPEG numbers at most this many tiles.
 constexpr std::int64_t kTileCountLimit = 65535;
-
-std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
-std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) {
-    return -FloorDiv(-value, divisor);
-}
-
-std::int64_t CeilDivPow2(std::int64_t value, int power) {
-    return CeilDiv(value, std::int64_t{1} << power);
-}
 
 // The colour space a decode of the whole image reports for the header's enumerated one.
 OPJ_COLOR_SPACE DecodedColourSpace(std::uint32_t enumerated) {
