@@ -18,13 +18,14 @@ namespace {
 
 class FileObject : public KernelObject {
 public:
-    FileObject(int descriptor, bool read, bool write)
-        : fd(descriptor), canRead(read), canWrite(write) {}
+    FileObject(int descriptor, bool read, bool write, std::uint64_t size)
+        : fd(descriptor), canRead(read), canWrite(write), sizeAtOpen(size) {}
     ~FileObject() override { ::close(fd); }
 
     const int fd;
     const bool canRead;
     const bool canWrite;
+    const std::uint64_t sizeAtOpen;
 };
 
 // The Win32 code for an errno; ioError is the code for EIO in this context.
@@ -434,6 +435,52 @@ bool NativePath(const std::wstring& path, std::string& native) {
     return true;
 }
 
+bool FileSizeAtOpen(HANDLE file, std::uint64_t& size) {
+    auto object = LookupFile(file);
+    if (!object)
+        return false;
+    size = object->sizeAtOpen;
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+BOOL ReadFileAt(HANDLE file, std::uint64_t offset, LPVOID buffer, DWORD count, DWORD* bytesRead) {
+    if (bytesRead)
+        *bytesRead = 0;
+    auto object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    if ((buffer == nullptr && count > 0) || offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->canRead) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const auto at = static_cast<off_t>(offset + done);
+        ssize_t n = ::pread(object->fd, bytes + done, std::min<DWORD>(count - done, INT_MAX), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (bytesRead)
+                *bytesRead = done;
+            SetLastError(ToWin32Error(errno, ERROR_READ_FAULT));
+            return FALSE;
+        }
+        if (n == 0)
+            break; // the end of the file
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesRead)
+        *bytesRead = done;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 } // namespace platform
 
 using namespace platform;
@@ -480,7 +527,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
     // Reads of a regular file never block, whatever the flag says.
     if (!S_ISREG(info.st_mode))
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    HANDLE handle = RegisterObject(std::make_shared<FileObject>(fd, read, write));
+    HANDLE handle = RegisterObject(
+        std::make_shared<FileObject>(fd, read, write, static_cast<std::uint64_t>(info.st_size)));
     SetLastError(ERROR_SUCCESS);
     return handle;
 }
