@@ -12,6 +12,7 @@
 // two sides alternate; each side reports its min and median over the repetitions.
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/image/Image.h"
+#include "imagemodel/image/QuorvImage.h"
 #include "imagemodel/trailers/GroundPlaneTrailer.h"
 #include "imagemodel/trailers/QuorvTrailer.h"
 #include "tests/support/ImageFileBuilder.h"
@@ -162,6 +163,28 @@ void BareTrailerRead(benchmark::State& state) {
     state.counters["trailer_bytes"] = static_cast<double>(file.trailerBytes);
 }
 BENCHMARK(BareTrailerRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Minimum);
+
+// The same file opened as an oblique image: the camera model, and the ground mesh built from
+// the depths (the footprint and the resolution the open answers are taken over the mesh).
+void OpenObliqueTrailersOnly(benchmark::State& state) {
+    const AerialImageFile& file = File();
+    LatLonGeoCoordSysInterface coordSysInterface;
+    const GeoCoordSys system(1);
+    for (auto _ : state) {
+        QVTImaging::QuorvImage image(system);
+        image.SetTrailersOnly(true);
+        bool indirect = false;
+        if (image.InitializeFromFileDefault(file.path, coordSysInterface, indirect).Code() !=
+                QVTImaging::NotInitialized ||
+            (image.GetQuorvImageData().GetFlags() &
+             QuorvantelInternalUseOnlyTypes::QuorvImageData::GroundPlaneFlag) == 0) {
+            state.SkipWithError("mesh not built");
+            break;
+        }
+        benchmark::DoNotOptimize(image.GetQuorvImageData().GetFootprint());
+    }
+}
+BENCHMARK(OpenObliqueTrailersOnly)->Unit(benchmark::kMicrosecond);
 
 // 3,000 opens of each side in turn, each timed: the mean of the first and of the last 500.
 void OpenTrailersOnlyFlat(benchmark::State& state) {
