@@ -19,6 +19,15 @@ void ImagePolygonGeoObject::SetVertex(ReturnStatusPoolPtr& status, int index,
         FindExtremeVertices();
 }
 
+void ImagePolygonGeoObject::SetLeadingVertices(const Location* locations, int count) {
+    if (count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        vertices[static_cast<std::size_t>(i)] = Location(locations[i].x, locations[i].y);
+    RecomputeBoundingBox();
+    FindExtremeVertices();
+}
+
 void ImagePolygonGeoObject::Assign(const GeoObject& other) {
     if (&other == this)
         return;
