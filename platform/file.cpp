@@ -10,13 +10,14 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
 namespace {
 
-class FileObject : public KernelObject {
+class FileObject final : public KernelObject {
 public:
     FileObject(int descriptor, bool read, bool write, std::uint64_t size)
         : fd(descriptor), canRead(read), canWrite(write), sizeAtOpen(size) {}
@@ -210,11 +211,13 @@ bool IsOpenableEntry(const struct stat& info, bool read) {
     return !read || S_ISREG(info.st_mode);
 }
 
+// A file object is no other object's base, so its exact type tells it.
 std::shared_ptr<FileObject> LookupFile(HANDLE file) {
-    auto object = LookupObjectAs<FileObject>(file);
-    if (!object)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return object;
+    std::shared_ptr<KernelObject> object = LookupObject(file);
+    if (object && typeid(*object) == typeid(FileObject))
+        return std::static_pointer_cast<FileObject>(std::move(object));
+    SetLastError(ERROR_INVALID_HANDLE);
+    return {};
 }
 
 // The position a move lands on, or nullopt with the last error set.
@@ -428,6 +431,24 @@ bool NativeSpelling(const std::wstring& path, std::string& native) {
     return true;
 }
 
+namespace {
+
+// NativeSpelling of a name given as a pointer; a name of ASCII letters only is copied across
+// without a wide string made of it first.
+bool NativeSpellingOf(LPCWSTR name, std::string& native) {
+    std::size_t length = 0;
+    while (name[length] != 0 && static_cast<std::uint32_t>(name[length]) < 0x80)
+        ++length;
+    if (name[length] != 0)
+        return NativeSpelling(name, native);
+    native.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+        native[i] = name[i] == L'\\' ? '/' : static_cast<char>(name[i]);
+    return true;
+}
+
+} // namespace
+
 bool NativePath(const std::wstring& path, std::string& native) {
     if (!NativeSpelling(path, native))
         return false;
@@ -492,7 +513,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
         return INVALID_HANDLE_VALUE;
     }
     std::string native;
-    if (!NativeSpelling(fileName, native))
+    if (!NativeSpellingOf(fileName, native))
         return INVALID_HANDLE_VALUE;
     if (native.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);

@@ -363,3 +363,16 @@ TEST_F(File, EndOfFileCutsAndExtendsWritableFilesOnly) {
 }
 
 } // namespace
+
+TEST_F(File, NamesBeyondAsciiOpenByTheirUtf8Spelling) {
+    folder.WriteFile("\xC3\xA9t\xC3\xA9.bin", "summer");
+    HANDLE file = Open(folder.Wide("") + L"\u00E9t\u00E9.bin");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char text[6] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, text, 6, &read, nullptr));
+    EXPECT_EQ(std::string(text, read), "summer");
+    CloseHandle(file);
+    // A value that is no Unicode character names no file.
+    EXPECT_EQ(OpenError(folder.Wide("") + wchar_t(0xD800) + L".bin"), ERROR_INVALID_NAME);
+}
