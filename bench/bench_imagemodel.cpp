@@ -6,7 +6,9 @@
 // the end of the file, offset and length known beforehand) into a buffer made once, close.
 // Target: opening and reading the trailers within 2 times the bare read, flat over 3,000 opens
 // in one process with the default allocator (OpenTrailersOnlyFlat: the mean of the first and of
-// the last 500 of 3,000 opens of each side, the sides alternating).
+// the last 500 of 3,000 opens of each side, the sides alternating). BareSizedTrailerRead is the
+// same floor for a reader that must learn the file's size to find its tail (open, fstat, one
+// positioned read, close).
 //
 // Run with --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true so that the
 // two sides alternate; each side reports its min and median over the repetitions.
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,6 +138,23 @@ bool BareReadOnce(const AerialImageFile& file, std::vector<std::uint8_t>& bytes)
     return read;
 }
 
+// The same read when the tail's place is not known beforehand: the file's size first, then the
+// trailer bytes before its end.
+bool BareSizedReadOnce(const AerialImageFile& file, std::vector<std::uint8_t>& bytes) {
+    const int descriptor = ::open(file.nativePath.c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    const bool read = ::fstat(descriptor, &info) == 0 &&
+                      static_cast<std::size_t>(info.st_size) >= file.trailerBytes &&
+                      ::pread(descriptor, bytes.data(), file.trailerBytes,
+                              info.st_size - static_cast<off_t>(file.trailerBytes)) ==
+                          static_cast<ssize_t>(file.trailerBytes);
+    ::close(descriptor);
+    benchmark::DoNotOptimize(bytes.data());
+    return read;
+}
+
 double Minimum(const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
@@ -163,6 +183,18 @@ void BareTrailerRead(benchmark::State& state) {
     state.counters["trailer_bytes"] = static_cast<double>(file.trailerBytes);
 }
 BENCHMARK(BareTrailerRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Minimum);
+
+void BareSizedTrailerRead(benchmark::State& state) {
+    const AerialImageFile& file = File();
+    std::vector<std::uint8_t> bytes(file.trailerBytes);
+    for (auto _ : state) {
+        if (!BareSizedReadOnce(file, bytes)) {
+            state.SkipWithError("bare read failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BareSizedTrailerRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Minimum);
 
 // The same file opened as an oblique image: the camera model, and the ground mesh built from
 // the depths (the footprint and the resolution the open answers are taken over the mesh).
