@@ -2,13 +2,19 @@
 // JPEG image file with a full trailer chain (image facts, thumbnail, a camera model and a
 // 64 x 64 ground-plane mesh), opened with trailers only set so that no loader is attached and
 // nothing of the pixel data is read, and its facts and thumbnail read. Beside it, in the same run,
-// a bare file read of the same trailer bytes (from the terminator to the end of the file) into
-// memory. Target: opening and reading the trailers within 2 times the bare read.
+// the bare floor: open, one positioned read of exactly the trailer bytes (from the terminator to
+// the end of the file, offset and length known beforehand) into a buffer made once, close.
+// Target: opening and reading the trailers within 2 times the bare read, flat over 3,000 opens
+// in one process with the default allocator (OpenTrailersOnlyFlat: the mean of the first and of
+// the last 500 of 3,000 opens of each side, the sides alternating). BareSizedTrailerRead is the
+// same floor for a reader that must learn the file's size to find its tail (open, fstat, one
+// positioned read, close).
 //
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true so that the
-// two sides alternate.
+// Run with --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true so that the
+// two sides alternate; each side reports its min and median over the repetitions.
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/image/Image.h"
+#include "imagemodel/image/QuorvImage.h"
 #include "imagemodel/trailers/GroundPlaneTrailer.h"
 #include "imagemodel/trailers/QuorvTrailer.h"
 #include "tests/support/ImageFileBuilder.h"
@@ -17,9 +23,13 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -76,11 +86,19 @@ public:
         path = folder.Wide("photo.kvq");
         nativePath = folder.Native("photo.kvq");
         chainStart = builder.ChainStart();
+        const int descriptor = ::open(nativePath.c_str(), O_RDONLY);
+        const off_t end = descriptor >= 0 ? ::lseek(descriptor, 0, SEEK_END) : -1;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (end <= static_cast<off_t>(chainStart))
+            std::abort();
+        trailerBytes = static_cast<std::size_t>(end) - chainStart;
     }
 
     std::wstring path;
     std::string nativePath;
     std::uint32_t chainStart = 0;
+    std::size_t trailerBytes = 0;
 
 private:
     TempFolder folder;
@@ -91,46 +109,149 @@ const AerialImageFile& File() {
     return file;
 }
 
+// One trailers-only open with its answers read; false when the trailers were not read.
+bool OpenOnce(const AerialImageFile& file, LatLonGeoCoordSysInterface& coordSysInterface) {
+    QVTImaging::Image image;
+    image.SetTrailersOnly(true);
+    bool indirect = false;
+    // No loader is attached, so the open ends with "not initialised".
+    if (image.InitializeFromFileDefault(file.path, coordSysInterface, indirect).Code() !=
+            QVTImaging::NotInitialized ||
+        image.GetLoader() != nullptr || !image.GetThumbnail())
+        return false;
+    benchmark::DoNotOptimize(image.GetCreatedTime());
+    benchmark::DoNotOptimize(image.GetFormat());
+    benchmark::DoNotOptimize(image.GetSize());
+    benchmark::DoNotOptimize(image.GetThumbnail()->Bits()[0]);
+    return true;
+}
+
+// The bare floor: open, one positioned read of the trailer bytes, close.
+bool BareReadOnce(const AerialImageFile& file, std::vector<std::uint8_t>& bytes) {
+    const int descriptor = ::open(file.nativePath.c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    const bool read = ::pread(descriptor, bytes.data(), file.trailerBytes, file.chainStart) ==
+                      static_cast<ssize_t>(file.trailerBytes);
+    ::close(descriptor);
+    benchmark::DoNotOptimize(bytes.data());
+    return read;
+}
+
+// The same read when the tail's place is not known beforehand: the file's size first, then the
+// trailer bytes before its end.
+bool BareSizedReadOnce(const AerialImageFile& file, std::vector<std::uint8_t>& bytes) {
+    const int descriptor = ::open(file.nativePath.c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    const bool read = ::fstat(descriptor, &info) == 0 &&
+                      static_cast<std::size_t>(info.st_size) >= file.trailerBytes &&
+                      ::pread(descriptor, bytes.data(), file.trailerBytes,
+                              info.st_size - static_cast<off_t>(file.trailerBytes)) ==
+                          static_cast<ssize_t>(file.trailerBytes);
+    ::close(descriptor);
+    benchmark::DoNotOptimize(bytes.data());
+    return read;
+}
+
+double Minimum(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
 void OpenTrailersOnly(benchmark::State& state) {
     const AerialImageFile& file = File();
     LatLonGeoCoordSysInterface coordSysInterface;
     for (auto _ : state) {
-        QVTImaging::Image image;
-        image.SetTrailersOnly(true);
-        bool indirect = false;
-        // No loader is attached, so the open ends with "not initialised".
-        if (image.InitializeFromFileDefault(file.path, coordSysInterface, indirect).Code() !=
-                QVTImaging::NotInitialized ||
-            image.GetLoader() != nullptr || !image.GetThumbnail()) {
+        if (!OpenOnce(file, coordSysInterface)) {
             state.SkipWithError("trailers not read");
             break;
         }
-        benchmark::DoNotOptimize(image.GetCreatedTime());
-        benchmark::DoNotOptimize(image.GetFormat());
-        benchmark::DoNotOptimize(image.GetSize());
-        benchmark::DoNotOptimize(image.GetThumbnail()->Bits()[0]);
     }
 }
-BENCHMARK(OpenTrailersOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenTrailersOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Minimum);
 
 void BareTrailerRead(benchmark::State& state) {
     const AerialImageFile& file = File();
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes(file.trailerBytes);
     for (auto _ : state) {
-        const int descriptor = ::open(file.nativePath.c_str(), O_RDONLY);
-        const off_t end = ::lseek(descriptor, 0, SEEK_END);
-        const std::size_t length = static_cast<std::size_t>(end) - file.chainStart;
-        bytes.resize(length);
-        const bool read = ::lseek(descriptor, file.chainStart, SEEK_SET) >= 0 &&
-                          ::read(descriptor, bytes.data(), length) == static_cast<ssize_t>(length);
-        ::close(descriptor);
-        if (!read) {
+        if (!BareReadOnce(file, bytes)) {
             state.SkipWithError("bare read failed");
             break;
         }
-        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["trailer_bytes"] = static_cast<double>(file.trailerBytes);
+}
+BENCHMARK(BareTrailerRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Minimum);
+
+void BareSizedTrailerRead(benchmark::State& state) {
+    const AerialImageFile& file = File();
+    std::vector<std::uint8_t> bytes(file.trailerBytes);
+    for (auto _ : state) {
+        if (!BareSizedReadOnce(file, bytes)) {
+            state.SkipWithError("bare read failed");
+            break;
+        }
     }
 }
-BENCHMARK(BareTrailerRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareSizedTrailerRead)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Minimum);
+
+// The same file opened as an oblique image: the camera model, and the ground mesh built from
+// the depths (the footprint and the resolution the open answers are taken over the mesh).
+void OpenObliqueTrailersOnly(benchmark::State& state) {
+    const AerialImageFile& file = File();
+    LatLonGeoCoordSysInterface coordSysInterface;
+    const GeoCoordSys system(1);
+    for (auto _ : state) {
+        QVTImaging::QuorvImage image(system);
+        image.SetTrailersOnly(true);
+        bool indirect = false;
+        if (image.InitializeFromFileDefault(file.path, coordSysInterface, indirect).Code() !=
+                QVTImaging::NotInitialized ||
+            (image.GetQuorvImageData().GetFlags() &
+             QuorvantelInternalUseOnlyTypes::QuorvImageData::GroundPlaneFlag) == 0) {
+            state.SkipWithError("mesh not built");
+            break;
+        }
+        benchmark::DoNotOptimize(image.GetQuorvImageData().GetFootprint());
+    }
+}
+BENCHMARK(OpenObliqueTrailersOnly)->Unit(benchmark::kMicrosecond);
+
+// 3,000 opens of each side in turn, each timed: the mean of the first and of the last 500.
+void OpenTrailersOnlyFlat(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kOpens = 3000;
+    constexpr int kWindow = 500;
+    const AerialImageFile& file = File();
+    LatLonGeoCoordSysInterface coordSysInterface;
+    std::vector<std::uint8_t> bytes(file.trailerBytes);
+    std::vector<double> ours(kOpens);
+    std::vector<double> bare(kOpens);
+    for (auto _ : state) {
+        for (int i = 0; i < kOpens; ++i) {
+            const auto start = Clock::now();
+            const bool opened = OpenOnce(file, coordSysInterface);
+            const auto middle = Clock::now();
+            const bool read = BareReadOnce(file, bytes);
+            const auto end = Clock::now();
+            if (!opened || !read) {
+                state.SkipWithError("trailers not read");
+                return;
+            }
+            ours[i] = std::chrono::duration<double, std::micro>(middle - start).count();
+            bare[i] = std::chrono::duration<double, std::micro>(end - middle).count();
+        }
+    }
+    auto mean = [](const std::vector<double>& values, int from) {
+        return std::accumulate(values.begin() + from, values.begin() + from + kWindow, 0.0) /
+               kWindow;
+    };
+    state.counters["us_ours_first500"] = mean(ours, 0);
+    state.counters["us_ours_last500"] = mean(ours, kOpens - kWindow);
+    state.counters["us_bare_first500"] = mean(bare, 0);
+    state.counters["us_bare_last500"] = mean(bare, kOpens - kWindow);
+}
+BENCHMARK(OpenTrailersOnlyFlat)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

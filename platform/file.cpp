@@ -10,21 +10,23 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
 namespace {
 
-class FileObject : public KernelObject {
+class FileObject final : public KernelObject {
 public:
-    FileObject(int descriptor, bool read, bool write)
-        : fd(descriptor), canRead(read), canWrite(write) {}
+    FileObject(int descriptor, bool read, bool write, std::uint64_t size)
+        : fd(descriptor), canRead(read), canWrite(write), sizeAtOpen(size) {}
     ~FileObject() override { ::close(fd); }
 
     const int fd;
     const bool canRead;
     const bool canWrite;
+    const std::uint64_t sizeAtOpen;
 };
 
 // The Win32 code for an errno; ioError is the code for EIO in this context.
@@ -209,11 +211,13 @@ bool IsOpenableEntry(const struct stat& info, bool read) {
     return !read || S_ISREG(info.st_mode);
 }
 
+// A file object is no other object's base, so its exact type tells it.
 std::shared_ptr<FileObject> LookupFile(HANDLE file) {
-    auto object = LookupObjectAs<FileObject>(file);
-    if (!object)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return object;
+    std::shared_ptr<KernelObject> object = LookupObject(file);
+    if (object && typeid(*object) == typeid(FileObject))
+        return std::static_pointer_cast<FileObject>(std::move(object));
+    SetLastError(ERROR_INVALID_HANDLE);
+    return {};
 }
 
 // The position a move lands on, or nullopt with the last error set.
@@ -427,11 +431,75 @@ bool NativeSpelling(const std::wstring& path, std::string& native) {
     return true;
 }
 
+namespace {
+
+// NativeSpelling of a name given as a pointer; a name of ASCII letters only is copied across
+// without a wide string made of it first.
+bool NativeSpellingOf(LPCWSTR name, std::string& native) {
+    std::size_t length = 0;
+    while (name[length] != 0 && static_cast<std::uint32_t>(name[length]) < 0x80)
+        ++length;
+    if (name[length] != 0)
+        return NativeSpelling(name, native);
+    native.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+        native[i] = name[i] == L'\\' ? '/' : static_cast<char>(name[i]);
+    return true;
+}
+
+} // namespace
+
 bool NativePath(const std::wstring& path, std::string& native) {
     if (!NativeSpelling(path, native))
         return false;
     native = ResolveCase(native);
     return true;
+}
+
+bool FileSizeAtOpen(HANDLE file, std::uint64_t& size) {
+    auto object = LookupFile(file);
+    if (!object)
+        return false;
+    size = object->sizeAtOpen;
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+BOOL ReadFileAt(HANDLE file, std::uint64_t offset, LPVOID buffer, DWORD count, DWORD* bytesRead) {
+    if (bytesRead)
+        *bytesRead = 0;
+    auto object = LookupFile(file);
+    if (!object)
+        return FALSE;
+    if ((buffer == nullptr && count > 0) || offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->canRead) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const auto at = static_cast<off_t>(offset + done);
+        ssize_t n = ::pread(object->fd, bytes + done, std::min<DWORD>(count - done, INT_MAX), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (bytesRead)
+                *bytesRead = done;
+            SetLastError(ToWin32Error(errno, ERROR_READ_FAULT));
+            return FALSE;
+        }
+        if (n == 0)
+            break; // the end of the file
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesRead)
+        *bytesRead = done;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 } // namespace platform
@@ -445,7 +513,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
         return INVALID_HANDLE_VALUE;
     }
     std::string native;
-    if (!NativeSpelling(fileName, native))
+    if (!NativeSpellingOf(fileName, native))
         return INVALID_HANDLE_VALUE;
     if (native.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -480,7 +548,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
     // Reads of a regular file never block, whatever the flag says.
     if (!S_ISREG(info.st_mode))
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    HANDLE handle = RegisterObject(std::make_shared<FileObject>(fd, read, write));
+    HANDLE handle = RegisterObject(
+        std::make_shared<FileObject>(fd, read, write, static_cast<std::uint64_t>(info.st_size)));
     SetLastError(ERROR_SUCCESS);
     return handle;
 }

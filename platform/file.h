@@ -103,6 +103,12 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
 
 namespace platform {
 
+// The size the file had when CreateFileW opened it, without asking the system again; false
+// (last error ERROR_INVALID_HANDLE) for a handle that is no file.
+bool FileSizeAtOpen(HANDLE file, std::uint64_t& size);
+// Reads as ReadFile does, from the given offset on, leaving the file position where it was.
+BOOL ReadFileAt(HANDLE file, std::uint64_t offset, LPVOID buffer, DWORD count, DWORD* bytesRead);
+
 // The operating-system form of a Windows path: UTF-8, '/' separators, each component that
 // does not exist as written replaced by an existing one that differs only in case. Components
 // after the first missing one stay as written. False (last error ERROR_INVALID_NAME) when the

@@ -183,6 +183,8 @@ bool UnregisterObject(HANDLE handle) {
         object = std::move(found->second);
         table.objects.erase(found);
     }
+    if (!object->IsWaitable())
+        return true; // no wait ever holds it
     std::lock_guard guard(WaitLock());
     object->closed = true;
     SignalWaiters(*object);

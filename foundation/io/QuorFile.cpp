@@ -58,16 +58,16 @@ ReturnStatusPoolPtr QuorFile::OpenWithAccess(std::uint32_t desiredAccess) {
                                     creationDisposition, flagsAndAttributes, nullptr);
         if (opened == INVALID_HANDLE_VALUE)
             return LastErrorStatus();
-        DWORD high = 0;
-        DWORD low = GetFileSize(opened, &high);
-        DWORD error = low == INVALID_FILE_SIZE ? GetLastError() : ERROR_SUCCESS;
-        if (error == ERROR_SUCCESS && high != 0)
+        std::uint64_t size = 0;
+        DWORD error = platform::FileSizeAtOpen(opened, size) ? ERROR_SUCCESS : GetLastError();
+        if (error == ERROR_SUCCESS && size > UINT32_MAX)
             error = ERROR_FILE_TOO_LARGE; // positions and sizes are 32-bit
         if (error != ERROR_SUCCESS) {
             CloseHandle(opened);
             return MakeIOStatus(RequestFailed, error);
         }
         handle = opened;
+        sizeAtOpen = static_cast<std::uint32_t>(size);
         return SuccessStatus();
     });
 }
@@ -185,6 +185,26 @@ ReturnStatusPoolPtr QuorFile::ReadValue(void* buffer, std::uint32_t& count) {
         return MakeIOStatus(ShortRead, got);
     }
     return SuccessStatus();
+}
+
+bool QuorFile::CanReadAt() const {
+    return true;
+}
+
+ReturnStatusPoolPtr QuorFile::ReadValueAt(std::uint32_t offset, void* buffer,
+                                          std::uint32_t& count) {
+    if (handle == INVALID_HANDLE_VALUE)
+        return MakeIOStatus(NotOpened);
+    return Guarded([&] {
+        DWORD read = 0;
+        if (!platform::ReadFileAt(handle, offset, buffer, count, &read))
+            return LastErrorStatus();
+        if (read < count) {
+            count = read;
+            return MakeIOStatus(ShortRead, read);
+        }
+        return SuccessStatus();
+    });
 }
 
 ReturnStatusPoolPtr QuorFile::Write(const void*, std::uint32_t, std::uint32_t& put) {

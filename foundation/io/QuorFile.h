@@ -24,6 +24,8 @@ public:
     // Opens path with the access (without the write rights), share mode, disposition and
     // flags set. A file of 4 GiB or more is refused. A held handle is closed first.
     ReturnStatusPoolPtr Open() override;
+    // The size the file had when it was opened (the one checked against 4 GiB).
+    std::uint32_t GetSizeAtOpen() const { return sizeAtOpen; }
     ReturnStatusPoolPtr Close() override;
     void ReleaseHandle() override;
     bool IsOpen() const override;
@@ -33,6 +35,10 @@ public:
     // Not supported on a read-only file: 19003.
     ReturnStatusPoolPtr Write(const void* buffer, std::uint32_t count, std::uint32_t& put) override;
     ReturnStatusPoolPtr WriteValue(const void* buffer, std::uint32_t& count) override;
+    // Reads in place: the position and the read-ahead stay as they were.
+    bool CanReadAt() const override;
+    ReturnStatusPoolPtr ReadValueAt(std::uint32_t offset, void* buffer,
+                                    std::uint32_t& count) override;
 
     ReturnStatusPoolPtr GetPosition(std::uint32_t& position) override;
     // A target before the start or at 4 GiB or beyond fails (19005) and leaves the position.
@@ -71,6 +77,7 @@ private:
     std::unique_ptr<std::uint8_t[]> readAhead;
     mutable std::uint32_t readAheadNext = 0;
     mutable std::uint32_t readAheadEnd = 0;
+    std::uint32_t sizeAtOpen = 0;
 };
 
 } // namespace QuorIO

@@ -28,6 +28,15 @@ const std::wstring& QuorIOBase::GetPathRef() const {
     return path;
 }
 
+bool QuorIOBase::CanReadAt() const {
+    return false;
+}
+
+ReturnStatusPoolPtr QuorIOBase::ReadValueAt(std::uint32_t, void*, std::uint32_t& count) {
+    count = 0;
+    return MakeIOStatus(NotSupported);
+}
+
 ReturnStatusPoolPtr QuorIOBase::GetPath(std::wstring& out) const {
     out = path;
     return SuccessStatus();

@@ -44,6 +44,12 @@ public:
     virtual ReturnStatusPoolPtr Read(void* buffer, std::uint32_t count, std::uint32_t& got) = 0;
     // Reads exactly count bytes; fewer answer 19009 with the bytes got in argument1 and count.
     virtual ReturnStatusPoolPtr ReadValue(void* buffer, std::uint32_t& count) = 0;
+    // True when ReadValueAt reads without moving the stream (false in the base).
+    virtual bool CanReadAt() const;
+    // Reads exactly count bytes from offset on, as ReadValue answers, leaving the position
+    // where it was; 19003 (not supported) in the base.
+    virtual ReturnStatusPoolPtr ReadValueAt(std::uint32_t offset, void* buffer,
+                                            std::uint32_t& count);
     // Writes up to count bytes; put tells how many went out.
     virtual ReturnStatusPoolPtr Write(const void* buffer, std::uint32_t count,
                                       std::uint32_t& put) = 0;

@@ -1,8 +1,8 @@
 #include "foundation/records/RecordSerialization.h"
+#include "foundation/io/QuorIOMessages.h"
 #include "foundation/shapes/GeoObject.h"
 #include "foundation/shapes/GeoObjectMessages.h"
 #include "foundation/shapes/ImagePolygonGeoObject.h"
-#include "foundation/io/QuorIOMessages.h"
 #include "foundation/text/StringUtils.h"
 
 #include <algorithm>
@@ -244,10 +244,42 @@ ReturnStatusPoolPtr WriteVertices(RecordWriter& writer, const GeometryObjects::G
     return SuccessStatus();
 }
 
+namespace {
+
+// The vertices of a small polygon are read first and set together, the box and the extreme
+// vertices found once; a short read leaves the vertices read before it set.
+constexpr int kHeldVertices = 8;
+
+ReturnStatusPoolPtr ReadHeldVertices(RecordReader& reader,
+                                     GeometryObjects::ImagePolygonGeoObject& polygon) {
+    Location held[kHeldVertices];
+    const int count = polygon.GetVertexCount();
+    ReturnStatusPoolPtr result;
+    int done = 0;
+    for (; done < count; ++done) {
+        double y = 0.0;
+        double x = 0.0;
+        result = ReadOneValue(reader, y);
+        if (result.IsSuccess())
+            result = ReadOneValue(reader, x);
+        if (!result.IsSuccess()) {
+            result = GeometryObjects::Failure(GeometryObjects::ObjectReadFailed, result);
+            break;
+        }
+        held[done] = Location(x, y);
+    }
+    polygon.SetLeadingVertices(held, done);
+    return result;
+}
+
+} // namespace
+
 ReturnStatusPoolPtr ReadPolygon(QuorIO::QuorIOBase& stream,
                                 GeometryObjects::ImagePolygonGeoObject& polygon) {
     RecordReader reader(&stream);
-    ReturnStatusPoolPtr result = ReadVertices(reader, polygon);
+    ReturnStatusPoolPtr result = polygon.GetVertexCount() <= kHeldVertices
+                                     ? ReadHeldVertices(reader, polygon)
+                                     : ReadVertices(reader, polygon);
     polygon.RecomputeBoundingBox();
     if (result.IsSuccess())
         polygon.FindExtremeVertices();

@@ -8,6 +8,11 @@
 #include "foundation/sync/EventHandleManager.h"
 #include "platform/kernel.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -115,16 +120,28 @@ template <class Container> struct SmartRegistry {
         static auto* lock = new EventHandleManager(true, false);
         return *lock;
     }
+    // Counts the times a holder that may have changed the map gave the lock back.
+    static std::atomic<std::uint64_t>& Changes() {
+        static std::atomic<std::uint64_t> changes{1};
+        return changes;
+    }
 };
+
+// What a holder of a registry's lock does with the map: a reader leaves it as it is.
+enum class SmartRegistryAccess { Change, Read };
 
 // Takes a registry's lock for a scope, waiting without limit. A failed wait holds nothing:
 // nothing is given back and there is no map to use.
 template <class Container> class SmartRegistryLock {
 public:
-    SmartRegistryLock() : held(SmartRegistry<Container>::Lock().Wait(INFINITE) == WaitSignalled) {}
+    explicit SmartRegistryLock(SmartRegistryAccess access = SmartRegistryAccess::Change)
+        : held(SmartRegistry<Container>::Lock().Wait(INFINITE) == WaitSignalled), access(access) {}
     ~SmartRegistryLock() {
-        if (held)
-            SmartRegistry<Container>::Lock().Set();
+        if (!held)
+            return;
+        if (access == SmartRegistryAccess::Change)
+            SmartRegistry<Container>::Changes().fetch_add(1, std::memory_order_release);
+        SmartRegistry<Container>::Lock().Set();
     }
     SmartRegistryLock(const SmartRegistryLock&) = delete;
     SmartRegistryLock& operator=(const SmartRegistryLock&) = delete;
@@ -149,7 +166,45 @@ public:
 
 private:
     bool held;
+    SmartRegistryAccess access;
 };
+
+// The item of the first pair with the key, as a lookup under the lock answers it. Each thread
+// keeps the answers for its last few keys while no holder of the lock may have changed the
+// map, so that a repeated lookup takes no lock.
+template <class Container, class K, class T> T FindRegistered(K key) {
+    struct Answer {
+        K key{};
+        T item{};
+    };
+    struct Answers {
+        std::uint64_t changes = 0; // never a count the registry shows
+        std::array<Answer, 8> kept{};
+        std::size_t count = 0;
+        std::size_t next = 0;
+    };
+    thread_local Answers answers;
+    if (answers.changes == SmartRegistry<Container>::Changes().load(std::memory_order_acquire)) {
+        for (std::size_t i = 0; i < answers.count; ++i)
+            if (answers.kept[i].key == key)
+                return answers.kept[i].item;
+    }
+    SmartRegistryLock<Container> lock(SmartRegistryAccess::Read);
+    Container* map = lock.Map();
+    const T item = map != nullptr ? map->Find(key) : T{};
+    if (!lock.Held())
+        return item;
+    const std::uint64_t changes =
+        SmartRegistry<Container>::Changes().load(std::memory_order_relaxed);
+    if (answers.changes != changes) {
+        answers.changes = changes;
+        answers.count = answers.next = 0;
+    }
+    answers.kept[answers.next] = Answer{key, item};
+    answers.next = (answers.next + 1) % answers.kept.size();
+    answers.count = std::min(answers.count + 1, answers.kept.size());
+    return item;
+}
 
 template <class T, class Container> class SmartArrayEntry {
 public:

@@ -19,6 +19,15 @@ void ImagePolygonGeoObject::SetVertex(ReturnStatusPoolPtr& status, int index,
         FindExtremeVertices();
 }
 
+void ImagePolygonGeoObject::SetLeadingVertices(const Location* locations, int count) {
+    if (count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        vertices[static_cast<std::size_t>(i)] = Location(locations[i].x, locations[i].y);
+    RecomputeBoundingBox();
+    FindExtremeVertices();
+}
+
 void ImagePolygonGeoObject::Assign(const GeoObject& other) {
     if (&other == this)
         return;
@@ -61,14 +70,21 @@ void ImagePolygonGeoObject::FindExtremeVertices() {
     lowestVertex = -1;
     highestVertex = -1;
     const int count = GetVertexCount();
+    // The heights of a small polygon are taken once.
+    constexpr int HeldCount = 8;
+    double held[HeldCount];
+    const bool isHeld = count <= HeldCount;
+    for (int i = 0; isHeld && i < count; ++i)
+        held[i] = GetVertexRef(i).y;
+    auto height = [&](int i) { return isHeld ? held[i] : GetVertexRef(i).y; };
     for (int i = 0; i < count; ++i) {
         bool lowest = true;
         bool highest = true;
-        const double y = GetVertexRef(i).y;
+        const double y = height(i);
         for (int j = 0; j < count; ++j) {
             if (j == i)
                 continue;
-            const double other = GetVertexRef(j).y;
+            const double other = height(j);
             lowest = lowest && y < other;
             highest = highest && y > other;
         }

@@ -26,6 +26,9 @@ public:
 
     // Moves a vertex; the box and the extreme vertices follow.
     void SetVertex(ReturnStatusPoolPtr& status, int index, const Location& location) override;
+    // Sets the first count vertices (count at most the vertex count) and leaves the box and
+    // the extreme vertices as count calls of SetVertex in turn would, finding them once.
+    void SetLeadingVertices(const Location* locations, int count);
     // The four-point copy; the extreme vertices are copied from another footprint and found
     // anew otherwise.
     void Assign(const GeoObject& other) override;

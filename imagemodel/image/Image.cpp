@@ -60,6 +60,20 @@ ReturnStatusPoolPtr OpenForReading(QuorIO::QuorFile& file, const std::wstring& p
     return SuccessStatus();
 }
 
+// Names the file being initialised for as long as the scope lasts.
+class OpenedFileScope {
+public:
+    OpenedFileScope(const QuorIO::QuorFile*& slot, const QuorIO::QuorFile& file) : slot(slot) {
+        slot = &file;
+    }
+    ~OpenedFileScope() { slot = nullptr; }
+    OpenedFileScope(const OpenedFileScope&) = delete;
+    OpenedFileScope& operator=(const OpenedFileScope&) = delete;
+
+private:
+    const QuorIO::QuorFile*& slot;
+};
+
 ReturnStatusPoolPtr LoaderFailure(ReturnStatusPoolPtr& status) {
     if (status.IsSuccess())
         return SuccessStatus();
@@ -177,9 +191,11 @@ ReturnStatusPoolPtr Image::InitializeSteps(QuorIO::QuorIOBase& stream,
     }
 
     step = StepMovingToStart;
-    status = stream.Seek(QuorIO::SeekBegin, 0);
-    if (!status.IsSuccess())
-        return Failure(ResourceReadFailed, status);
+    if (&stream != openedFile) {
+        status = stream.Seek(QuorIO::SeekBegin, 0);
+        if (!status.IsSuccess())
+            return Failure(ResourceReadFailed, status);
+    }
     step = StepDoneMovingToStart;
 
     if (!trailersOnly) {
@@ -200,7 +216,9 @@ ReturnStatusPoolPtr Image::InitializeSteps(QuorIO::QuorIOBase& stream,
 ReturnStatusPoolPtr Image::ReadLegacyFooter(QuorIO::QuorIOBase& stream,
                                             TrailerQuorvantelInternalOnly::StreamTail& tail,
                                             std::uint8_t (&footer)[OldTrailerFooterLength]) {
-    ReturnStatusPoolPtr status = tail.Read(stream, OldTrailerFooterLength);
+    ReturnStatusPoolPtr status = &stream == openedFile ? tail.Read(stream, OldTrailerFooterLength,
+                                                                   openedFile->GetSizeAtOpen())
+                                                       : tail.Read(stream, OldTrailerFooterLength);
     if (!status.IsSuccess())
         return Failure(ResourceReadFailed, status);
     std::memcpy(footer, tail.Data() + (tail.Length() - OldTrailerFooterLength),
@@ -271,7 +289,10 @@ ReturnStatusPoolPtr Image::InitializeFromFile(const std::wstring& path,
         return status;
     openedByName = true;
     fileName = path;
-    status = Initialize(file, coordSysInterface, formatOverride, indirect);
+    {
+        OpenedFileScope scope(openedFile, file);
+        status = Initialize(file, coordSysInterface, formatOverride, indirect);
+    }
     if (!status.IsSuccess())
         return status;
     return LoadWhole();

@@ -32,6 +32,10 @@
 #include <memory>
 #include <string>
 
+namespace QuorIO {
+class QuorFile;
+}
+
 namespace QVTImaging {
 
 // The kind of an image; the control tells oblique from ortho by it, and saving writes it into
@@ -226,6 +230,10 @@ protected:
     ReturnStatusPoolPtr MakeLoader(ImageTypes loaderType);
     ReturnStatusPoolPtr HandPixelsToLoader(QuorIO::QuorIOBase& stream);
 
+    // The file InitializeFromFile has opened, while Initialize reads it: its tail is read by
+    // the size its open saw, and it is closed unread afterwards (the loader opens the file by
+    // its name), so it is not moved back to its start.
+    const QuorIO::QuorFile* openedFile = nullptr;
     std::wstring fileName;
     std::wstring tileFolder;
     bool openedByName = false;

@@ -50,17 +50,30 @@ ReturnStatusPoolPtr StreamTail::Read(QuorIO::QuorIOBase& stream, std::uint32_t m
     ReturnStatusPoolPtr status = stream.GetSize(size);
     if (!status.IsSuccess())
         return status;
+    return Read(stream, minimum, size);
+}
+
+ReturnStatusPoolPtr StreamTail::Read(QuorIO::QuorIOBase& stream, std::uint32_t minimum,
+                                     std::uint32_t size) {
+    start = end = 0;
     if (size < minimum)
         return QuorIO::MakeIOStatus(QuorIO::RequestFailed);
     std::uint32_t length = std::min(size, ReadLength);
     Reset(length);
-    // From the start where the target fits a seek: a file finds its end without asking its size.
+    std::uint8_t* into = storage.get() + (capacity - length);
     const std::uint32_t from = size - length;
-    status = from <= 0x7FFFFFFFu ? stream.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(from))
-                                 : stream.Seek(QuorIO::SeekEnd, -static_cast<std::int32_t>(length));
-    if (!status.IsSuccess())
-        return status;
-    status = stream.ReadValue(storage.get() + (capacity - length), length);
+    ReturnStatusPoolPtr status;
+    if (stream.CanReadAt()) {
+        status = stream.ReadValueAt(from, into, length);
+    } else {
+        // From the start where the target fits a seek: a file finds its end without asking
+        // its size.
+        status = from <= 0x7FFFFFFFu
+                     ? stream.Seek(QuorIO::SeekBegin, static_cast<std::int32_t>(from))
+                     : stream.Seek(QuorIO::SeekEnd, -static_cast<std::int32_t>(length));
+        if (status.IsSuccess())
+            status = stream.ReadValue(into, length);
+    }
     if (!status.IsSuccess())
         return status;
     end = size;

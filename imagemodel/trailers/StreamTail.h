@@ -1,5 +1,6 @@
-// StreamTail: the last bytes of a stream, read with one seek and one read, and the stream's
-// size: what an open needs of the legacy footer, the file cap and the trailer chain.
+// StreamTail: the last bytes of a stream, read with one read in place (a file) or one seek
+// and one read, and the stream's size: what an open needs of the legacy footer, the file cap
+// and the trailer chain.
 //
 // The bytes sit at the back of a store that the chain walk grows towards the front when a
 // chain reaches further back. The store is lent by the thread and given back when the tail
@@ -18,9 +19,9 @@ namespace TrailerQuorvantelInternalOnly {
 
 class StreamTail {
 public:
-    // The chain of a file with a thumbnail and a ground mesh, and more; a longer chain is
-    // read on by the walk.
-    static constexpr std::uint32_t ReadLength = 128u << 10;
+    // The chain of a file with the largest thumbnail (128 x 100), a 64 x 64 ground mesh, the
+    // image facts and the camera model; a longer chain is read on by the walk.
+    static constexpr std::uint32_t ReadLength = 72u << 10;
     static constexpr std::size_t KeptCapacity = 1u << 20;
 
     StreamTail();
@@ -30,8 +31,11 @@ public:
 
     // The stream's size, then its last min(size, ReadLength) bytes. A stream shorter than
     // minimum fails as a seek before its start would (19005), reading nothing. Other failures
-    // are the stream's own. The stream stands at its end afterwards.
+    // are the stream's own. A stream that reads in place keeps its position; any other stands
+    // at its end afterwards.
     ReturnStatusPoolPtr Read(QuorIO::QuorIOBase& stream, std::uint32_t minimum);
+    // The same for a stream whose size is known already.
+    ReturnStatusPoolPtr Read(QuorIO::QuorIOBase& stream, std::uint32_t minimum, std::uint32_t size);
     // Holds the given last bytes of a stream of the given size.
     void Assign(std::uint32_t streamSize, const std::uint8_t* bytes, std::uint32_t length);
 

@@ -84,20 +84,22 @@ ReturnStatusPoolPtr ReadLegacyPixels(RecordReader& reader, Thumbnail& thumbnail,
     return SuccessStatus();
 }
 
+// Rows of a width that is a multiple of 4 need no padding: the record's bytes are read whole
+// into a raw buffer of its byte count.
 ReturnStatusPoolPtr ReadPixels(RecordReader& reader, Thumbnail& thumbnail,
                                const RecordShape& shape) {
-    ReturnStatusPoolPtr status = thumbnail.Create(shape.width, shape.height, 1);
+    const auto byteCount = static_cast<std::uint32_t>(shape.byteCount);
+    const auto bitmapBytes =
+        static_cast<std::uint32_t>(QVTImaging::RowStride(24, shape.width) * shape.height);
+    const bool raw = !shape.legacy && shape.width % 4 == 0 && byteCount >= bitmapBytes &&
+                     !IsPaddedSmallRecord(byteCount, bitmapBytes);
+    ReturnStatusPoolPtr status = raw ? thumbnail.CreateRaw(shape.width, shape.height, 1, byteCount)
+                                     : thumbnail.Create(shape.width, shape.height, 1);
     if (!status.IsSuccess())
         return TypesFailure(ThumbnailInitFailed);
     if (shape.legacy)
         return ReadLegacyPixels(reader, thumbnail, shape);
-    const auto byteCount = static_cast<std::uint32_t>(shape.byteCount);
-    std::uint32_t pixelBytes = thumbnail.GetPixelDataSize();
-    if (shape.width % 4 == 0 && byteCount >= pixelBytes &&
-        !IsPaddedSmallRecord(byteCount, pixelBytes)) {
-        thumbnail.AllocateRaw(byteCount);
-        pixelBytes = thumbnail.GetPixelDataSize();
-    }
+    const std::uint32_t pixelBytes = thumbnail.GetPixelDataSize();
     if (pixelBytes != byteCount && !IsPaddedSmallRecord(byteCount, pixelBytes))
         return PassOverPixels(*reader.stream, byteCount);
     status = reader.Read(thumbnail.Bits(), pixelBytes);

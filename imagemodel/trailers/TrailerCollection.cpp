@@ -10,6 +10,7 @@
 #include "foundation/io/QuorMemory.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace TrailerQuorvantelInternalOnly {
 
@@ -25,10 +26,10 @@ ReturnStatusPoolPtr ChainReadFailure(ReturnStatusPoolPtr& cause) {
 
 } // namespace
 
-// Reads the end of a stream backwards, piece by piece, each piece with one seek and one read,
-// and keeps what it read contiguous in the tail's store, so that a trailer reads its block
-// (and, as from the stream itself, whatever follows it up to the end) from memory. Nothing
-// before the first position asked for is read.
+// Reads the end of a stream backwards, piece by piece, each piece with one read in place (a
+// file) or one seek and one read, and keeps what it read contiguous in the tail's store, so
+// that a trailer reads its block (and, as from the stream itself, whatever follows it up to
+// the end) from memory. Nothing before the first position asked for is read.
 class ChainReader {
 public:
     // Starts with the last bytes of the stream, already read.
@@ -48,10 +49,10 @@ public:
         ReturnStatusPoolPtr status = Cover(readFrom);
         if (!status.IsSuccess())
             return status;
-        view = std::make_unique<QuorIO::QuorMemory>(
-            const_cast<std::uint8_t*>(tail.Data()) + (position - tail.Start()), end - position);
+        view.emplace(const_cast<std::uint8_t*>(tail.Data()) + (position - tail.Start()),
+                     end - position);
         (void)view->SetAccess(0);
-        out = view.get();
+        out = &*view;
         return SuccessStatus();
     }
 
@@ -62,11 +63,15 @@ private:
         if (from >= tail.Start())
             return SuccessStatus();
         std::uint8_t* front = tail.MakeRoom(tail.StreamSize() - from, MaxBufferedChain);
-        ReturnStatusPoolPtr status = SeekToPosition(stream, from);
-        if (!status.IsSuccess())
-            return status;
         std::uint32_t count = tail.Start() - from;
-        status = stream.ReadValue(front, count);
+        ReturnStatusPoolPtr status;
+        if (stream.CanReadAt()) {
+            status = stream.ReadValueAt(from, front, count);
+        } else {
+            status = SeekToPosition(stream, from);
+            if (status.IsSuccess())
+                status = stream.ReadValue(front, count);
+        }
         if (!status.IsSuccess())
             return status;
         tail.Extend(from);
@@ -75,7 +80,7 @@ private:
 
     QuorIO::QuorIOBase& stream;
     StreamTail& tail;
-    std::unique_ptr<QuorIO::QuorMemory> view;
+    std::optional<QuorIO::QuorMemory> view;
     bool direct = false;
 };
 

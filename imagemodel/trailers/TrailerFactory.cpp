@@ -7,9 +7,7 @@ namespace {
 const TrailerFactoryEntry nullEntry(QVTTrailer::Types::NullTrailerIdentity, nullptr);
 
 TrailerCreator FindCreator(FileIdentity identity) {
-    SmartRegistryLock<TrailerFactoryMap> lock;
-    TrailerFactoryMap* map = lock.Map();
-    return map != nullptr ? map->Find(identity) : nullptr;
+    return FindRegistered<TrailerFactoryMap, FileIdentity, TrailerCreator>(identity);
 }
 
 // The creator runs after the lock was given back, so it may use the registry itself.

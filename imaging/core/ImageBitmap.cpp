@@ -165,6 +165,24 @@ BYTE* ImageBitmap::PixelAddress(std::uint32_t row, std::int32_t column) const {
     return PixelSpan(row, column, 1);
 }
 
+ReturnStatusPoolPtr ImageBitmap::CreateRaw(std::uint32_t width, std::uint32_t height,
+                                           BYTE depthFlag, std::uint32_t byteCount) {
+    const WORD bitCount = BitCountOfFlag(depthFlag);
+    const std::uint64_t stride = RowStride(bitCount, width);
+    const std::uint64_t size = stride * height;
+    if (width > kMaxSide || height > kMaxSide || size > MaxPixelBufferBytes || byteCount < size)
+        return Create(width, height, depthFlag);
+    PixelBuffer buffer = PixelBuffer::Allocate(byteCount);
+    if (!buffer)
+        return Create(width, height, depthFlag);
+    info_.bmiHeader = MakeBitmapHeader(width, static_cast<std::int32_t>(height), bitCount);
+    stride_ = static_cast<std::uint32_t>(stride);
+    bits_ = std::move(buffer);
+    rawBuffer_ = true;
+    rawLength_ = byteCount;
+    return SuccessStatus();
+}
+
 void ImageBitmap::AllocateRaw(std::uint32_t byteCount) {
     PixelBuffer buffer = PixelBuffer::Allocate(byteCount);
     if (!buffer)

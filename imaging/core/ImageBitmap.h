@@ -58,6 +58,11 @@ public:
     // Replaces the bits by a raw buffer of byteCount bytes; header and stride stay. Nothing
     // changes when the buffer cannot be had.
     void AllocateRaw(std::uint32_t byteCount);
+    // Create followed by AllocateRaw, without whitening a buffer that the raw one replaces: the
+    // raw buffer's bytes are the caller's to write. Create alone when byteCount is below the
+    // bitmap's pixel data or the raw buffer cannot be had.
+    ReturnStatusPoolPtr CreateRaw(std::uint32_t width, std::uint32_t height, BYTE depthFlag,
+                                  std::uint32_t byteCount);
     // A new copy of the 44-byte info block; empty when memory is short.
     std::shared_ptr<BITMAPINFO> GetBitmapInfo() const;
     // The raw-buffer length for a raw buffer, else height x stride.

@@ -96,6 +96,39 @@ TEST_F(File, WritesReadsAndClosesThroughTheHandleTable) {
     EXPECT_EQ(folder.ReadFile("data.bin"), "0123456789");
 }
 
+// A positioned read leaves the file position; the size at open stays what the open saw.
+TEST_F(File, ReadsAtAnOffsetInPlaceAndKeepsTheSizeSeenAtOpen) {
+    folder.WriteFile("data.bin", "0123456789");
+    HANDLE file = Open(folder.Wide("data.bin"));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetFilePointer(file, 3, nullptr, FILE_BEGIN), 3u);
+    char buffer[16] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(platform::ReadFileAt(file, 6, buffer, sizeof(buffer), &got));
+    EXPECT_EQ(std::string(buffer, got), "6789"); // short at the end of the file
+    ASSERT_TRUE(platform::ReadFileAt(file, 10, buffer, 4, &got));
+    EXPECT_EQ(got, 0u);
+    ASSERT_TRUE(ReadFile(file, buffer, 2, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "34"); // from where the pointer stood
+
+    folder.WriteFile("data.bin", "0123456789ABCDEF"); // grown by another writer
+    std::uint64_t size = 0;
+    ASSERT_TRUE(platform::FileSizeAtOpen(file, size));
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(GetFileSize(file, nullptr), 16u);
+    EXPECT_TRUE(CloseHandle(file));
+
+    EXPECT_FALSE(platform::ReadFileAt(file, 0, buffer, 1, &got));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(platform::FileSizeAtOpen(file, size));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    HANDLE writeOnly = Open(folder.Wide("data.bin"), GENERIC_WRITE);
+    ASSERT_NE(writeOnly, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform::ReadFileAt(writeOnly, 0, buffer, 1, &got));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(writeOnly);
+}
+
 TEST_F(File, OpenFailuresCarryWindowsCodes) {
     folder.WriteFile("present.txt", "x");
     std::filesystem::create_directory(folder.Native("folder"));
@@ -330,3 +363,16 @@ TEST_F(File, EndOfFileCutsAndExtendsWritableFilesOnly) {
 }
 
 } // namespace
+
+TEST_F(File, NamesBeyondAsciiOpenByTheirUtf8Spelling) {
+    folder.WriteFile("\xC3\xA9t\xC3\xA9.bin", "summer");
+    HANDLE file = Open(folder.Wide("") + L"\u00E9t\u00E9.bin");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char text[6] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, text, 6, &read, nullptr));
+    EXPECT_EQ(std::string(text, read), "summer");
+    CloseHandle(file);
+    // A value that is no Unicode character names no file.
+    EXPECT_EQ(OpenError(folder.Wide("") + wchar_t(0xD800) + L".bin"), ERROR_INVALID_NAME);
+}

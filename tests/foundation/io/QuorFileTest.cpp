@@ -1,4 +1,5 @@
 #include "foundation/io/QuorFile.h"
+#include "foundation/io/QuorMemory.h"
 #include "platform/file.h"
 #include "tests/foundation/io/LineReadScript.h"
 #include "tests/foundation/io/StreamTestSupport.h"
@@ -165,6 +166,40 @@ TEST_F(QuorFileTest, FileOf4GiBOrMoreIsRefused) {
     EXPECT_EQ(status.Code(), RequestFailed);
     EXPECT_EQ(Argument1(status), ERROR_FILE_TOO_LARGE);
     EXPECT_FALSE(file.IsOpen());
+}
+
+// A read at an offset leaves the position and the unread line bytes where they were.
+TEST_F(QuorFileTest, ReadsAtAnOffsetWithoutMovingTheStream) {
+    EXPECT_TRUE(file.CanReadAt());
+    char bytes[8] = {};
+    std::uint32_t count = 4;
+    EXPECT_EQ(file.ReadValueAt(0, bytes, count).Code(), NotOpened);
+    OpenFile("thirteen.bin");
+    EXPECT_EQ(file.GetSizeAtOpen(), 13u);
+    ASSERT_TRUE(file.Seek(SeekBegin, 2).IsSuccess());
+    count = 4;
+    ASSERT_TRUE(file.ReadValueAt(9, bytes, count).IsSuccess());
+    EXPECT_EQ(std::string(bytes, count), "9ABC");
+    EXPECT_EQ(Position(), 2u);
+    count = 6;
+    ReturnStatusPoolPtr status = file.ReadValueAt(10, bytes, count);
+    EXPECT_EQ(status.Code(), ShortRead);
+    EXPECT_EQ(Argument1(status), 3);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(std::string(bytes, count), "ABC");
+    count = 2;
+    ASSERT_TRUE(file.ReadValue(bytes, count).IsSuccess());
+    EXPECT_EQ(std::string(bytes, count), "23");
+}
+
+// Other streams read at an offset by seeking.
+TEST(QuorIOBaseReadAtTest, MemoryStreamDoesNotReadInPlace) {
+    QuorMemory memory;
+    EXPECT_FALSE(memory.CanReadAt());
+    char byte = 0;
+    std::uint32_t count = 1;
+    EXPECT_EQ(memory.ReadValueAt(0, &byte, count).Code(), NotSupported);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(QuorFileTest, FindsAFileWrittenWithAnotherCase) {

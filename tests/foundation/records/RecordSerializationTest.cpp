@@ -320,6 +320,15 @@ TEST(RecordSerializationTest, TruncatedRecordsFailWithTheirCodes) {
     EXPECT_EQ(footprint.GetVertexRef(1), Location(0, 0));
     EXPECT_EQ(footprint.GetVertexRef(2), Location(0.5, 0.3));
     EXPECT_EQ(footprint.GetBoundingBox(), BoundingBox(Location(0, 0), Location(0.5, 1)));
+    // The extreme vertices as the three vertices set one by one leave them.
+    ImagePolygonGeoObject expected = Diamond();
+    for (int i = 0; i < 3; ++i) {
+        ReturnStatusPoolPtr set;
+        expected.SetVertex(set, i, footprint.GetVertexRef(i));
+        ASSERT_TRUE(set.IsSuccess());
+    }
+    EXPECT_EQ(footprint.GetLowestVertex(), expected.GetLowestVertex());
+    EXPECT_EQ(footprint.GetHighestVertex(), expected.GetHighestVertex());
 
     // A string whose characters run past the end of the data.
     ByteSource shortText({5, 0, 0, 0, 0x61, 0x62, 0x63});

@@ -10,9 +10,15 @@
 namespace {
 
 using Creator = int (*)();
-int CreateA() { return 1; }
-int CreateB() { return 2; }
-int CreateC() { return 3; }
+int CreateA() {
+    return 1;
+}
+int CreateB() {
+    return 2;
+}
+int CreateC() {
+    return 3;
+}
 
 enum class TestKey : std::int32_t { None = 0, Two = 2, Three = 3 };
 
@@ -142,6 +148,62 @@ TEST(SmartMap, LookupsAndRegistrationsRunConcurrently) {
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(FindLocked(TestKey::Three), nullptr);
+}
+
+Creator FindFast(TestKey key) {
+    return FindRegistered<TestFactoryMap, TestKey, Creator>(key);
+}
+
+TEST(SmartMap, RepeatedLookupsFollowEveryChange) {
+    EXPECT_EQ(FindFast(TestKey::Two), nullptr); // no map yet
+    {
+        TestEntry two(TestKey::Two, &CreateA);
+        EXPECT_EQ(FindFast(TestKey::Two), &CreateA);
+        EXPECT_EQ(FindFast(TestKey::Two), &CreateA);
+        EXPECT_EQ(FindFast(TestKey::Three), nullptr);
+        {
+            TestEntry three(TestKey::Three, &CreateC);
+            EXPECT_EQ(FindFast(TestKey::Three), &CreateC);
+            RenewSmartMapRegistration<TestKey, Creator, TestFactoryMap>(TestKey::Three, &CreateB);
+            EXPECT_EQ(FindFast(TestKey::Three), &CreateB);
+        }
+        EXPECT_EQ(FindFast(TestKey::Three), nullptr);
+        {
+            SmartRegistryLock<TestFactoryMap> lock; // a holder changing the map directly
+            ASSERT_NE(lock.Map(), nullptr);
+            lock.Map()->MoveToEnd(TestKey::Two, &CreateB);
+        }
+        EXPECT_EQ(FindFast(TestKey::Two), &CreateB);
+        // More keys than a thread keeps answers for.
+        for (int key = 10; key < 30; ++key)
+            EXPECT_EQ(FindFast(static_cast<TestKey>(key)), nullptr);
+        EXPECT_EQ(FindFast(TestKey::Two), &CreateB);
+    }
+    EXPECT_EQ(FindFast(TestKey::Two), nullptr);
+}
+
+TEST(SmartMap, RepeatedLookupsAndRegistrationsRunConcurrently) {
+    TestEntry base(TestKey::Two, &CreateB);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong, t] {
+            for (int i = 0; i < 300; ++i) {
+                if (t % 2 == 0) {
+                    Creator creator = FindFast(TestKey::Two);
+                    Creator other = FindFast(TestKey::Three);
+                    if (creator == nullptr || creator() != 2 || (other != nullptr && other() != 3))
+                        ++wrong;
+                } else {
+                    TestEntry temporary(TestKey::Three, &CreateC);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(FindFast(TestKey::Three), nullptr);
 }
 
 } // namespace

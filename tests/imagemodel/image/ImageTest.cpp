@@ -1,6 +1,7 @@
 #include "imagemodel/image/Image.h"
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/image/ImageFormats.h"
+#include "imagemodel/trailers/StreamTail.h"
 #include "imagemodel/trailers/ThumbnailTrailer.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/loaders/JPEG2000ImageLoaderFactory.h"
@@ -281,6 +282,59 @@ TEST_F(ImageTest, TrailersOnlyReadsFactsAndThumbnailWithoutALoader) {
     ASSERT_NE(image.GetThumbnail(), nullptr);
     EXPECT_EQ(image.GetSize(), XYPair<unsigned>(64, 48));
     EXPECT_EQ(image.GetFileName(), path);
+}
+
+// The file's tail is read in place by the size its open saw; the answers are those of the
+// same bytes read from memory: a chain reaching further back than the first read of the tail,
+// a file shorter than that read, a chain that starts at the first byte, and no chain at all.
+TEST_F(ImageTest, TrailersOnlyOpenOfAFileAnswersAsTheSameBytesInMemory) {
+    using TrailerQuorvantelInternalOnly::StreamTail;
+    struct Case {
+        const char* name;
+        ImageFileBuilder builder;
+    } cases[] = {
+        {"long chain", ImageFileBuilder()
+                           .PixelBytes(Bytes(StreamTail::ReadLength, 0x44))
+                           .Add(*imagefiletest::MakeFacts(3, 64, 48))
+                           .RawBlock(0x7001, StreamTail::ReadLength / 2, 1)
+                           .RawBlock(0x7002, StreamTail::ReadLength, 2)
+                           .Add(*imagefiletest::MakeThumbnailTrailer(32, 24))
+                           .ShortCap()},
+        {"short file", Photo(ImageTypeJPEG, 3, 8, 8)},
+        {"chain at 0", ImageFileBuilder()
+                           .Add(*imagefiletest::MakeFacts(3, 64, 48))
+                           .Add(*imagefiletest::MakeThumbnailTrailer(32, 24))
+                           .ShortCap()},
+        {"no chain", ImageFileBuilder().PixelBytes(Bytes(100, 0x55)).NoCap()},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = WriteFile(c.builder);
+        TestImage fromFile;
+        fromFile.SetTrailersOnly(true);
+        const ReturnStatusPoolPtr opened =
+            fromFile.InitializeFromFileDefault(path, coordSysInterface, indirect);
+        Bytes bytes = c.builder.Build();
+        auto stream = imagefiletest::ReadStreamOver(bytes);
+        TestImage fromMemory;
+        fromMemory.SetTrailersOnly(true);
+        const ReturnStatusPoolPtr read =
+            fromMemory.InitializeDefault(*stream, coordSysInterface, indirect);
+        EXPECT_EQ(opened.Code(), read.IsSuccess() ? 22009 : read.Code());
+        EXPECT_EQ(fromFile.GetFormat(), fromMemory.GetFormat());
+        EXPECT_EQ(fromFile.GetSize(), fromMemory.GetSize());
+        EXPECT_EQ(fromFile.GetThumbnail() != nullptr, fromMemory.GetThumbnail() != nullptr);
+        const auto& fileTrailers = fromFile.GetTrailers();
+        const auto& memoryTrailers = fromMemory.GetTrailers();
+        ASSERT_EQ(fileTrailers.Count(), memoryTrailers.Count());
+        auto other = memoryTrailers.GetTrailers().begin();
+        for (const auto& trailer : fileTrailers.GetTrailers()) {
+            EXPECT_EQ(trailer->GetIdentity(), (*other)->GetIdentity());
+            EXPECT_EQ(trailer->GetSize(), (*other)->GetSize());
+            ++other;
+        }
+        EXPECT_EQ(fileTrailers.GetFileCap().chainStart, memoryTrailers.GetFileCap().chainStart);
+    }
 }
 
 TEST_F(ImageTest, StreamShorterThanTheFooterFailsWith22014) {

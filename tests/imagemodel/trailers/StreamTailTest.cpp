@@ -1,12 +1,15 @@
 #include "imagemodel/trailers/StreamTail.h"
+#include "foundation/io/QuorFile.h"
 #include "imagemodel/trailers/DummyTrailer.h"
 #include "imagemodel/trailers/TrailerCollection.h"
 #include "tests/support/ImageFileBuilder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 using namespace TrailerQuorvantelInternalOnly;
 using imagefiletest::Bytes;
@@ -34,6 +37,31 @@ TEST(StreamTailTest, HoldsTheLastBytesOfTheStream) {
         EXPECT_EQ(tail.Start() + tail.Length(), length);
         EXPECT_EQ(0, std::memcmp(tail.Data(), bytes.data() + tail.Start(), tail.Length()));
     }
+}
+
+// A file's tail is read in place by the size its open saw: the position stays, and a file
+// cut after its open fails short instead of reading another tail.
+TEST(StreamTailTest, FileTailIsReadInPlaceByTheSizeSeenAtOpen) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const Bytes bytes = Counting(StreamTail::ReadLength + 777);
+    folder.WriteFile("tail.bin", std::string(bytes.begin(), bytes.end()));
+    QuorIO::QuorFile file;
+    ASSERT_TRUE(file.SetPath(folder.Wide("tail.bin")).IsSuccess());
+    ASSERT_TRUE(file.Open().IsSuccess());
+    ASSERT_TRUE(file.Seek(QuorIO::SeekBegin, 5).IsSuccess());
+    StreamTail tail;
+    ASSERT_TRUE(tail.Read(file, 16, file.GetSizeAtOpen()).IsSuccess());
+    EXPECT_EQ(tail.StreamSize(), bytes.size());
+    EXPECT_EQ(tail.Length(), StreamTail::ReadLength);
+    EXPECT_EQ(0, std::memcmp(tail.Data(), bytes.data() + tail.Start(), tail.Length()));
+    std::uint32_t position = 0;
+    ASSERT_TRUE(file.GetPosition(position).IsSuccess());
+    EXPECT_EQ(position, 5u);
+
+    ASSERT_EQ(::truncate(folder.Native("tail.bin").c_str(), 1000), 0);
+    StreamTail cut;
+    EXPECT_EQ(cut.Read(file, 16, file.GetSizeAtOpen()).Code(), QuorIO::ShortRead);
 }
 
 TEST(StreamTailTest, StreamBelowTheMinimumFailsWithoutReading) {

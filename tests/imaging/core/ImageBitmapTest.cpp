@@ -209,6 +209,26 @@ TEST(ImageBitmap, RawBufferReportsItsLengthAndBoundsPixels) {
     EXPECT_EQ(bitmap.PixelAddress(2, 2), nullptr);
 }
 
+// CreateRaw answers as Create then AllocateRaw; below the bitmap's pixel data, as Create.
+TEST(ImageBitmap, CreateRawIsCreateWithARawBufferOrCreateAlone) {
+    ImageBitmap raw;
+    ASSERT_TRUE(raw.CreateRaw(4, 4, 1, 60).IsSuccess());
+    EXPECT_TRUE(raw.IsRawBuffer());
+    EXPECT_EQ(raw.GetPixelDataSize(), 60u);
+    EXPECT_EQ(raw.Width(), 4);
+    EXPECT_EQ(raw.Height(), 4);
+    EXPECT_EQ(raw.Stride(), 12u);
+    ImageBitmap created;
+    ASSERT_TRUE(created.Create(4, 4, 1).IsSuccess());
+    EXPECT_EQ(std::memcmp(&raw.Info(), &created.Info(), sizeof(BITMAPINFO)), 0);
+
+    ImageBitmap small;
+    ASSERT_TRUE(small.CreateRaw(4, 4, 1, 47).IsSuccess());
+    EXPECT_FALSE(small.IsRawBuffer());
+    ASSERT_EQ(small.GetPixelDataSize(), 48u);
+    EXPECT_EQ(small.Bits()[47], 0xFF); // white, as Create makes it
+}
+
 TEST(ImageBitmap, CreateAfterARawBufferSizesThePixelsByTheNewHeader) {
     ImageBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(4, 4, 1).IsSuccess());
