@@ -77,7 +77,7 @@ bool ReadBox(CompressedSource& source, std::int64_t start, std::int64_t limit, B
     return true;
 }
 
-// The colour specification: method, precedence, approximation, then an enumerated space.
+// The colour box: method, precedence, approximation, then an enumerated space.
 bool ReadColour(CompressedSource& source, const Box& box, HeaderBoxes& boxes) {
     BYTE content[7] = {};
     const std::int64_t size = box.end - box.content;

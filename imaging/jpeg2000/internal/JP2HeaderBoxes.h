@@ -1,6 +1,6 @@
 // A look at the boxes of a JP2 file's header for what the decoder does to the samples beyond
 // the code-stream: a palette ("pclr") maps one component to several, channel definitions
-// ("cdef") reorder them, and the colour specification ("colr") names the colour space.
+// ("cdef") reorder them, and the colour box ("colr") names the colour space.
 #pragma once
 
 #include "imaging/jpeg2000/CompressedSource.h"
@@ -10,7 +10,7 @@
 namespace QVTJPEG2000Internal {
 
 struct HeaderBoxes {
-    // The header box ("jp2h") was found and read whole, with one colour specification of
+    // The header box ("jp2h") was found and read whole, with one colour box of
     // method 1 (enumerated) or 2 (a profile).
     bool read = false;
     bool palette = false;
