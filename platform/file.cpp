@@ -249,6 +249,29 @@ std::optional<std::int64_t> MoveTarget(const FileObject& object, std::int64_t di
     return target;
 }
 
+// Reads up to count bytes until the end of the file, retrying interrupted reads; readSome(done,
+// n) reads at most n bytes to the buffer's byte done. The bytes read are answered on failure too.
+template <class ReadSome> BOOL ReadUntilDone(DWORD count, DWORD* bytesRead, ReadSome readSome) {
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = readSome(done, std::min<DWORD>(count - done, INT_MAX));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (bytesRead)
+                *bytesRead = done;
+            SetLastError(ToWin32Error(errno, ERROR_READ_FAULT));
+            return FALSE;
+        }
+        if (n == 0)
+            break; // the end of the file
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesRead)
+        *bytesRead = done;
+    return TRUE;
+}
+
 } // namespace
 
 // A folder of a PathLookup: its entries by exact and by folded name, the entries already
@@ -480,24 +503,11 @@ BOOL ReadFileAt(HANDLE file, std::uint64_t offset, LPVOID buffer, DWORD count, D
         return FALSE;
     }
     auto* bytes = static_cast<char*>(buffer);
-    DWORD done = 0;
-    while (done < count) {
-        const auto at = static_cast<off_t>(offset + done);
-        ssize_t n = ::pread(object->fd, bytes + done, std::min<DWORD>(count - done, INT_MAX), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (bytesRead)
-                *bytesRead = done;
-            SetLastError(ToWin32Error(errno, ERROR_READ_FAULT));
-            return FALSE;
-        }
-        if (n == 0)
-            break; // the end of the file
-        done += static_cast<DWORD>(n);
-    }
-    if (bytesRead)
-        *bytesRead = done;
+    const int fd = object->fd;
+    if (!ReadUntilDone(count, bytesRead, [&](DWORD done, DWORD n) {
+            return ::pread(fd, bytes + done, n, static_cast<off_t>(offset + done));
+        }))
+        return FALSE;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -569,24 +579,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* bytesRead, OVERLAP
         return FALSE;
     }
     auto* bytes = static_cast<char*>(buffer);
-    DWORD done = 0;
-    while (done < count) {
-        ssize_t n = ::read(object->fd, bytes + done, std::min<DWORD>(count - done, INT_MAX));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (bytesRead)
-                *bytesRead = done;
-            SetLastError(ToWin32Error(errno, ERROR_READ_FAULT));
-            return FALSE;
-        }
-        if (n == 0)
-            break; // end of the file
-        done += static_cast<DWORD>(n);
-    }
-    if (bytesRead)
-        *bytesRead = done;
-    return TRUE;
+    const int fd = object->fd;
+    return ReadUntilDone(count, bytesRead,
+                         [&](DWORD done, DWORD n) { return ::read(fd, bytes + done, n); });
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* bytesWritten,

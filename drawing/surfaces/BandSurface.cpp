@@ -15,15 +15,7 @@ int AlignedRows(int rows, int height) {
 
 HBITMAP MakeBandBitmap(int width, int rows) {
     HDC screen = GetDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -rows;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP made = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP made = MakeTopDownDIBSection(screen, width, rows);
     if (screen != nullptr)
         ReleaseDC(nullptr, screen);
     return made;
@@ -38,8 +30,7 @@ BandSurface::BandSurface(int width, int height, int rows)
 }
 
 BandSurface::~BandSurface() {
-    drawCount = 0;
-    ReleaseMemoryDC();
+    memoryDC.Release();
     if (bitmap != nullptr)
         DeleteObject(bitmap);
 }
@@ -48,8 +39,8 @@ bool BandSurface::SetBand(int top) {
     if (top < 0 || top >= static_cast<int>(size.y) || top % bandRows != 0)
         return false;
     bandTop = top;
-    if (memoryDC != nullptr)
-        SetViewportOrgEx(memoryDC, 0, -bandTop, nullptr);
+    if (memoryDC.Get() != nullptr)
+        SetViewportOrgEx(memoryDC.Get(), 0, -bandTop, nullptr);
     return true;
 }
 
@@ -72,32 +63,15 @@ bool BandSurface::Fill(COLORREF colour) {
 HDC BandSurface::BeginDraw() {
     if (bitmap == nullptr)
         return nullptr;
-    if (memoryDC == nullptr) {
-        memoryDC = CreateCompatibleDC(nullptr);
-        if (memoryDC == nullptr)
-            return nullptr;
-        previousBitmap = SelectObject(memoryDC, bitmap);
-        SetViewportOrgEx(memoryDC, 0, -bandTop, nullptr);
-    }
-    ++drawCount;
-    return memoryDC;
+    const bool opening = memoryDC.Get() == nullptr;
+    HDC band = memoryDC.Begin(bitmap, nullptr);
+    if (band != nullptr && opening)
+        SetViewportOrgEx(band, 0, -bandTop, nullptr);
+    return band;
 }
 
 void BandSurface::EndDraw() {
-    if (drawCount > 0)
-        --drawCount;
-    if (drawCount == 0)
-        ReleaseMemoryDC();
-}
-
-void BandSurface::ReleaseMemoryDC() {
-    if (memoryDC == nullptr)
-        return;
-    if (previousBitmap != nullptr && GetObjectType(previousBitmap) == OBJ_BITMAP)
-        SelectObject(memoryDC, previousBitmap);
-    DeleteDC(memoryDC);
-    memoryDC = nullptr;
-    previousBitmap = nullptr;
+    memoryDC.End();
 }
 
 } // namespace QVTDrawing

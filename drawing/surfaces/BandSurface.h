@@ -10,6 +10,7 @@
 #pragma once
 
 #include "drawing/surfaces/DrawingSurface.h"
+#include "drawing/surfaces/MemoryDrawContext.h"
 
 namespace QVTDrawing {
 
@@ -39,14 +40,10 @@ public:
     HBITMAP GetBitmap() const { return bitmap; }
 
 private:
-    void ReleaseMemoryDC();
-
     int bandRows = 0;
     int bandTop = 0;
     HBITMAP bitmap = nullptr;
-    HDC memoryDC = nullptr;
-    HGDIOBJ previousBitmap = nullptr;
-    int drawCount = 0;
+    MemoryDrawContext memoryDC;
 };
 
 } // namespace QVTDrawing

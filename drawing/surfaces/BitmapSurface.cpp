@@ -73,15 +73,7 @@ private:
 HBITMAP MakeBitmap(HDC reference, int width, int height, UINT planes, UINT bitsPerPixel) {
     if (planes != 1 || bitsPerPixel != 32)
         return CreateBitmap(width, height, planes, bitsPerPixel, nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    return CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    return MakeTopDownDIBSection(reference, width, height);
 }
 
 } // namespace
@@ -91,8 +83,7 @@ BitmapSurface::BitmapSurface() = default;
 BitmapSurface::BitmapSurface(int width, int height) : DrawingSurface(width, height) {}
 
 BitmapSurface::~BitmapSurface() {
-    drawCount = 0;
-    ReleaseMemoryDC();
+    memoryDC.Release();
     if (bitmap != nullptr)
         DeleteObject(bitmap);
 }
@@ -106,9 +97,9 @@ bool BitmapSurface::Fill(COLORREF colour) {
         return true;
     const int width = static_cast<int>(size.x);
     const int height = static_cast<int>(size.y);
-    if (memoryDC != nullptr) {
-        SolidFill fill(memoryDC, colour);
-        Rectangle(memoryDC, 0, 0, width + 1, height + 1);
+    if (memoryDC.Get() != nullptr) {
+        SolidFill fill(memoryDC.Get(), colour);
+        Rectangle(memoryDC.Get(), 0, 0, width + 1, height + 1);
         return true;
     }
     ReferenceDC reference(dc);
@@ -125,32 +116,14 @@ HDC BitmapSurface::BeginDraw() {
         if (!ResizeTo(current, AnchorTopLeft) || bitmap == nullptr)
             return nullptr;
     }
-    if (memoryDC == nullptr) {
-        ReferenceDC reference(dc);
-        memoryDC = CreateCompatibleDC(reference.Get());
-        if (memoryDC == nullptr)
-            return nullptr;
-        previousBitmap = SelectObject(memoryDC, bitmap);
-    }
-    ++drawCount;
-    return memoryDC;
+    if (memoryDC.Get() != nullptr)
+        return memoryDC.Begin(bitmap, nullptr);
+    ReferenceDC reference(dc);
+    return memoryDC.Begin(bitmap, reference.Get());
 }
 
 void BitmapSurface::EndDraw() {
-    if (drawCount > 0)
-        --drawCount;
-    if (drawCount == 0)
-        ReleaseMemoryDC();
-}
-
-void BitmapSurface::ReleaseMemoryDC() {
-    if (memoryDC == nullptr)
-        return;
-    if (previousBitmap != nullptr && GetObjectType(previousBitmap) == OBJ_BITMAP)
-        SelectObject(memoryDC, previousBitmap);
-    DeleteDC(memoryDC);
-    memoryDC = nullptr;
-    previousBitmap = nullptr;
+    memoryDC.End();
 }
 
 bool BitmapSurface::ResizeTo(const XYPair<int>& newSize, int anchor) {
@@ -158,7 +131,7 @@ bool BitmapSurface::ResizeTo(const XYPair<int>& newSize, int anchor) {
 }
 
 bool BitmapSurface::Resize(int width, int height, int anchor) {
-    if (memoryDC != nullptr || width < 0 || height < 0)
+    if (memoryDC.Get() != nullptr || width < 0 || height < 0)
         return false;
     if (width == 0 || height == 0)
         return true;

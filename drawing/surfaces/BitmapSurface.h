@@ -8,6 +8,7 @@
 #pragma once
 
 #include "drawing/surfaces/DrawingSurface.h"
+#include "drawing/surfaces/MemoryDrawContext.h"
 
 namespace QVTDrawing {
 
@@ -46,7 +47,7 @@ public:
 
     // The surface's bitmap; null until it is made.
     HBITMAP GetBitmap() const { return bitmap; }
-    int GetDrawCount() const { return drawCount; }
+    int GetDrawCount() const { return memoryDC.Count(); }
 
 private:
     // Planes and bits per pixel of the old bitmap, else of the device context.
@@ -54,13 +55,9 @@ private:
     // A new bitmap in the background colour with the old one copied in at the anchor.
     HBITMAP MakeResizedBitmap(HDC reference, int width, int height, const XYPair<int>& oldSize,
                               int anchor);
-    // Deselects and deletes the memory device context.
-    void ReleaseMemoryDC();
 
     HBITMAP bitmap = nullptr;
-    HDC memoryDC = nullptr;
-    int drawCount = 0;
-    HGDIOBJ previousBitmap = nullptr;
+    MemoryDrawContext memoryDC;
 };
 
 } // namespace QVTDrawing
