@@ -6,6 +6,7 @@
 #include "imaging/jpeg2000/JPEG2000Messages.h"
 #include "imaging/jpeg2000/JPEG2000Rendering.h"
 #include "imaging/jpeg2000/internal/JP2HeaderBoxes.h"
+#include "tests/support/J2KModuleTestSupport.h"
 #include "tests/support/Jpeg2000TestImages.h"
 #include "tests/support/TempFolder.h"
 
@@ -107,12 +108,7 @@ protected:
 };
 
 void ExpectSame(const Rgb& actual, const Rgb& expected) {
-    ASSERT_EQ(actual.width, expected.width);
-    ASSERT_EQ(actual.height, expected.height);
-    int differing = 0;
-    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-        differing += actual.pixels[i] != expected.pixels[i];
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(j2kmodule::DifferingPixels(actual, expected), 0);
 }
 
 struct Kind {
