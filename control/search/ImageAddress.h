@@ -5,13 +5,8 @@
 
 namespace ViewerSearch {
 
-// The text with '%', '&', '#', '+', '?', '=', the space, control characters and every
-// character beyond ASCII (as its UTF-8 bytes) written as "%XX"; every other character as it
-// is.
-std::wstring PercentEncodeQueryValue(const std::wstring& text);
-
 // "<path>/LoadImage.aspx?Command=LoadImage&Warehouse=<name>[&Tiled=true]&Key=<key>" with the
-// name and the key percent-encoded.
+// name and the key encoded as the search body encodes them (PercentEncodeQueryValue).
 std::wstring MakeLoadImageUrl(const std::wstring& warehousePath, const std::wstring& warehouseName,
                               bool tiled, const std::wstring& key);
 

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "search/network/InternetLineReader.h"
 #include "search/network/LeadingDecimal.h"
+#include "search/network/QueryEncoding.h"
 
 #include <charconv>
 #include <cstdint>
@@ -178,8 +179,8 @@ std::wstring FormatLocationSearchQuery(const std::wstring& warehouse, double lat
                                        double longitude) {
     const std::wstring lat = FixedSixDecimals(latitude);
     const std::wstring lon = FixedSixDecimals(longitude);
-    return L"Command=LocationSearch&Warehouse=" + warehouse + L"&Lat=" + lat + L"&Lon=" + lon +
-           L"&LRLat=" + lat + L"&LRLon=" + lon;
+    return L"Command=LocationSearch&Warehouse=" + PercentEncodeQueryValue(warehouse) + L"&Lat=" +
+           lat + L"&Lon=" + lon + L"&LRLat=" + lat + L"&LRLon=" + lon;
 }
 
 bool SearchNetworkWarehouse(const std::wstring& baseAddress, const std::wstring& query,

@@ -22,8 +22,9 @@ struct NetworkSearchLimits {
 
 // The query text of a point search:
 // "Command=LocationSearch&Warehouse=%s&Lat=%f&Lon=%f&LRLat=%f&LRLon=%f" with the warehouse name
-// as it is (not URL-encoded), the latitude and longitude in radians with six decimals, and the
-// same point again as the lower-right corner of a box of zero size.
+// form-encoded (PercentEncodeQueryValue, as the image address carries it), the latitude and
+// longitude in radians with six decimals, and the same point again as the lower-right corner
+// of a box of zero size.
 std::wstring FormatLocationSearchQuery(const std::wstring& warehouse, double latitude,
                                        double longitude);
 

@@ -41,7 +41,36 @@ void CutOff(httplib::Response& response) {
         1000, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
 }
 
-// The form fields of the search body, which carries them unencoded.
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A form value as a form-decoding server reads it: '+' a space, "%XX" the byte XX, a '%'
+// without two hexadecimal digits as it is.
+std::string FormDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The form fields of the search body, each name and value decoded after the split.
 httplib::Params ParseBody(const std::string& body) {
     httplib::Params fields;
     std::size_t start = 0;
@@ -52,7 +81,8 @@ httplib::Params ParseBody(const std::string& body) {
         const std::string pair = body.substr(start, end - start);
         const std::size_t equals = pair.find('=');
         if (equals != std::string::npos)
-            fields.emplace(pair.substr(0, equals), pair.substr(equals + 1));
+            fields.emplace(FormDecoded(pair.substr(0, equals)),
+                           FormDecoded(pair.substr(equals + 1)));
         start = end + 1;
     }
     return fields;
@@ -112,6 +142,10 @@ std::vector<NetworkImage> ServedCopies(const samplewarehouse::WrittenWarehouse& 
 LoopbackWarehouse::LoopbackWarehouse(std::vector<NetworkImage> images)
     : images(std::move(images)), server([this](httplib::Server& routes) { AddRoutes(routes); }) {}
 
+LoopbackWarehouse::LoopbackWarehouse(std::vector<NetworkImage> images, std::string name)
+    : images(std::move(images)), servedName(std::move(name)),
+      server([this](httplib::Server& routes) { AddRoutes(routes); }) {}
+
 void LoopbackWarehouse::DropConnections(bool on) {
     std::lock_guard<std::mutex> lock(mutex);
     dropping = on;
@@ -125,6 +159,15 @@ std::vector<std::string> LoopbackWarehouse::RequestedKeys() const {
 std::vector<std::string> LoopbackWarehouse::SearchedWarehouses() const {
     std::lock_guard<std::mutex> lock(mutex);
     return searched;
+}
+
+std::vector<std::string> LoopbackWarehouse::ImageWarehouses() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return imageWarehouses;
+}
+
+bool LoopbackWarehouse::Serves(const std::string& name) const {
+    return !servedName || *servedName == name;
 }
 
 bool LoopbackWarehouse::Dropping() const {
@@ -148,10 +191,13 @@ void LoopbackWarehouse::AnswerSearch(const httplib::Request& request, httplib::R
     if (Dropping())
         return CutOff(response);
     const httplib::Params fields = ParseBody(request.body);
+    const std::string warehouse = Field(fields, "Warehouse");
     {
         std::lock_guard<std::mutex> lock(mutex);
-        searched.push_back(Field(fields, "Warehouse"));
+        searched.push_back(warehouse);
     }
+    if (!Serves(warehouse))
+        return response.set_content("", "text/plain");
     const double lat = std::atof(Field(fields, "Lat").c_str());
     const double lon = std::atof(Field(fields, "Lon").c_str());
     std::string answer;
@@ -164,10 +210,17 @@ void LoopbackWarehouse::AnswerSearch(const httplib::Request& request, httplib::R
 void LoopbackWarehouse::AnswerImage(const httplib::Request& request, httplib::Response& response) {
     if (Dropping())
         return CutOff(response);
+    // The query's values arrive decoded, '+' as a space.
+    const std::string warehouse = request.get_param_value("Warehouse");
     const std::string key = request.get_param_value("Key");
     {
         std::lock_guard<std::mutex> lock(mutex);
+        imageWarehouses.push_back(warehouse);
         keys.push_back(key);
+    }
+    if (!Serves(warehouse)) {
+        response.status = 404;
+        return;
     }
     for (const NetworkImage& image : images)
         if (image.key == key) {

@@ -2,8 +2,10 @@
 // ("/<folder>/SearchImages.aspx") with one block of 18 lines for each of its images whose
 // footprint box holds the searched point, and the image requests
 // ("/<folder>/LoadImage.aspx?Command=LoadImage&Warehouse=...&Key=...") with the bytes of the
-// image of that key. It records the decoded warehouse names and keys it was asked for. Users
-// link loopback_warehouse; the server runs on its own thread.
+// image of that key. Like a form-decoding server it reads the search body's fields and the
+// image address's query values with "%XX" and '+' decoded, and it records the decoded
+// warehouse names and keys it was asked for. Users link loopback_warehouse; the server runs on
+// its own thread.
 #pragma once
 
 #include "foundation/geometry/XYPair.h"
@@ -13,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +47,11 @@ class LoopbackWarehouse {
 public:
     static constexpr const char* Folder = "/warehouse";
 
+    // A warehouse that answers under any name.
     explicit LoopbackWarehouse(std::vector<NetworkImage> images);
+    // A warehouse of one name (UTF-8): a search or an image request for any other name finds
+    // nothing (an empty answer, a 404).
+    LoopbackWarehouse(std::vector<NetworkImage> images, std::string name);
 
     // Above 0 once the server listens.
     int Port() const { return server.Port(); }
@@ -52,22 +59,28 @@ public:
     std::wstring Entry(const std::string& name) const {
         return server.Url(std::string(Folder) + "/" + name);
     }
+    std::wstring Entry(const std::wstring& name) const { return Entry(std::string()) + name; }
     // Every later request is cut off after its headers: the answer never arrives whole.
     void DropConnections(bool on);
     std::vector<std::string> RequestedKeys() const;
     std::vector<std::string> SearchedWarehouses() const;
+    // The decoded warehouse names of the image requests, in their order.
+    std::vector<std::string> ImageWarehouses() const;
 
 private:
     bool Dropping() const;
+    bool Serves(const std::string& name) const;
     void AddRoutes(httplib::Server& routes);
     void AnswerSearch(const httplib::Request& request, httplib::Response& response);
     void AnswerImage(const httplib::Request& request, httplib::Response& response);
 
     std::vector<NetworkImage> images;
+    std::optional<std::string> servedName;
     mutable std::mutex mutex;
     bool dropping = false;
     std::vector<std::string> keys;
     std::vector<std::string> searched;
+    std::vector<std::string> imageWarehouses;
     LoopbackHttpServer server;
 };
 

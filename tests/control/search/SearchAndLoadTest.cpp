@@ -132,6 +132,28 @@ TEST(SearchAndLoad, AKeyWithQueryCharactersReachesTheServerAsOneValue) {
                   L"shot%20%26%237%20%3D%20a%2Bb%3F%25.kvq");
 }
 
+TEST(SearchAndLoad, AWarehouseNameWithFormCharactersIsSearchedAndServedUnderThatName) {
+    // '%', '+', '&', spaces and a letter beyond ASCII; "%20" would be read as a space if the
+    // name were sent as it is.
+    const std::wstring name = L"my%20ware+house & Caf\u00e9";
+    const std::string utf8Name = "my%20ware+house & Caf\xC3\xA9";
+    const std::string key = "shot+1 & 2.kvq";
+    LoopbackWarehouse network({NetworkCopy(L"a-S", key)}, utf8Name);
+    SearchViewer viewer;
+    ASSERT_EQ(viewer.SearchAndLoad(network.Entry(name), SharedWarehouse().placeA), 0);
+    EXPECT_EQ(network.SearchedWarehouses(), std::vector<std::string>{utf8Name});
+    EXPECT_EQ(network.ImageWarehouses(), std::vector<std::string>{utf8Name});
+    EXPECT_EQ(network.RequestedKeys(), std::vector<std::string>{key});
+    EXPECT_TRUE(viewer.Control().GetImage() != nullptr);
+    EXPECT_EQ(viewer.LastError(), L"");
+    // The hit list's address of the loaded hit names the warehouse the same way.
+    const std::wstring folder = network.Entry(std::wstring());
+    EXPECT_EQ(viewer.CallText(GetFullPathId, {ScopedVariant::Text(L"S")}),
+              folder.substr(0, folder.size() - 1) +
+                  L"/LoadImage.aspx?Command=LoadImage&Warehouse=my%2520ware%2Bhouse%20%26%20Caf"
+                  L"%C3%A9&Key=shot%2B1%20%26%202.kvq");
+}
+
 TEST(SearchAndLoad, AWarehouseThatDropsTheConnectionIsSkippedAndNamed) {
     LoopbackWarehouse network({NetworkCopy(L"a-S", "remote-S.kvq")});
     network.DropConnections(true);
@@ -291,21 +313,7 @@ TEST(UpdateImageList, SearchesAtTheCrosshairAndLeavesTheShownHitAlone) {
     EXPECT_EQ(viewer.Control().HitList().size(), count);
 }
 
-TEST(ImageAddress, PercentEncodesOnlyWhatWouldBreakTheQuery) {
-    struct Case {
-        std::wstring text;
-        std::wstring encoded;
-    };
-    const Case cases[] = {
-        {L"Plain_key-1.2~x/y\\z:@!*'()", L"Plain_key-1.2~x/y\\z:@!*'()"},
-        {L"a&b#c d", L"a%26b%23c%20d"},
-        {L"%+?=", L"%25%2B%3F%3D"},
-        {std::wstring(L"\t\n\x7F", 3), L"%09%0A%7F"},
-        {L"\u00e9\u20ac\U0001F600", L"%C3%A9%E2%82%AC%F0%9F%98%80"},
-        {L"", L""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ViewerSearch::PercentEncodeQueryValue(c.text), c.encoded);
+TEST(ImageAddress, CarriesTheNameAndKeyEncodedAsQueryValues) {
     EXPECT_EQ(
         ViewerSearch::MakeLoadImageUrl(L"http://h/w", L"W 1", true, L"k#1.kvq"),
         L"http://h/w/LoadImage.aspx?Command=LoadImage&Warehouse=W%201&Tiled=true&Key=k%231.kvq");

@@ -173,10 +173,13 @@ protected:
     const std::wstring query_ = FormatLocationSearchQuery(L"Ware", 0.5, -1.25);
 };
 
-TEST(LocationSearchQuery, NamesTheWarehouseAndAPointBoxInRadians) {
+TEST(LocationSearchQuery, NamesTheWarehouseFormEncodedAndAPointBoxInRadians) {
     EXPECT_EQ(FormatLocationSearchQuery(L"Big Town&x", 0.7853981633974483, -1.5707963267948966),
-              L"Command=LocationSearch&Warehouse=Big Town&x&Lat=0.785398&Lon=-1.570796"
+              L"Command=LocationSearch&Warehouse=Big%20Town%26x&Lat=0.785398&Lon=-1.570796"
               L"&LRLat=0.785398&LRLon=-1.570796");
+    EXPECT_EQ(FormatLocationSearchQuery(L"my%20w+h\u00e9", 0.5, -1.25),
+              L"Command=LocationSearch&Warehouse=my%2520w%2Bh%C3%A9&Lat=0.500000&Lon=-1.250000"
+              L"&LRLat=0.500000&LRLon=-1.250000");
     EXPECT_EQ(FormatLocationSearchQuery(L"", 0.0, -0.0000004),
               L"Command=LocationSearch&Warehouse=&Lat=0.000000&Lon=-0.000000"
               L"&LRLat=0.000000&LRLon=-0.000000");
@@ -192,8 +195,8 @@ TEST_F(NetworkWarehouseSearch, PostsOnlyTheQueryWithTheAgent) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/empty/SearchImages.aspx");
     EXPECT_EQ(request.version, "HTTP/1.1");
-    const std::string body = "Command=LocationSearch&Warehouse=W\xE9st \x80?&Lat=0.500000"
-                             "&Lon=-1.250000&LRLat=0.500000&LRLon=-1.250000";
+    const std::string body = "Command=LocationSearch&Warehouse=W%C3%A9st%20%E2%82%AC%E4%B8%80"
+                             "&Lat=0.500000&Lon=-1.250000&LRLat=0.500000&LRLon=-1.250000";
     EXPECT_EQ(request.body, body);
     const std::multimap<std::string, std::string> headers = {
         {"Host", "127.0.0.1:" + std::to_string(warehouse_.Port())},
