@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kPollIntervalMs = 1000;
+constexpr DWORD kPollIntervalMs = 1000;
 
 std::mutex& DefaultLimitsMutex() {
     static std::mutex mutex;
@@ -27,8 +28,46 @@ HttpLimits& DefaultLimits() {
 }
 
 bool LimitsAreValid(const HttpLimits& limits) {
-    return limits.connectTimeoutMs > 0 && limits.totalTimeoutMs > 0;
+    return limits.connectTimeoutMs > 0 && limits.totalTimeoutMs > 0 && limits.idleTimeoutMs > 0;
 }
+
+// Fails a transfer through its progress callback when its byte counts stood still for the
+// idle time-out.
+class IdleWatch {
+public:
+    void Attach(CURL* easy, DWORD idleTimeoutMs) {
+        limit = std::chrono::milliseconds(idleTimeoutMs);
+        lastMove = std::chrono::steady_clock::now();
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &IdleWatch::OnProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    }
+    bool Expired() const { return expired; }
+    // The client's error for a transfer's result.
+    DWORD ErrorFor(CURLcode result) const;
+
+private:
+    static int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
+                          curl_off_t uploaded) {
+        auto* watch = static_cast<IdleWatch*>(user);
+        const auto now = std::chrono::steady_clock::now();
+        const curl_off_t moved = downloaded + uploaded;
+        if (moved != watch->bytesMoved) {
+            watch->bytesMoved = moved;
+            watch->lastMove = now;
+            return 0;
+        }
+        if (now - watch->lastMove < watch->limit)
+            return 0;
+        watch->expired = true;
+        return 1; // aborts the transfer
+    }
+
+    std::chrono::milliseconds limit{0};
+    std::chrono::steady_clock::time_point lastMove;
+    curl_off_t bytesMoved = 0;
+    bool expired = false;
+};
 
 void InitializeCurlOnce() {
     static std::once_flag once;
@@ -108,7 +147,50 @@ bool IsSuccessStatus(long status) {
     return status >= 200 && status <= 299;
 }
 
+DWORD IdleWatch::ErrorFor(CURLcode result) const {
+    if (expired && result == CURLE_ABORTED_BY_CALLBACK)
+        return ERROR_HTTP_IDLE_TIMEOUT;
+    return ErrorForCurlCode(result);
+}
+
+// What a failure message says after "HTTP ... failed: ".
+std::string FailureDetail(const IdleWatch& watch, CURLcode result, const char* errorText,
+                          DWORD idleTimeoutMs) {
+    if (watch.ErrorFor(result) == ERROR_HTTP_IDLE_TIMEOUT)
+        return "nothing received for " + std::to_string(idleTimeoutMs) + " ms";
+    return errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+}
+
 } // namespace
+
+const wchar_t* InternetErrorText(DWORD error) {
+    switch (error) {
+    case ERROR_INTERNET_TIMEOUT:
+        return L"The server did not answer within the time allowed.";
+    case ERROR_INTERNET_INVALID_URL:
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
+        return L"The address is not an http: address that can be fetched.";
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+        return L"The server name could not be resolved.";
+    case ERROR_INTERNET_CANNOT_CONNECT:
+        return L"The server could not be reached.";
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+    case ERROR_INTERNET_CONNECTION_RESET:
+        return L"The connection to the server was cut.";
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+        return L"The server's answer was not valid HTTP.";
+    case ERROR_HTTP_REDIRECT_FAILED:
+        return L"The server redirected the request too often or elsewhere than to http:.";
+    case ERROR_HTTP_STATUS_NOT_SUCCESS:
+        return L"The server answered with an error status.";
+    case ERROR_HTTP_BODY_TOO_LARGE:
+        return L"The server's answer is larger than allowed.";
+    case ERROR_HTTP_IDLE_TIMEOUT:
+        return L"The server sent nothing for longer than the time allowed.";
+    default:
+        return L"The network transfer failed.";
+    }
+}
 
 // The connection cache (and name lookups) that a session's transfers share. Transfers of one
 // session may run on different threads, so the library locks each kind of shared data through
@@ -149,7 +231,8 @@ struct CInternetSession::ConnectionPool {
 // reader waits for more, so what is held in memory stays within one round of the socket.
 struct CInternetFile::Transfer {
     Transfer(DWORD_PTR context, const HttpLimits& limits)
-        : context(context), maxBodyBytes(limits.maxBodyBytes) {}
+        : context(context), maxBodyBytes(limits.maxBodyBytes), idleTimeoutMs(limits.idleTimeoutMs) {
+    }
     ~Transfer() { Release(); }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -174,6 +257,8 @@ private:
 
     DWORD_PTR context;
     ULONGLONG maxBodyBytes;
+    DWORD idleTimeoutMs;
+    IdleWatch idle;
     std::shared_ptr<void> connections; // released after the easy handle
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
@@ -209,6 +294,7 @@ void CInternetFile::Transfer::Start(const std::string& url, const HttpLimits& li
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    idle.Attach(easy, limits.idleTimeoutMs);
     if (share != nullptr)
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
@@ -262,7 +348,8 @@ template <typename Ready> void CInternetFile::Transfer::PumpUntil(Ready ready) {
             return;
         }
         // Waits for the socket, or less when a time-out of the transfer falls due sooner.
-        if (curl_multi_poll(multi, nullptr, 0, kPollIntervalMs, nullptr) != CURLM_OK) {
+        const int waitMs = static_cast<int>(std::min<DWORD>(kPollIntervalMs, idleTimeoutMs));
+        if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
             Throw(ERROR_INTERNET_INTERNAL_ERROR, "HTTP transfer could not proceed");
         }
     }
@@ -293,8 +380,8 @@ void CInternetFile::Transfer::ThrowIfFailed() const {
     if (result == CURLE_OK) {
         return;
     }
-    const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-    Throw(ErrorForCurlCode(result), "HTTP transfer failed: " + detail);
+    Throw(idle.ErrorFor(result),
+          "HTTP transfer failed: " + FailureDetail(idle, result, errorText, idleTimeoutMs));
 }
 
 void CInternetFile::Transfer::Throw(DWORD error, const std::string& message) const {
@@ -526,19 +613,22 @@ void InternetRequest::Send(const char* data, size_t size) {
     }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &InternetRequest::OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    IdleWatch idle;
+    idle.Attach(handle, limits.idleTimeoutMs);
 
     const CURLcode result = curl_easy_perform(handle);
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (status == 0) {
-        const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-        ThrowInternet(context, ErrorForCurlCode(result), "HTTP request failed: " + detail);
+        ThrowInternet(context, idle.ErrorFor(result),
+                      "HTTP request failed: " +
+                          FailureDetail(idle, result, errorText, limits.idleTimeoutMs));
     }
     sent = true;
     if (overflow || result == CURLE_FILESIZE_EXCEEDED) {
         failure = ERROR_HTTP_BODY_TOO_LARGE;
     } else if (result != CURLE_OK) {
-        failure = ErrorForCurlCode(result);
+        failure = idle.ErrorFor(result);
     }
 }
 

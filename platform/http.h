@@ -2,11 +2,12 @@
 // reports a failed transfer.
 //
 // Only http:// addresses are fetched; any other scheme, and a redirect to one, is refused.
-// Every transfer has a connect time-out, a total time-out, a cap on the body size and a bounded
-// number of redirects. A transfer that fails, is cut short (fewer bytes than its
-// Content-Length), exceeds the cap or ends in an HTTP status other than 2xx throws
-// CInternetException, from OpenURL or from Read: a caller never receives a short or error body
-// as a complete answer. Read answers 0 only at the end of a complete body.
+// Every transfer has a connect time-out, a total time-out, an idle time-out (nothing received
+// or sent for that long), a cap on the body size and a bounded number of redirects. A transfer that
+// fails, is cut short (fewer bytes than its Content-Length), exceeds the cap or ends in an HTTP
+// status other than 2xx throws CInternetException, from OpenURL or from Read: a caller never
+// receives a short or error body as a complete answer. Read answers 0 only at the end of a complete
+// body.
 #pragma once
 
 #include "platform/kernel.h" // GetLastError after InternetReadFile
@@ -33,9 +34,14 @@ inline constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 inline constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
 inline constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 inline constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
-// This client's own codes: an HTTP status other than 2xx, a body larger than the cap.
+// This client's own codes: an HTTP status other than 2xx, a body larger than the cap, a
+// transfer that received nothing for the idle time-out.
 inline constexpr DWORD ERROR_HTTP_STATUS_NOT_SUCCESS = 12901;
 inline constexpr DWORD ERROR_HTTP_BODY_TOO_LARGE = 12902;
+inline constexpr DWORD ERROR_HTTP_IDLE_TIMEOUT = 12903;
+
+// A one-line description of an error code above; a general one for any other code.
+const wchar_t* InternetErrorText(DWORD error);
 
 // Thrown by value; catch by reference.
 class CInternetException : public std::runtime_error {
@@ -47,10 +53,14 @@ public:
     DWORD_PTR m_dwContext;
 };
 
-// Limits of one transfer. Time-outs are in milliseconds and must be above 0.
+// Limits of one transfer. Time-outs are in milliseconds and must be above 0. The idle time-out
+// fails a transfer during which no byte arrived (or left) for that long, so a server that
+// accepts and says nothing fails early while a slow one that keeps sending runs to the total
+// time-out; it is checked about once a second, or as often as it is short.
 struct HttpLimits {
     DWORD connectTimeoutMs = 10000;
     DWORD totalTimeoutMs = 60000;
+    DWORD idleTimeoutMs = 15000;
     ULONGLONG maxBodyBytes = 64ull * 1024 * 1024;
     DWORD maxRedirects = 10;
 };

@@ -117,22 +117,36 @@ struct CloseAndDelete {
     }
 };
 
-// The whole answer to the URL in the stream, read-only and positioned at its start. False for
-// any failure of the transfer (an exception of the HTTP client) or of the stream: a partial or
-// error answer is never handed on.
-bool DownloadWhole(CInternetSession& session, const std::wstring& url, QuorIO::QuorMemory& stream) {
+// Why a transfer failed: 22005 around the client's error code and its description.
+ReturnStatusPoolPtr TransferFailure(const CInternetException& failure) {
+    ReturnStatusPoolPtr reason = MakeStatus(static_cast<std::int32_t>(failure.m_dwError),
+                                            InternetErrorText(failure.m_dwError));
+    return Failure(ImageLoadFailed, reason);
+}
+
+// The whole answer to the URL in the stream, read-only and positioned at its start. A failure
+// of the transfer (cut, refused, an error status, nothing received for the idle time-out) or
+// of the stream gives 22005 around its reason: a partial or error answer is never handed on.
+ReturnStatusPoolPtr DownloadWhole(CInternetSession& session, const std::wstring& url,
+                                  QuorIO::QuorMemory& stream) {
+    ReturnStatusPoolPtr status;
     try {
         std::unique_ptr<CStdioFile, CloseAndDelete> file(
             session.OpenURL(url.c_str(), InternetContext, INTERNET_FLAG_TRANSFER_ASCII));
-        if (!file)
-            return false;
         // Pieces of 8192 bytes, as a network tile is read; a piece not stored ends the read.
-        if (!ReadTileAnswer(*file, stream).IsSuccess())
-            return false;
-    } catch (...) { // CInternetException, std::bad_alloc
-        return false;
+        status = ReadTileAnswer(*file, stream);
+    } catch (const CInternetException& failure) {
+        return TransferFailure(failure);
+    } catch (const std::bad_alloc&) {
+        return Failure(OutOfMemory);
     }
-    return stream.SetAccess(0).IsSuccess() && stream.Seek(QuorIO::SeekBegin, 0).IsSuccess();
+    if (status.IsSuccess())
+        status = stream.SetAccess(0);
+    if (status.IsSuccess())
+        status = stream.Seek(QuorIO::SeekBegin, 0);
+    if (!status.IsSuccess())
+        return Failure(ImageLoadFailed, status);
+    return SuccessStatus();
 }
 
 bool IsSuccessOrNotInitialized(const ReturnStatusPoolPtr& status) {
@@ -211,8 +225,11 @@ bool LoadImageFromUrl(const std::wstring& url, GeoCoordSysInterface& coordSysInt
 
     QuorIO::QuorMemory stream(DownloadInitialSize);
     stream.SetGrowthStep(DownloadGrowthStep);
-    if (!DownloadWhole(*session, url, stream))
+    ReturnStatusPoolPtr downloaded = DownloadWhole(*session, url, stream);
+    if (!downloaded.IsSuccess()) {
+        status = std::move(downloaded);
         return false;
+    }
 
     GeoCoordSys coordSys;
     ReturnStatusPoolPtr result = SelectDefaultCoordSys(coordSysInterface, coordSys);

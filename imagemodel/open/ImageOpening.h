@@ -22,11 +22,13 @@ ReturnStatusPoolPtr OpenImageFile(const std::wstring& path, GeoCoordSysInterface
                                   TiledLoaderCreator creator);
 
 // Downloads an "http:" image whole into memory and opens it from there; a tiled image reads
-// its tiles over the network. False when the URL is not "http:", the download fails (any
-// status outside 2xx, a cut body, a body over the size cap, an answer the memory stream cannot
-// hold) or the extension's first three characters are neither "KVQ" nor "KVO", with the status
-// untouched; false with the failure in the status when the coordinate system, Initialize or
-// the indirect pixels fail, and with 22001 when there is no memory for the image.
+// its tiles over the network. False with the status untouched when the URL is not "http:" or
+// the extension's first three characters are neither "KVQ" nor "KVO". False with 22005 around
+// the reason when the download fails (refused, any status outside 2xx, a cut body, a body over
+// the size cap, nothing received for the idle time-out, an answer the memory stream cannot
+// hold: the client's error code with its description, or the stream's failure); false with the
+// failure in the status when the coordinate system, Initialize or the indirect pixels fail, and
+// with 22001 when there is no memory for the image.
 bool LoadImageFromUrl(const std::wstring& url, GeoCoordSysInterface& coordSysInterface,
                       bool trailersOnly, std::shared_ptr<Image>& image,
                       ReturnStatusPoolPtr& status);

@@ -1,3 +1,4 @@
+#include "platform/http.h"
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/ViewerInHost.h"
 
@@ -113,6 +114,48 @@ TEST(Load, AnHttpAddressLoadsOverTheNetworkWhateverTheCaseOfItsScheme) {
     EXPECT_EQ(viewer.Load(server.Url("/images/missing.kvq")), ImageAlreadyLoaded);
     EXPECT_EQ(viewer.CallI4(UnloadId), 0);
     EXPECT_EQ(viewer.Load(server.Url("/images/missing.kvq")), ImageCannotBeOpened);
+}
+
+// Sets the HTTP client's idle time-out for a scope.
+class ShortIdleTimeOut {
+public:
+    explicit ShortIdleTimeOut(DWORD ms) : saved(CInternetSession::GetDefaultLimits()) {
+        HttpLimits limits = saved;
+        limits.idleTimeoutMs = ms;
+        EXPECT_TRUE(CInternetSession::SetDefaultLimits(limits));
+    }
+    ~ShortIdleTimeOut() { CInternetSession::SetDefaultLimits(saved); }
+    ShortIdleTimeOut(const ShortIdleTimeOut&) = delete;
+    ShortIdleTimeOut& operator=(const ShortIdleTimeOut&) = delete;
+
+private:
+    HttpLimits saved;
+};
+
+TEST(Load, AServerThatSaysNothingFailsWithTheReasonAndOneThatTricklesSucceeds) {
+    ViewerInHost viewer;
+    const auto sample = viewer.Write(ObliqueSample(L"remote", 500, 400));
+    const std::vector<char> bytes = ReadBytes(sample.imagePath);
+    LoopbackHttpServer trickling([&bytes](httplib::Server& routes) {
+        routes.Get("/remote.kvq", [&bytes](const httplib::Request&, httplib::Response& r) {
+            // Ten pieces 100 ms apart: about twice the idle time-out in all.
+            TrickleContent(r, std::string(bytes.begin(), bytes.end()), (bytes.size() + 9) / 10,
+                           std::chrono::milliseconds(100));
+        });
+    });
+    const SilentLoopbackPort silent;
+    const ShortIdleTimeOut idle(500);
+
+    viewer.ClearEvents();
+    EXPECT_EQ(viewer.Load(silent.Url("/remote.kvq")), ImageCannotBeOpened);
+    EXPECT_EQ(viewer.LastError(), L"Unable to get ZKW Image\nUnable to load the image.\n"
+                                  L"The server sent nothing for longer than the time allowed.");
+    EXPECT_EQ(viewer.Control().GetStatusText(), L"ERROR: Unknown file extension for image.");
+    EXPECT_TRUE(viewer.Events().empty());
+
+    EXPECT_EQ(viewer.Load(trickling.Url("/remote.kvq")), 0);
+    EXPECT_EQ(viewer.Events(), (std::vector<EventValue>{{ImageLoadedEvent, 0.0}}));
+    EXPECT_EQ(viewer.LastError(), L"");
 }
 
 TEST(Unload, LeavesAWhiteWindowThatStaysWhite) {

@@ -80,6 +80,9 @@ protected:
                                          return true;
                                      });
         });
+        routes.Get("/trickle.kvq", [photo](const httplib::Request&, httplib::Response& res) {
+            TrickleContent(res, photo, (photo.size() + 9) / 10, std::chrono::milliseconds(100));
+        });
         routes.Get("/slow.kvq", [this, photo](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(slowMutex);
             slowChanged.wait_for(lock, std::chrono::seconds(20), [this] { return slowReleased; });
@@ -93,6 +96,22 @@ protected:
             slowReleased = true;
         }
         slowChanged.notify_all();
+    }
+
+    HttpLimits WithCap(ULONGLONG bytes) const {
+        HttpLimits limits = savedLimits;
+        limits.maxBodyBytes = bytes;
+        return limits;
+    }
+    HttpLimits WithTotal(DWORD ms) const {
+        HttpLimits limits = savedLimits;
+        limits.totalTimeoutMs = ms;
+        return limits;
+    }
+    HttpLimits WithIdle(DWORD ms) const {
+        HttpLimits limits = savedLimits;
+        limits.idleTimeoutMs = ms;
+        return limits;
     }
 
     bool Load(const std::wstring& url, bool trailersOnly = false) {
@@ -155,7 +174,7 @@ TEST_F(LoadImageFromUrlTest, TrailersOnlyLoadsWithoutALoader) {
     EXPECT_EQ(image->GetFormat(), 3u);
 }
 
-TEST_F(LoadImageFromUrlTest, RefusalsAndHttpFailuresLeaveStatusAndImageUntouched) {
+TEST_F(LoadImageFromUrlTest, RefusalsLeaveStatusAndImageUntouched) {
     const struct {
         const char* name;
         std::wstring url;
@@ -163,9 +182,6 @@ TEST_F(LoadImageFromUrlTest, RefusalsAndHttpFailuresLeaveStatusAndImageUntouched
         {"not http:", L"ftp://127.0.0.1/photo.kvq"},
         {"shorter than the scheme", L"htt"},
         {"other extension", server.Url("/photo.jpg")},
-        {"not found", server.Url("/missing.kvq")},
-        {"server error with an image body", server.Url("/error.kvq")},
-        {"body cut short", server.Url("/short.kvq")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,22 +193,45 @@ TEST_F(LoadImageFromUrlTest, RefusalsAndHttpFailuresLeaveStatusAndImageUntouched
     }
 }
 
-TEST_F(LoadImageFromUrlTest, BodyOverTheCapFails) {
-    HttpLimits limits = savedLimits;
-    limits.maxBodyBytes = 1000; // the photo is larger
-    ASSERT_TRUE(CInternetSession::SetDefaultLimits(limits));
-    EXPECT_FALSE(Load(server.Url("/photo.kvq")));
-    EXPECT_EQ(status.Code(), SentinelCode);
-    EXPECT_EQ(image, nullptr);
+TEST_F(LoadImageFromUrlTest, HttpFailuresReportTheirReasonAndLeaveTheImageUntouched) {
+    const SilentLoopbackPort silent;
+    const struct {
+        const char* name;
+        std::wstring url;
+        HttpLimits limits;
+        DWORD error;
+    } cases[] = {
+        {"not found", server.Url("/missing.kvq"), savedLimits, ERROR_HTTP_STATUS_NOT_SUCCESS},
+        {"server error with an image body", server.Url("/error.kvq"), savedLimits,
+         ERROR_HTTP_STATUS_NOT_SUCCESS},
+        {"body cut short", server.Url("/short.kvq"), savedLimits,
+         ERROR_INTERNET_CONNECTION_ABORTED},
+        {"body over the cap", server.Url("/photo.kvq"), WithCap(1000), ERROR_HTTP_BODY_TOO_LARGE},
+        {"slower than the total time-out", server.Url("/slow.kvq"), WithTotal(500),
+         ERROR_INTERNET_TIMEOUT},
+        {"silent server", silent.Url("/photo.kvq"), WithIdle(500), ERROR_HTTP_IDLE_TIMEOUT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CInternetSession::SetDefaultLimits(c.limits));
+        const auto before = std::make_shared<Image>();
+        image = before;
+        status = MakeStatus(SentinelCode, L"untouched");
+        EXPECT_FALSE(Load(c.url));
+        ASSERT_EQ(status.Code(), 22005);
+        EXPECT_EQ(status->inner.Code(), static_cast<std::int32_t>(c.error));
+        EXPECT_EQ(status->inner.Message(), InternetErrorText(c.error));
+        EXPECT_EQ(image, before);
+    }
 }
 
-TEST_F(LoadImageFromUrlTest, AnswerSlowerThanTheTotalTimeOutFails) {
-    HttpLimits limits = savedLimits;
-    limits.totalTimeoutMs = 500;
-    ASSERT_TRUE(CInternetSession::SetDefaultLimits(limits));
-    EXPECT_FALSE(Load(server.Url("/slow.kvq")));
+TEST_F(LoadImageFromUrlTest, ASlowServerThatKeepsSendingIsWaitedFor) {
+    // Pieces 100 ms apart over about twice the idle time-out.
+    ASSERT_TRUE(CInternetSession::SetDefaultLimits(WithIdle(500)));
+    ASSERT_TRUE(Load(server.Url("/trickle.kvq")));
     EXPECT_EQ(status.Code(), SentinelCode);
-    EXPECT_EQ(image, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetKind(), ImageKindOblique);
 }
 
 TEST_F(LoadImageFromUrlTest, CoordinateSystemFailureIsReportedInTheStatus) {
