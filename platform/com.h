@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ inline constexpr HRESULT DISP_E_EXCEPTION = MakeHresult(0x80020009u);
 inline constexpr HRESULT DISP_E_OVERFLOW = MakeHresult(0x8002000Au);
 inline constexpr HRESULT DISP_E_BADINDEX = MakeHresult(0x8002000Bu);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHresult(0x8002000Eu);
+inline constexpr HRESULT TYPE_E_WRONGTYPEKIND = MakeHresult(0x8002802Au);
+inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = MakeHresult(0x8002802Bu);
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHresult(0x80040110u);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeHresult(0x80040111u);
 inline constexpr HRESULT CONNECT_E_NOCONNECTION = MakeHresult(0x80040200u);
@@ -126,6 +129,10 @@ inline constexpr IID IID_IOleInPlaceObject{
     0x00000113, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IObjectSafety{
     0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64}};
+inline constexpr IID IID_ITypeInfo{
+    0x00020401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IProvideClassInfo{
+    0xB196B283, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
 // ---- BSTR -----------------------------------------------------------------------------------
 
@@ -161,6 +168,11 @@ enum VARENUM : VARTYPE {
     VT_UNKNOWN = 13,
     VT_UI1 = 17,
     VT_UI4 = 19,
+    // Only in type descriptions: no value, a pointer to, a safe array of (the type lptdesc
+    // points at).
+    VT_VOID = 24,
+    VT_PTR = 26,
+    VT_SAFEARRAY = 27,
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
     VT_TYPEMASK = 0x0FFF,
@@ -296,9 +308,14 @@ protected:
     ~IUnknown() = default;
 };
 
+struct ITypeInfo;
+
 struct IDispatch : IUnknown {
-    // Always 0: no type information is offered.
+    // 1 when the object describes its members through GetTypeInfo, else 0.
     virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
+    // The description of the members; index 0 only (DISP_E_BADINDEX otherwise). The caller
+    // releases it.
+    virtual HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) = 0;
     virtual HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
                                   DISPID* ids) = 0;
     virtual HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
@@ -404,6 +421,150 @@ protected:
     ~IObjectSafety() = default;
 };
 
+// ---- Type information -----------------------------------------------------------------------
+
+using HREFTYPE = DWORD;
+inline constexpr MEMBERID MEMBERID_NIL = DISPID_UNKNOWN;
+
+enum TYPEKIND { TKIND_DISPATCH = 4, TKIND_COCLASS = 5 };
+enum FUNCKIND { FUNC_DISPATCH = 4 };
+enum INVOKEKIND { INVOKE_FUNC = 1, INVOKE_PROPERTYGET = 2, INVOKE_PROPERTYPUT = 4 };
+enum CALLCONV { CC_STDCALL = 4 };
+
+inline constexpr WORD TYPEFLAG_FCANCREATE = 0x2;
+inline constexpr WORD TYPEFLAG_FCONTROL = 0x20;
+inline constexpr WORD TYPEFLAG_FDISPATCHABLE = 0x1000;
+inline constexpr USHORT PARAMFLAG_FIN = 0x1;
+inline constexpr USHORT PARAMFLAG_FOUT = 0x2;
+inline constexpr int IMPLTYPEFLAG_FDEFAULT = 0x1;
+inline constexpr int IMPLTYPEFLAG_FSOURCE = 0x2;
+
+// A type: vt, or for VT_PTR and VT_SAFEARRAY the type lptdesc points at.
+struct TYPEDESC {
+    TYPEDESC* lptdesc;
+    VARTYPE vt;
+};
+
+struct PARAMDESC {
+    void* pparamdescex;
+    USHORT wParamFlags;
+};
+
+struct ELEMDESC {
+    TYPEDESC tdesc;
+    PARAMDESC paramdesc;
+};
+
+// One function of a dispatch interface: a method, a property's get or its put.
+struct FUNCDESC {
+    MEMBERID memid;
+    SCODE* lprgscode;
+    ELEMDESC* lprgelemdescParam; // cParams entries
+    FUNCKIND funckind;
+    INVOKEKIND invkind;
+    CALLCONV callconv;
+    SHORT cParams;
+    SHORT cParamsOpt;
+    SHORT oVft;
+    SHORT cScodes;
+    ELEMDESC elemdescFunc; // the result; VT_VOID for none
+    WORD wFuncFlags;
+};
+
+struct TYPEATTR {
+    GUID guid;
+    LCID lcid;
+    MEMBERID memidConstructor;
+    MEMBERID memidDestructor;
+    ULONG cbSizeInstance;
+    TYPEKIND typekind;
+    WORD cFuncs;
+    WORD cVars;
+    WORD cImplTypes;
+    WORD cbSizeVft;
+    WORD cbAlignment;
+    WORD wTypeFlags;
+    WORD wMajorVerNum;
+    WORD wMinorVerNum;
+};
+
+// The description of a dispatch interface (its functions) or of a class (the interfaces it
+// implements). Members are found by id; the type itself by MEMBERID_NIL where a call names one.
+struct ITypeInfo : IUnknown {
+    // Released with ReleaseTypeAttr.
+    virtual HRESULT GetTypeAttr(TYPEATTR** attributes) = 0;
+    virtual void ReleaseTypeAttr(TYPEATTR* attributes) = 0;
+    // The function of the index (0 to cFuncs - 1); released with ReleaseFuncDesc.
+    virtual HRESULT GetFuncDesc(UINT index, FUNCDESC** function) = 0;
+    virtual void ReleaseFuncDesc(FUNCDESC* function) = 0;
+    // The member's name, then its parameters' names (a property put's value is unnamed), at
+    // most maxNames of them; the caller frees each.
+    virtual HRESULT GetNames(MEMBERID id, BSTR* names, UINT maxNames, UINT* count) = 0;
+    // The member's (MEMBERID_NIL: the type's) name, help text, help context and help file;
+    // each out pointer may be null.
+    virtual HRESULT GetDocumentation(MEMBERID id, BSTR* name, BSTR* help, DWORD* helpContext,
+                                     BSTR* helpFile) = 0;
+    // names[0] a member (without regard to case), the others its parameters: their ids are
+    // their positions. DISP_E_UNKNOWNNAME, with MEMBERID_NIL for each name not found.
+    virtual HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) = 0;
+    // Calls the member on the instance, an IDispatch of the described interface.
+    virtual HRESULT Invoke(void* instance, MEMBERID id, WORD flags, DISPPARAMS* parameters,
+                           VARIANT* result, EXCEPINFO* exception, UINT* argumentError) = 0;
+    // A class's implemented interfaces: their handles, flags and descriptions.
+    virtual HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* handle) = 0;
+    virtual HRESULT GetImplTypeFlags(UINT index, int* flags) = 0;
+    virtual HRESULT GetRefTypeInfo(HREFTYPE handle, ITypeInfo** info) = 0;
+
+protected:
+    ~ITypeInfo() = default;
+};
+
+// The class of an object, for a container that looks for its event interface.
+struct IProvideClassInfo : IUnknown {
+    virtual HRESULT GetClassInfo(ITypeInfo** info) = 0;
+
+protected:
+    ~IProvideClassInfo() = default;
+};
+
+// What a type information describes, built by its owner (the control framework from its
+// dispatch and event tables).
+struct TypeMemberDescription {
+    MEMBERID id;
+    std::wstring name;
+    INVOKEKIND kind;
+    VARTYPE result;                  // VT_EMPTY: none
+    std::vector<VARTYPE> parameters; // as the dispatch table converts them
+    std::vector<std::wstring> parameterNames;
+    std::wstring help;
+};
+
+struct TypeDescription;
+
+struct ImplementedType {
+    std::shared_ptr<const TypeDescription> type;
+    int flags; // IMPLTYPEFLAG_...
+};
+
+struct TypeDescription {
+    GUID guid;
+    TYPEKIND kind;
+    std::wstring name;
+    std::wstring help;
+    WORD majorVersion;
+    WORD minorVersion;
+    WORD flags;                                   // TYPEFLAG_...
+    std::vector<TypeMemberDescription> functions; // a dispatch interface's, in order
+    std::vector<ImplementedType> implemented;     // a class's
+};
+
+// The ids of a member name (names[0]) and of its parameters' names (the others) in the
+// description, as ITypeInfo::GetIDsOfNames answers them.
+HRESULT FindIdsOfNames(const TypeDescription& type, LPOLESTR* names, UINT count, MEMBERID* ids);
+
+// A new type information over the description, with one reference for the caller.
+ITypeInfo* MakeTypeInfo(std::shared_ptr<const TypeDescription> type);
+
 // ---- In-place activation ---------------------------------------------------------------------
 
 struct HWND__;
@@ -437,6 +598,7 @@ public:
     ULONG AddRef() override { return ++references; }
     ULONG Release() override { return --references; }
     HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
     HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
                           DISPID* ids) override;
 

@@ -189,12 +189,30 @@ struct DispatchEntry {
     DispatchHandler invoke; // the method, or the property's get
     DispatchHandler put;    // the property's put
     DWORD flags;            // the control's own marks, read by its entry hook
+    // What the type information tells: the help text (null: none) and the parameters' names.
+    const wchar_t* help = nullptr;
+    std::vector<const wchar_t*> parameterNames = {};
 };
 
 struct EventEntry {
     DISPID id;
     const wchar_t* name;
     std::vector<VARTYPE> parameters;
+    std::vector<const wchar_t*> parameterNames = {};
+    const wchar_t* help = nullptr;
+};
+
+// The names and help texts of a control's type information: its dispatch interface, its event
+// interface and its class, and the version of the library that holds them.
+struct ControlTypeNames {
+    const wchar_t* dispatchName = L"";
+    const wchar_t* dispatchHelp = L"";
+    const wchar_t* eventName = L"";
+    const wchar_t* eventHelp = L"";
+    const wchar_t* className = L"";
+    const wchar_t* classHelp = L"";
+    WORD majorVersion = 1;
+    WORD minorVersion = 0;
 };
 
 // The arguments of one call, converted to the entry's parameter types, and its result.
@@ -309,6 +327,7 @@ enum ControlFlags : DWORD {
 // IOleInPlaceObject and whatever the derived class's interface map adds. Releasing the last
 // reference deletes it.
 class COleControl : public IDispatch,
+                    public IProvideClassInfo,
                     public IConnectionPointContainer,
                     public IPersistPropertyBag,
                     public IPersistStreamInit,
@@ -333,10 +352,17 @@ public:
 
     // IDispatch over the dispatch table. Unknown ids answer DISP_E_MEMBERNOTFOUND; an
     // exception out of a handler answers DISP_E_EXCEPTION with its text in the exception
-    // information.
+    // information. The type information describes the table: a method per method entry, a
+    // get and (when it has a handler) a put per property, with the entries' types, parameter
+    // names and help texts; names are looked up through it.
     HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
     HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
                           DISPID* ids) override;
+
+    // IProvideClassInfo: the class, implementing the dispatch interface as its default and the
+    // event interface (described from the event table) as its default source.
+    HRESULT GetClassInfo(ITypeInfo** info) override;
     HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
@@ -418,6 +444,7 @@ protected:
     virtual std::span<const DispatchEntry> GetDispatchMap() const = 0;
     virtual std::span<const EventEntry> GetEventMap() const = 0;
     virtual const CLSID& GetClassIdentifier() const = 0;
+    virtual ControlTypeNames GetTypeNames() const { return {}; }
     // Interfaces the derived class adds; false when it has none for the id.
     virtual bool QueryInterfaceMap(REFIID, void**) { return false; }
     // Runs before every handler of the dispatch table.
@@ -446,12 +473,15 @@ private:
     };
 
     const DispatchEntry* FindEntry(DISPID id) const;
+    // The class's description, made at the first use from the tables.
+    const std::shared_ptr<const TypeDescription>& ClassDescription();
     const EventEntry* FindEvent(DISPID id) const;
     static LRESULT ControlWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Paint();
 
     HWND m_hWnd = nullptr;
 
+    std::shared_ptr<const TypeDescription> classDescription;
     ULONG references = 0;
     bool modified = false;
     int extentWidth = 0;

@@ -1,6 +1,6 @@
 // The control's automation surface: the dispatch interface _DLumivane30 (every property and
-// method with its fixed id, name, argument types and handler) and the event interface
-// _DLumivane30Events.
+// method with its fixed id, name, argument types, handler, help text and argument names) and the
+// event interface _DLumivane30Events; the type information is built from these tables.
 #pragma once
 
 #include "platform/mfc.h"
@@ -32,6 +32,8 @@ inline constexpr DISPID ImageExtracted = 12;
 
 std::span<const DispatchEntry> DispatchTable();
 std::span<const EventEntry> EventTable();
+// The names and help texts of the interfaces and the class, and the library's version (1.1).
+ControlTypeNames TypeNames();
 // The name of an event; null for an id the table does not hold.
 const wchar_t* EventName(DISPID id);
 

@@ -415,6 +415,7 @@ public:
 protected:
     std::span<const DispatchEntry> GetDispatchMap() const override;
     std::span<const EventEntry> GetEventMap() const override;
+    ControlTypeNames GetTypeNames() const override;
     const CLSID& GetClassIdentifier() const override;
     bool QueryInterfaceMap(REFIID iid, void** object) override;
     void OnDispatchEntry(const DispatchEntry& entry, bool put) override;

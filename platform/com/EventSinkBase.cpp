@@ -18,6 +18,13 @@ HRESULT EventSinkBase::GetTypeInfoCount(UINT* count) {
     return S_OK;
 }
 
+HRESULT EventSinkBase::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info == nullptr)
+        return E_POINTER;
+    *info = nullptr;
+    return DISP_E_BADINDEX;
+}
+
 HRESULT EventSinkBase::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
     return DISP_E_UNKNOWNNAME;
 }

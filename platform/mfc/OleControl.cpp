@@ -1,23 +1,15 @@
 // COleControl: reference counting, interface lookup, automation over the dispatch table, the
-// event connection and property-bag persistence.
+// event connection and property-bag persistence. The type information is in ControlTypeInfo.
 #include "platform/mfc.h"
 
 #include "platform/internal/PropertyExchanges.h"
 #include "platform/text.h"
 
-#include <cwctype>
 #include <exception>
 
 namespace {
 
 constexpr HRESULT CONNECT_E_CANNOTCONNECT = MakeHresult(0x80040202u);
-
-bool NamesEqual(const wchar_t* a, const wchar_t* b) {
-    for (; *a != 0 && *b != 0; ++a, ++b)
-        if (std::towlower(*a) != std::towlower(*b))
-            return false;
-    return *a == *b;
-}
 
 void FillException(EXCEPINFO* exception, const std::wstring& description) {
     if (exception == nullptr)
@@ -56,6 +48,8 @@ HRESULT COleControl::QueryInterface(REFIID iid, void** object) {
     *object = nullptr;
     if (iid == IID_IUnknown || iid == IID_IDispatch || (iid == dispatchIID && !(iid == IID_NULL)))
         return Answer(static_cast<IDispatch*>(this), object);
+    if (iid == IID_IProvideClassInfo)
+        return Answer(static_cast<IProvideClassInfo*>(this), object);
     if (iid == IID_IConnectionPointContainer)
         return Answer(static_cast<IConnectionPointContainer*>(this), object);
     if (iid == IID_IPersist || iid == IID_IPersistPropertyBag)
@@ -84,32 +78,6 @@ ULONG COleControl::Release() {
     if (left == 0)
         delete this;
     return left;
-}
-
-HRESULT COleControl::GetTypeInfoCount(UINT* count) {
-    if (count == nullptr)
-        return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-HRESULT COleControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-    if (names == nullptr || ids == nullptr)
-        return E_POINTER;
-    if (count == 0)
-        return E_INVALIDARG;
-    for (UINT i = 0; i < count; ++i)
-        ids[i] = DISPID_UNKNOWN;
-    if (names[0] != nullptr) {
-        for (const DispatchEntry& entry : GetDispatchMap()) {
-            if (NamesEqual(entry.name, names[0])) {
-                ids[0] = entry.id;
-                break;
-            }
-        }
-    }
-    // Parameter names are not known.
-    return ids[0] == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
 const DispatchEntry* COleControl::FindEntry(DISPID id) const {

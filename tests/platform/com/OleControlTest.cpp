@@ -3,6 +3,7 @@
 // reference counting and property-bag persistence.
 #include "platform/mfc.h"
 #include "tests/support/DispatchClient.h"
+#include "tests/support/TypeInfoReader.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,9 @@ protected:
              {VT_I4},
              [](COleControl&, DispatchCall& call) { call.ReturnI4(call.I4(0)); },
              nullptr,
-             0},
+             0,
+             L"Answers its value.",
+             {L"value"}},
             {2,
              L"Throw",
              DispatchKind::Method,
@@ -81,7 +84,10 @@ protected:
              {VT_BYREF | VT_BSTR},
              [](COleControl&, DispatchCall& call) { ReplaceBstr(call.BstrRef(0), L"named"); },
              nullptr,
-             0},
+             0,
+             nullptr,
+             {L"text"}},
+            {9, L"Count", DispatchKind::Property, VT_I4, {}, nullptr, nullptr, 0, L"Read only."},
             {6,
              L"Fire",
              DispatchKind::Method,
@@ -366,4 +372,64 @@ TEST_F(OleControl, PropertyBagRoundTripAndOtherVersions) {
     ASSERT_EQ(persist->GetClassID(&classId), S_OK);
     EXPECT_TRUE(classId == TestClassId);
     persist->Release();
+}
+
+TEST_F(OleControl, DescribesItsTableThroughTypeInformation) {
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(dispatch->GetTypeInfo(0, 0, &info), S_OK);
+    const ListedType listed = ListType(*info);
+    // Nine entries: seven methods, a property with a put and a read-only one without.
+    EXPECT_EQ(listed.functions.size(), 10u);
+    const auto echo = listed.Find(1);
+    ASSERT_EQ(echo.size(), 1u);
+    EXPECT_EQ(echo[0]->names, (std::vector<std::wstring>{L"Echo", L"value"}));
+    EXPECT_EQ(echo[0]->help, L"Answers its value.");
+    const auto value = listed.Find(3);
+    ASSERT_EQ(value.size(), 2u);
+    EXPECT_EQ(value[0]->kind, INVOKE_PROPERTYGET);
+    EXPECT_EQ(value[1]->kind, INVOKE_PROPERTYPUT);
+    EXPECT_EQ(value[1]->parameters, std::vector<std::wstring>{L"I4"});
+    const auto count = listed.Find(9);
+    ASSERT_EQ(count.size(), 1u);
+    EXPECT_EQ(count[0]->help, L"Read only.");
+    EXPECT_EQ(listed.Find(4)[0]->parameters, std::vector<std::wstring>{L"R8[]"});
+    EXPECT_EQ(listed.Find(5)[0]->parameters, std::vector<std::wstring>{L"BSTR*"});
+    EXPECT_EQ(listed.Find(5)[0]->help, L"");
+
+    // Names beyond the room given are left out; a put's value is unnamed.
+    BSTR names[1] = {};
+    UINT got = 0;
+    EXPECT_EQ(info->GetNames(1, names, 1, &got), S_OK);
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(TakeBstr(names[0]), L"Echo");
+    EXPECT_EQ(info->GetNames(1, nullptr, 1, &got), E_INVALIDARG);
+    // A parameter name is known to the dispatch interface too.
+    std::wstring member = L"echo", parameter = L"VALUE";
+    LPOLESTR lookup[2] = {member.data(), parameter.data()};
+    DISPID ids[2] = {};
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, lookup, 2, 0, ids), S_OK);
+    EXPECT_EQ(ids[1], 0);
+
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(info->Invoke(nullptr, 1, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              E_INVALIDARG);
+    ITypeInfo* classInfo = nullptr;
+    EXPECT_EQ(info->GetRefTypeInfo(0, &classInfo), TYPE_E_ELEMENTNOTFOUND);
+    info->ReleaseFuncDesc(nullptr); // not one of its own: ignored
+    info->Release();
+}
+
+TEST(EventSink, OffersNoTypeInformation) {
+    struct Sink : EventSinkBase {
+        HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                       UINT*) override {
+            return S_OK;
+        }
+    } sink;
+    UINT count = 1;
+    EXPECT_EQ(sink.GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(sink.GetTypeInfo(0, 0, &info), DISP_E_BADINDEX);
+    EXPECT_EQ(info, nullptr);
 }
