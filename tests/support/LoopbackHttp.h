@@ -15,58 +15,29 @@
 #include <string>
 #include <thread>
 
-// A bound socket that does not listen: connections to its port are refused, and the port stays
-// taken until the object is destroyed.
-class RefusingLoopbackPort {
+// A socket bound to a free port of 127.0.0.1, listening when asked; the port stays taken until
+// the object is destroyed.
+class LoopbackSocket {
 public:
-    RefusingLoopbackPort() {
+    explicit LoopbackSocket(bool listening) {
         socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            (!listening || ::listen(socket_, 8) == 0) &&
             ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
             port_ = ntohs(address.sin_port);
     }
-    ~RefusingLoopbackPort() {
+    ~LoopbackSocket() {
         if (socket_ >= 0)
             ::close(socket_);
     }
-    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
-    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
 
-    // Above 0 once the socket is bound.
-    int Port() const { return port_; }
-
-private:
-    int socket_ = -1;
-    int port_ = -1;
-};
-
-// A socket that listens and never takes a connection off its queue: the system accepts a
-// client's connection and its request, and no byte ever comes back.
-class SilentLoopbackPort {
-public:
-    SilentLoopbackPort() {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::listen(socket_, 8) == 0 &&
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~SilentLoopbackPort() {
-        if (socket_ >= 0)
-            ::close(socket_);
-    }
-    SilentLoopbackPort(const SilentLoopbackPort&) = delete;
-    SilentLoopbackPort& operator=(const SilentLoopbackPort&) = delete;
-
-    // Above 0 once the socket listens.
+    // Above 0 once the socket is bound (and listens, when asked).
     int Port() const { return port_; }
     // "http://127.0.0.1:port" followed by the path, as a wide string.
     std::wstring Url(const std::string& path) const {
@@ -77,6 +48,19 @@ public:
 private:
     int socket_ = -1;
     int port_ = -1;
+};
+
+// A bound socket that does not listen: connections to its port are refused.
+class RefusingLoopbackPort : public LoopbackSocket {
+public:
+    RefusingLoopbackPort() : LoopbackSocket(false) {}
+};
+
+// A socket that listens and never takes a connection off its queue: the system accepts a
+// client's connection and its request, and no byte ever comes back.
+class SilentLoopbackPort : public LoopbackSocket {
+public:
+    SilentLoopbackPort() : LoopbackSocket(true) {}
 };
 
 // Answers with the body in pieces of the given size, one piece per interval, as a slow server
