@@ -42,7 +42,8 @@ public:
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &IdleWatch::OnProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     }
-    bool Expired() const { return expired; }
+    // Starts the idle period again: time while nobody waits on the transfer does not count.
+    void Resume() { lastMove = std::chrono::steady_clock::now(); }
     // The client's error for a transfer's result.
     DWORD ErrorFor(CURLcode result) const;
 
@@ -338,6 +339,7 @@ long CInternetFile::Transfer::ResponseStatus() const {
 }
 
 template <typename Ready> void CInternetFile::Transfer::PumpUntil(Ready ready) {
+    idle.Resume();
     while (!ended && !ready()) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
