@@ -7,6 +7,7 @@
 // terrain, listed twice as two warehouses.
 #include "tests/control/search/SearchFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,8 +20,7 @@ using namespace searchtest;
 namespace {
 
 enum ReentryMember : DISPID {
-    AddLayerLineId = 36,
-    AddLayerId = 37,
+    AddLayerPointsId = 34,
     RemoveAllLayersId = 67,
 };
 
@@ -35,6 +35,12 @@ enum ReentryEvent : DISPID {
 
 constexpr int PanTool = 10;
 constexpr int DistanceTool = 2;
+
+ScopedVariant Doubles(const std::vector<double>& values) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
+    std::copy(values.begin(), values.end(), static_cast<double*>(array->pvData));
+    return ScopedVariant::Array(array);
+}
 
 struct ReentryWarehouse {
     TempFolder folder;
@@ -81,9 +87,9 @@ public:
         EXPECT_EQ(Put(Dispatch(), AutoUpdateImageListId, ScopedVariant::Bool(true)), S_OK);
         const Location a = PlaceAt({60, 60});
         const Location b = PlaceAt({340, 240});
-        CallI4(AddLayerId, {ScopedVariant::I4(0x0000FF), ScopedVariant::I2(3)});
-        CallI4(AddLayerLineId, {ScopedVariant::R8(a.y), ScopedVariant::R8(a.x),
-                                ScopedVariant::R8(b.y), ScopedVariant::R8(b.x)});
+        EXPECT_EQ(CallI4(AddLayerPointsId,
+                         {ScopedVariant::I4(2), Doubles({a.y, b.y}), Doubles({a.x, b.x})}),
+                  0);
         SelectTool(tool);
         host->Pump();
         ClearEvents();
