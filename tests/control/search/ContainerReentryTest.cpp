@@ -368,6 +368,24 @@ TEST(ContainerReentry, AChangeOfToolOrALossOfTheCaptureEndsTheDragInProgress) {
     }
 }
 
+// DisplayCompass set while the pan tool drags (its overlays are off then) holds after the
+// release.
+TEST(ContainerReentry, DisplayCompassSetDuringAPanHoldsAfterTheRelease) {
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        ReentryViewer viewer(PanTool);
+        EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(!shown)), S_OK);
+        viewer.ReactOnce(ViewUpdatedEvent, [&viewer, shown] {
+            Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(shown));
+        });
+        viewer.host->Drag({200, 150}, {150, 120}, 3);
+        ASSERT_TRUE(viewer.reacted);
+        EXPECT_EQ(viewer.DisplayCompass(), shown ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_EQ(viewer.Control().GetCompassOverlay()->hidden, !shown);
+        ExpectPaintIsAFreshRendering(viewer);
+    }
+}
+
 TEST(ContainerReentry, TheMessageEndsWithTheToolThatBeganItWhateverAHandlerSelects) {
     // Pan chosen inside the Distance of the release: the measurement's line stays, and nothing
     // of a pan's release follows.
