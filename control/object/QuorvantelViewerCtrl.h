@@ -25,7 +25,8 @@
 //   the search; ImageLoaded from Load; ImageExtracted from the extract tool.
 // - A change of Tool (and a loss of the mouse capture) ends the drag in progress unfinished:
 //   the band is painted over, the capture is given back, the pan tool's overlays and
-//   DisplayCompass come back, and the new tool starts without a press.
+//   DisplayCompass come back, and the new tool starts without a press. DisplayCompass set
+//   while the pan tool drags is the value its release restores.
 // - Unload, Load, Zoomfactor, RemoveAllLayers and the others act at once; the message or call
 //   that fired the event then finishes on the new state (a tool detached by Unload measures
 //   nothing more), and the next paint shows that state.
