@@ -326,6 +326,10 @@ enum ControlFlags : DWORD {
 // control's dispatch interface, IConnectionPointContainer, the persistence interfaces,
 // IOleInPlaceObject and whatever the derived class's interface map adds. Releasing the last
 // reference deletes it.
+//
+// A control with references holds one more on itself for the length of every dispatch call
+// and every message of its window: a container that releases its last reference inside an
+// event frees the control when the outermost of those calls returns, never while one runs.
 class COleControl : public IDispatch,
                     public IProvideClassInfo,
                     public IConnectionPointContainer,
@@ -470,6 +474,19 @@ private:
 
     private:
         COleControl& owner;
+    };
+
+    // A reference on the control for a scope, taken only when the control has references (a
+    // control no container holds yet is not freed by its count).
+    class ScopedSelfReference {
+    public:
+        explicit ScopedSelfReference(COleControl& control);
+        ~ScopedSelfReference();
+        ScopedSelfReference(const ScopedSelfReference&) = delete;
+        ScopedSelfReference& operator=(const ScopedSelfReference&) = delete;
+
+    private:
+        COleControl* held = nullptr;
     };
 
     const DispatchEntry* FindEntry(DISPID id) const;

@@ -49,55 +49,70 @@ void CQuorvantelViewerCtrl::RouteInput(UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// Each handler reads Tool once: a container may change it inside an event the tool fires, and
+// the message still ends with the tool that began it.
 void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) {
-    if (Tool != 0)
+    const int tool = Tool;
+    if (tool != 0)
         EraseOverlays();
-    if (Tool == PanTool)
+    if (tool == PanTool)
         HideOverlaysForPan();
-    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
-        tool->OnLButtonDown(flags, point);
+    if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
+        handler->OnLButtonDown(flags, point);
 }
 
 void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
+    const int tool = Tool;
     const std::size_t annotationsBefore = annotations.size();
-    UITypes::ToolUserInterface* tool = GetToolUI(Tool);
-    if (tool) {
-        tool->OnLButtonUp(flags, point);
+    UITypes::ToolUserInterface* handler = GetToolUI(tool);
+    if (handler) {
+        handler->OnLButtonUp(flags, point);
     } else {
         annotations.clear();
     }
-    if (MakesAnnotations(Tool)) {
+    if (MakesAnnotations(tool)) {
         annotations.clear();
         // A failure leaves what the list holds.
-        const ReturnStatusPoolPtr made = tool->MakeAnnotations(annotations);
+        const ReturnStatusPoolPtr made = handler->MakeAnnotations(annotations);
     }
-    if (Tool == PanTool) {
+    if (tool == PanTool) {
         RestoreOverlaysAfterPan();
         FireViewUpdated(0);
     }
-    if (!annotations.empty() || annotationsBefore > 0 || Tool == PanTool)
+    if (!annotations.empty() || annotationsBefore > 0 || tool == PanTool)
         RedrawControl();
-    if (Tool != 0 && Tool != PanTool)
+    if (tool != 0 && tool != PanTool)
         DrawOverlays();
 }
 
 // The double-click stands in for the second press: the release that follows draws the overlays
 // again, so they are erased first, as for a press.
 void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point) {
-    if (Tool != 0)
+    const int tool = Tool;
+    if (tool != 0)
         EraseOverlays();
-    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
-        tool->OnLButtonDblClk(flags, point);
+    if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
+        handler->OnLButtonDblClk(flags, point);
 }
 
 void CQuorvantelViewerCtrl::OnMouseMove(UINT flags, const XYPair<int>& point) {
-    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
-        tool->OnMouseMove(flags, point);
+    if (UITypes::ToolUserInterface* handler = GetToolUI(Tool))
+        handler->OnMouseMove(flags, point);
 }
 
 void CQuorvantelViewerCtrl::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
-    if (UITypes::ToolUserInterface* tool = GetToolUI(Tool))
-        (void)tool->OnKeyDown(key, repeatCount, flags);
+    if (UITypes::ToolUserInterface* handler = GetToolUI(Tool))
+        (void)handler->OnKeyDown(key, repeatCount, flags);
+}
+
+// A drag in progress ends unfinished, as when the window loses the capture: the band goes with
+// a whole new rendering, the capture is given back and the pan tool's overlays come back.
+void CQuorvantelViewerCtrl::EndGesture() {
+    UITypes::ToolUserInterface* handler = GetToolUI(Tool);
+    if (!handler || !handler->EndGesture())
+        return;
+    RestoreOverlaysAfterPan();
+    RedrawControl();
 }
 
 // The overlays are not drawn while the image is dragged.

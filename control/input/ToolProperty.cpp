@@ -21,6 +21,9 @@ bool KeepsAnnotations(int type) {
 
 void CQuorvantelViewerCtrl::SetTool(int type) {
     ClearLastError();
+    // The new tool starts without a press.
+    if ((IsTool(type) ? type : 0) != Tool)
+        EndGesture();
     Tool = 0;
     if (IsTool(type)) {
         Tool = type;

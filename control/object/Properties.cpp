@@ -11,8 +11,13 @@ void CQuorvantelViewerCtrl::SetAutoUpdateImageList(short value) {
     OnPropertyChanged();
 }
 
+// While the pan tool drags, the value is kept for its release to restore: the overlays stay off
+// until then.
 void CQuorvantelViewerCtrl::SetDisplayCompass(short value) {
-    DisplayCompass = value;
+    if (panSave.saved)
+        panSave.displayCompass = value;
+    else
+        DisplayCompass = value;
     OnDisplayCompassChanged();
 }
 

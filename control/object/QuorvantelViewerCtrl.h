@@ -7,6 +7,29 @@
 // member functions live in the folder of their concern: object/ (construction, persistence,
 // placement), dispatch/ (the last-error text, status text and events), module/ (the about
 // box), search/, layers/, extract/ and the others.
+//
+// Events and what a container may do inside them. Every event is fired synchronously from
+// inside the dispatch call or window message that causes it, and the container's handler may
+// call back into the control: any dispatch member and property, any message to the window, and
+// Release of its last reference.
+// - The control holds a reference on itself for each dispatch call and window message, so a
+//   last Release inside an event frees it only when the outermost call returns; nothing that
+//   runs after the event touches freed memory. Unadvising inside an event is safe the same way.
+// - Code that fires re-reads nothing the handler may have replaced: the input handlers read Tool
+//   once per message and finish the message with the tool that began it; a search keeps its own
+//   copies of the warehouse lists and its hits and publishes them when it ends, so a search
+//   started inside ImagesAvailable (SearchAndLoad, UpdateImageList, a tool's search) finishes
+//   first and the outer search's results are the ones left. Location, Distance, Area, Bearing,
+//   Height, Elevation and WalkingMan come from the tools' mouse and key messages; Zoom and
+//   ViewUpdated from the zoom and scroll code and the zoom and pan tools; ImagesAvailable from
+//   the search; ImageLoaded from Load; ImageExtracted from the extract tool.
+// - A change of Tool (and a loss of the mouse capture) ends the drag in progress unfinished:
+//   the band is painted over, the capture is given back, the pan tool's overlays and
+//   DisplayCompass come back, and the new tool starts without a press. DisplayCompass set
+//   while the pan tool drags is the value its release restores.
+// - Unload, Load, Zoomfactor, RemoveAllLayers and the others act at once; the message or call
+//   that fired the event then finishes on the new state (a tool detached by Unload measures
+//   nothing more), and the next paint shows that state.
 #pragma once
 
 #include "control/module/ObjectSafety.h"
@@ -174,9 +197,11 @@ public:
     // Searches the last list's warehouses again at the crosshair: 0 when it found hits, E_FAIL
     // otherwise or when no crosshair is set (the list is then kept).
     int UpdateImageList();
+    using Hits = std::vector<std::shared_ptr<WarehouseHitData>>;
     // Fills the hit list from every warehouse of the last list; true when it holds a hit.
     bool SearchAllWarehouses(double latitude, double longitude);
-    bool QueryNetworkWarehouse(const std::wstring& path, const std::wstring& query);
+    // The hits a network warehouse answers, unscored; false when it cannot be searched.
+    bool QueryNetworkWarehouse(const std::wstring& path, const std::wstring& query, Hits& hits);
     // The network address of a hit's image; the key and the warehouse name percent-encoded.
     std::wstring LoadImageUrl(const WarehouseHitData& hit) const;
     // What Load opens for a hit: its network address, or Folder followed by Name.
@@ -368,6 +393,8 @@ public:
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
     // A mouse-button, mouse-move or key-down message of the window to its handler.
     void RouteInput(UINT message, WPARAM wParam, LPARAM lParam);
+    // Ends the active tool's drag unfinished (a change of Tool, a loss of the capture).
+    void EndGesture();
     // The user interface of Tool 1 to 10, else null.
     UITypes::ToolUserInterface* GetToolUI(int tool);
     const UITypes::ToolUserInterface* GetToolUI(int tool) const;
@@ -406,6 +433,7 @@ public:
     }
     const Annotations& GetAnnotations() const { return annotations; }
     std::vector<std::shared_ptr<WarehouseHitData>>& HitList() { return hitList; }
+    const Hits& GetHitList() const { return hitList; }
     const WarehouseHitData& GetCurrentHit() const { return currentHit; }
     int GetCurrentHitIndex() const { return currentHitIndex; }
     const std::wstring& GetCurrentDirectionLetter() const { return currentDirectionLetter; }
@@ -446,7 +474,11 @@ private:
     int ZoomBy(bool in);
     // Search and navigation helpers (search/).
     bool SplitWarehouseList(const std::wstring& list);
-    void MarkHitsOf(std::vector<std::shared_ptr<WarehouseHitData>>& hits, bool network);
+    // Scores the hits of a warehouse, enables them and tags them with the warehouse.
+    void MarkHitsOf(Hits& hits, bool network, int warehouseIndex);
+    // The warehouse lists and the hits a search found become the control's.
+    void PublishSearch(const std::vector<std::wstring>& names,
+                       const std::vector<std::wstring>& paths, Hits hits);
     int LoadBestHit(std::size_t best, double latitude, double longitude);
     int WriteHitData(int index, const HitDataArguments& out) const;
     // The index of the first enabled hit with the greatest score above 0 whose letter is the

@@ -116,53 +116,59 @@ int CQuorvantelViewerCtrl::UpdateImageList() {
 }
 
 // The current hit is left alone: it describes the image shown, whatever the search finds.
+// A handler of ImagesAvailable may search again, which replaces the warehouse lists and the hit
+// list: this search reads its own copies of the lists and publishes what it found when it ends.
 bool CQuorvantelViewerCtrl::SearchAllWarehouses(double latitude, double longitude) {
+    const std::vector<std::wstring> names = warehouseNames;
+    const std::vector<std::wstring> paths = warehousePaths;
     availability.fill(0);
-    std::vector<std::shared_ptr<WarehouseHitData>> merged;
-    const std::size_t count = std::min(warehouseNames.size(), warehousePaths.size());
+    Hits merged;
+    const std::size_t count = std::min(names.size(), paths.size());
     for (std::size_t i = 0; i < count; ++i) {
-        hitList.clear();
-        if (warehouseNames[i].empty()) {
-            if (!SearchLocalWarehouse(warehousePaths[i], latitude, longitude, hitList))
-                continue;
-            MarkHitsOf(hitList, false);
-            ApplySearchFilter();
-        } else {
-            const std::wstring query =
-                FormatLocationSearchQuery(warehouseNames[i], latitude, longitude);
-            if (!QueryNetworkWarehouse(warehousePaths[i], query))
-                continue;
-        }
-        for (const std::shared_ptr<WarehouseHitData>& hit : hitList) {
-            hit->WarehouseIndex = static_cast<int>(i);
-            merged.push_back(hit);
-        }
+        Hits found;
+        const bool searched =
+            names[i].empty()
+                ? SearchLocalWarehouse(paths[i], latitude, longitude, found)
+                : QueryNetworkWarehouse(
+                      paths[i], FormatLocationSearchQuery(names[i], latitude, longitude), found);
+        if (!searched)
+            continue;
+        MarkHitsOf(found, !names[i].empty(), static_cast<int>(i));
+        merged.insert(merged.end(), found.begin(), found.end());
+        // While its classes are reported, the hit list holds this warehouse's hits.
+        PublishSearch(names, paths, std::move(found));
+        ApplySearchFilter();
     }
-    hitList = std::move(merged);
-    return !hitList.empty();
+    const bool anyHit = !merged.empty();
+    PublishSearch(names, paths, std::move(merged));
+    return anyHit;
 }
 
+void CQuorvantelViewerCtrl::PublishSearch(const std::vector<std::wstring>& names,
+                                          const std::vector<std::wstring>& paths, Hits hits) {
+    warehouseNames = names;
+    warehousePaths = paths;
+    hitList = std::move(hits);
+}
+
+// A warehouse that cannot be reached leaves its line in the last-error text.
 bool CQuorvantelViewerCtrl::QueryNetworkWarehouse(const std::wstring& path,
-                                                  const std::wstring& query) {
-    availability.fill(0);
-    hitList.clear();
-    if (SearchNetworkWarehouse(path, query, hitList)) {
-        MarkHitsOf(hitList, true);
-        ApplySearchFilter();
+                                                  const std::wstring& query, Hits& hits) {
+    hits.clear();
+    if (SearchNetworkWarehouse(path, query, hits))
         return true;
-    }
-    hitList.clear();
+    hits.clear();
     ReturnStatusPoolPtr none;
     AppendStatusMessages(L"Unable to search ZKW warehouse", none);
     return false;
 }
 
-void CQuorvantelViewerCtrl::MarkHitsOf(std::vector<std::shared_ptr<WarehouseHitData>>& hits,
-                                       bool network) {
+void CQuorvantelViewerCtrl::MarkHitsOf(Hits& hits, bool network, int warehouseIndex) {
     for (const std::shared_ptr<WarehouseHitData>& hit : hits) {
         hit->HitScore = ComputeHitScore(*hit, cardinalSort);
         hit->Enabled = true;
         hit->IsNetwork = network;
+        hit->WarehouseIndex = warehouseIndex;
     }
 }
 

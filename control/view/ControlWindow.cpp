@@ -53,6 +53,9 @@ LRESULT CQuorvantelViewerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_KEYDOWN:
         RouteInput(message, wParam, lParam);
         return 0;
+    case WM_CAPTURECHANGED:
+        EndGesture();
+        return 0;
     default:
         return COleControl::WindowProc(message, wParam, lParam);
     }

@@ -71,6 +71,8 @@ LRESULT COleControl::ControlWindowProcedure(HWND window, UINT message, WPARAM wP
     auto* control = reinterpret_cast<COleControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (control == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
+    // The control outlives the message, whatever a container does inside an event it fires.
+    ScopedSelfReference alive(*control);
     return control->WindowProc(message, wParam, lParam);
 }
 

@@ -80,6 +80,18 @@ ULONG COleControl::Release() {
     return left;
 }
 
+COleControl::ScopedSelfReference::ScopedSelfReference(COleControl& control) {
+    if (control.references == 0)
+        return;
+    held = &control;
+    held->AddRef();
+}
+
+COleControl::ScopedSelfReference::~ScopedSelfReference() {
+    if (held != nullptr)
+        held->Release();
+}
+
 const DispatchEntry* COleControl::FindEntry(DISPID id) const {
     for (const DispatchEntry& entry : GetDispatchMap())
         if (entry.id == id)
@@ -98,6 +110,9 @@ HRESULT COleControl::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS*
                             VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
     if (!(iid == IID_NULL))
         return DISP_E_UNKNOWNINTERFACE;
+    // Released last, after the call's arguments and result: a handler's container may drop
+    // its last reference inside an event.
+    ScopedSelfReference alive(*this);
     const DispatchEntry* entry = FindEntry(id);
     if (entry == nullptr)
         return DISP_E_MEMBERNOTFOUND;

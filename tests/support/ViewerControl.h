@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace test_support {
 
 class ViewerControl {
@@ -32,6 +34,11 @@ public:
     }
 
     IDispatch* Dispatch() const { return dispatch; }
+    // Gives up this reference; the control is freed when it was the last.
+    void Release() {
+        if (dispatch != nullptr)
+            std::exchange(dispatch, nullptr)->Release();
+    }
     CQuorvantelViewerCtrl& Control() const {
         return *static_cast<CQuorvantelViewerCtrl*>(dispatch);
     }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace viewertest {
@@ -69,7 +70,7 @@ inline std::ostream& operator<<(std::ostream& out, const EventValue& event) {
 
 // An oblique sample of the size: the scene's default camera, pixels in the file (JPEG).
 inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::uint32_t width,
-                                              std::uint32_t height) {
+                                                 std::uint32_t height) {
     sampleimages::SampleRequest spec;
     spec.name = name;
     spec.width = width;
@@ -89,14 +90,16 @@ public:
                                    static_cast<COleControl*>(&Control()));
         host->Pump();
     }
-    ~ViewerInHost() {
-        if (connection != nullptr) {
-            connection->Unadvise(cookie);
-            connection->Release();
-        }
-    }
+    ~ViewerInHost() { Disconnect(); }
     ViewerInHost(const ViewerInHost&) = delete;
     ViewerInHost& operator=(const ViewerInHost&) = delete;
+
+    // The container lets the control go: it unadvises its sink and releases every reference
+    // it holds. The control is gone once no call of its own runs any more.
+    void ReleaseControl() {
+        Disconnect();
+        viewer.Release();
+    }
 
     IDispatch* Dispatch() const { return viewer.Dispatch(); }
     CQuorvantelViewerCtrl& Control() const { return viewer.Control(); }
@@ -171,6 +174,12 @@ public:
     HWND window = nullptr;
 
 private:
+    void Disconnect() {
+        if (connection == nullptr)
+            return;
+        connection->Unadvise(cookie);
+        std::exchange(connection, nullptr)->Release();
+    }
     void AdviseSink() {
         auto* container = viewer.Query<IConnectionPointContainer>(IID_IConnectionPointContainer);
         ASSERT_NE(container, nullptr);

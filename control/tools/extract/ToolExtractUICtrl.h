@@ -55,6 +55,13 @@ public:
         WaitCursorScope wait;
         ExtractViewRegion();
     }
+    // The owner paints over the focus rectangle: a later release must not draw it again.
+    bool EndGesture() override {
+        if (!Base::EndGesture())
+            return false;
+        focusShown = false;
+        return true;
+    }
 
     virtual const std::shared_ptr<QVTImaging::Image>& GetImage() = 0;
     virtual void ExtractRegion(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,

@@ -64,6 +64,13 @@ public:
     void OnLButtonDblClk(UINT, const XYPair<int>&) override { buttonHeld = false; }
     void OnMouseMove(UINT flags, const XYPair<int>& point) override;
     bool OnKeyDown(UINT, UINT, UINT) override { return false; }
+    // The flag goes first: giving the capture back tells the owner, which may ask again.
+    bool EndGesture() override {
+        const bool held = std::exchange(buttonHeld, false);
+        if (held && OwnerHoldsCapture())
+            ReleaseCapture();
+        return held;
+    }
 
     virtual void DrawXorLine(const Location&, const Location&) {}
     virtual void DrawXorPolygon(const Corners&) {}

@@ -38,6 +38,10 @@ public:
     virtual void OnMouseMove(UINT flags, const XYPair<int>& point) = 0;
     // True when the tool handled the key.
     virtual bool OnKeyDown(UINT key, UINT repeatCount, UINT flags) = 0;
+    // Ends a drag in progress without finishing it: the button counts as released and the
+    // capture is given back; nothing is measured or fired, and the band the tool drew stays
+    // in the window for its owner to paint over. True when a drag was in progress.
+    virtual bool EndGesture() = 0;
     // Appends the annotations of the last measurement to the list.
     virtual ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) = 0;
 };

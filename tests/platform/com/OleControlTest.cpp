@@ -9,6 +9,7 @@
 
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 using namespace test_support;
 
@@ -432,4 +433,31 @@ TEST(EventSink, OffersNoTypeInformation) {
     ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
     EXPECT_EQ(sink.GetTypeInfo(0, 0, &info), DISP_E_BADINDEX);
     EXPECT_EQ(info, nullptr);
+}
+
+TEST_F(OleControl, ALastReleaseInsideAnEventFreesTheControlWhenTheCallReturns) {
+    IConnectionPointContainer* container = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(IID_IConnectionPointContainer,
+                                       reinterpret_cast<void**>(&container)),
+              S_OK);
+    IConnectionPoint* point = nullptr;
+    ASSERT_EQ(container->FindConnectionPoint(TestEventIID, &point), S_OK);
+    container->Release();
+    RecordingSink sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+
+    // The container lets go of everything it holds inside the event.
+    int aliveAfterRelease = -1;
+    IDispatch* held = std::exchange(dispatch, nullptr);
+    sink.reaction = [&](DISPID) {
+        point->Unadvise(cookie);
+        point->Release();
+        held->Release();
+        aliveAfterRelease = liveControls;
+    };
+    ASSERT_EQ(Call(held, 6, {ScopedVariant::I4(1)}), S_OK);
+    EXPECT_EQ(aliveAfterRelease, 1);
+    EXPECT_EQ(liveControls, 0);
+    EXPECT_EQ(sink.References(), 0u);
 }
