@@ -2,8 +2,6 @@
 
 #include "control/resources/Resources.h"
 
-#include <QAbstractSlider>
-
 namespace viewer {
 
 int VirtualKeyOf(int qtKey) {
@@ -106,6 +104,35 @@ int ScrollCodeOfAction(int sliderAction) {
         return SB_THUMBTRACK;
     default:
         return -1;
+    }
+}
+
+std::optional<KeyScroll> ScrollOfKey(int qtKey, Tool tool) {
+    switch (qtKey) {
+    case Qt::Key_Up:
+        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderSingleStepSub};
+    case Qt::Key_Down:
+        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderSingleStepAdd};
+    case Qt::Key_Left:
+        return KeyScroll{Qt::Horizontal, QAbstractSlider::SliderSingleStepSub};
+    case Qt::Key_Right:
+        return KeyScroll{Qt::Horizontal, QAbstractSlider::SliderSingleStepAdd};
+    default:
+        break;
+    }
+    if (tool == Tool::Navigate)
+        return std::nullopt;
+    switch (qtKey) {
+    case Qt::Key_PageUp:
+        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderPageStepSub};
+    case Qt::Key_PageDown:
+        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderPageStepAdd};
+    case Qt::Key_Home:
+        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderToMinimum};
+    case Qt::Key_End:
+        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderToMaximum};
+    default:
+        return std::nullopt;
     }
 }
 
