@@ -105,7 +105,6 @@ void ViewerWindow::ShowOutcome(HRESULT status, const QString& reason) {
 
 void ViewerWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->setObjectName("file");
     file->addAction(tr("&Open file..."), QKeySequence::Open, this, &ViewerWindow::OpenFile);
     file->addAction(tr("Open &address..."), this, &ViewerWindow::OpenAddress);
     saveExtraction = file->addAction(tr("&Save extraction..."), QKeySequence::Save, this,
