@@ -163,12 +163,15 @@ void ViewerWindow::BuildPanels() {
     } panels[] = {{tr("Search"), search, Qt::RightDockWidgetArea},
                   {tr("Events"), events, Qt::RightDockWidgetArea},
                   {tr("Hits and navigation"), hits, Qt::BottomDockWidgetArea}};
+    QDockWidget* dock = nullptr;
     for (const auto& panel : panels) {
-        auto* dock = new QDockWidget(panel.title, this);
+        dock = new QDockWidget(panel.title, this);
         dock->setObjectName(panel.title);
         dock->setWidget(panel.panel);
         addDockWidget(panel.area, dock);
     }
+    // The hits take the height of their buttons, the view the rest.
+    resizeDocks({dock}, {hits->minimumSizeHint().height()}, Qt::Vertical);
     connect(search, &SearchPanel::SearchRequested, this, &ViewerWindow::SearchAt);
     connect(hits, &HitPanel::NavigateFrom, this, &ViewerWindow::NavigateFrom);
     connect(hits, &HitPanel::NavigatePrevious, this,
