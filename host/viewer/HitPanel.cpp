@@ -85,7 +85,9 @@ bool HitPanel::MarkCurrent(const QString& fileName) {
     for (int row = 0; row < table->rowCount(); ++row) {
         const QString name = table->item(row, 0)->text();
         if (!name.isEmpty() && fileName.endsWith(name)) {
-            table->selectRow(row);
+            // The whole row as a range: selectRow depends on the view's input state.
+            table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, ColumnCount - 1), true);
+            table->scrollToItem(table->item(row, 0));
             return true;
         }
     }
