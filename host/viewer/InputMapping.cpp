@@ -108,32 +108,27 @@ int ScrollCodeOfAction(int sliderAction) {
 }
 
 std::optional<KeyScroll> ScrollOfKey(int qtKey, Tool tool) {
-    switch (qtKey) {
-    case Qt::Key_Up:
-        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderSingleStepSub};
-    case Qt::Key_Down:
-        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderSingleStepAdd};
-    case Qt::Key_Left:
-        return KeyScroll{Qt::Horizontal, QAbstractSlider::SliderSingleStepSub};
-    case Qt::Key_Right:
-        return KeyScroll{Qt::Horizontal, QAbstractSlider::SliderSingleStepAdd};
-    default:
-        break;
-    }
-    if (tool == Tool::Navigate)
-        return std::nullopt;
-    switch (qtKey) {
-    case Qt::Key_PageUp:
-        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderPageStepSub};
-    case Qt::Key_PageDown:
-        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderPageStepAdd};
-    case Qt::Key_Home:
-        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderToMinimum};
-    case Qt::Key_End:
-        return KeyScroll{Qt::Vertical, QAbstractSlider::SliderToMaximum};
-    default:
-        return std::nullopt;
-    }
+    using Slider = QAbstractSlider;
+    // The navigate tool steps along its walk with the page keys, Home and End.
+    const struct {
+        int key;
+        KeyScroll scroll;
+        bool navigateUses;
+    } keys[] = {
+        {Qt::Key_Up, {Qt::Vertical, Slider::SliderSingleStepSub}, false},
+        {Qt::Key_Down, {Qt::Vertical, Slider::SliderSingleStepAdd}, false},
+        {Qt::Key_Left, {Qt::Horizontal, Slider::SliderSingleStepSub}, false},
+        {Qt::Key_Right, {Qt::Horizontal, Slider::SliderSingleStepAdd}, false},
+        {Qt::Key_PageUp, {Qt::Vertical, Slider::SliderPageStepSub}, true},
+        {Qt::Key_PageDown, {Qt::Vertical, Slider::SliderPageStepAdd}, true},
+        {Qt::Key_Home, {Qt::Vertical, Slider::SliderToMinimum}, true},
+        {Qt::Key_End, {Qt::Vertical, Slider::SliderToMaximum}, true},
+    };
+    for (const auto& key : keys)
+        if (key.key == qtKey)
+            return key.navigateUses && tool == Tool::Navigate ? std::nullopt
+                                                              : std::optional(key.scroll);
+    return std::nullopt;
 }
 
 } // namespace viewer

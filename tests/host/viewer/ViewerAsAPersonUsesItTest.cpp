@@ -37,8 +37,6 @@ class ViewerAsAPersonUsesIt : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.IsValid());
-        oblique = Sample(L"oblique", sampleimages::CameraSetup{});
-        ortho = Sample(L"ortho", sampleimages::OrthoSetup{});
         ASSERT_TRUE(control.Ready());
         window = std::make_unique<viewer::ViewerWindow>(control);
         window->resize(viewer::ViewerWindow::DefaultSize());
@@ -57,6 +55,10 @@ protected:
         EXPECT_TRUE(sampleimages::WriteSample(request, folder.Wide(""), result).IsSuccess());
         return QString::fromStdWString(result.imagePath);
     }
+
+    // Samples larger than the view, written when a test asks for them.
+    QString Oblique() { return Sample(L"oblique", sampleimages::CameraSetup{}); }
+    QString Ortho() { return Sample(L"ortho", sampleimages::OrthoSetup{}); }
 
     // A warehouse of the four sides and the ortho of a place, listed in the search panel; the
     // place in radians (x longitude, y latitude).
@@ -95,14 +97,14 @@ protected:
     QString Logged() const { return window->Events().toPlainText(); }
 
     TempFolder folder;
-    QString oblique, ortho;
     viewer::ControlConnection control;
     std::unique_ptr<viewer::ViewerWindow> window;
 };
 
 TEST_F(ViewerAsAPersonUsesIt, OpeningReplacesTheImageShownAndAFailureSaysWhy) {
-    ASSERT_TRUE(window->Open(oblique));
-    ASSERT_TRUE(window->Open(ortho)) << Status().toStdString();
+    const QString ortho = Ortho();
+    ASSERT_TRUE(window->Open(Oblique()));
+    ASSERT_TRUE(window->Open(Ortho())) << Status().toStdString();
     EXPECT_EQ(Logged().count("ImageLoaded 0"), 2);
     EXPECT_TRUE(window->windowTitle().startsWith(ortho)) << window->windowTitle().toStdString();
     EXPECT_TRUE(Status().isEmpty()) << Status().toStdString();
@@ -137,7 +139,7 @@ TEST(ViewerStatusTexts, AnOutcomeKeepsTheLinesApartAndTheCodeBeside) {
 }
 
 TEST_F(ViewerAsAPersonUsesIt, NavigationWaitsForASearchAndTheTitleFollowsTheImageShown) {
-    ASSERT_TRUE(window->Open(oblique));
+    ASSERT_TRUE(window->Open(Oblique()));
     for (const char* text : {"N", "E", "S", "W", "O", "Previous", "Next"}) {
         QPushButton* button = Button(text);
         ASSERT_NE(button, nullptr) << text;
@@ -170,7 +172,7 @@ TEST_F(ViewerAsAPersonUsesIt, NavigationWaitsForASearchAndTheTitleFollowsTheImag
 }
 
 TEST_F(ViewerAsAPersonUsesIt, TheHitTableShowsEveryColumnAtTheDefaultSize) {
-    ASSERT_TRUE(window->Open(oblique));
+    ASSERT_TRUE(window->Open(Oblique()));
     SearchAt(ListWarehouse());
     QTableWidget* table = HitTable();
     ASSERT_GT(table->rowCount(), 0);
@@ -188,7 +190,7 @@ TEST_F(ViewerAsAPersonUsesIt, TheHitTableShowsEveryColumnAtTheDefaultSize) {
 }
 
 TEST_F(ViewerAsAPersonUsesIt, TheSearchToolSearchesWhereItClicksWhenAWarehouseIsListed) {
-    ASSERT_TRUE(window->Open(oblique));
+    ASSERT_TRUE(window->Open(Oblique()));
     ToolAction(Tool::Search)->trigger();
     EXPECT_TRUE(Status().contains("add a warehouse")) << Status().toStdString();
     const QPoint centre = window->View().rect().center();
@@ -208,7 +210,7 @@ TEST_F(ViewerAsAPersonUsesIt, TheSearchToolSearchesWhereItClicksWhenAWarehouseIs
 }
 
 TEST_F(ViewerAsAPersonUsesIt, ChoosingAToolSaysItsGesture) {
-    ASSERT_TRUE(window->Open(oblique));
+    ASSERT_TRUE(window->Open(Oblique()));
     const std::map<Tool, QString> said = {
         {Tool::Area, "drag, hold Shift to add corners"},
         {Tool::Height, "drag from the foot to the top; hold Ctrl for a face"},
@@ -230,7 +232,7 @@ TEST_F(ViewerAsAPersonUsesIt, ChoosingAToolSaysItsGesture) {
 }
 
 TEST_F(ViewerAsAPersonUsesIt, ADistanceDragLeavesItsReadoutInTheStatusBar) {
-    ASSERT_TRUE(window->Open(ortho));
+    ASSERT_TRUE(window->Open(Ortho()));
     ToolAction(Tool::Distance)->trigger();
     QWidget& view = window->View();
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -312,7 +314,7 @@ TEST(ViewerKeys, ArrowsPagesHomeAndEndScrollUnlessTheToolUsesThem) {
 }
 
 TEST_F(ViewerAsAPersonUsesIt, KeysScrollTheViewAsTheBarsDo) {
-    ASSERT_TRUE(window->Open(ortho));
+    ASSERT_TRUE(window->Open(Ortho()));
     QScrollBar* vertical = nullptr;
     for (QScrollBar* bar : window->View().findChildren<QScrollBar*>())
         if (bar->orientation() == Qt::Vertical)
