@@ -184,8 +184,10 @@ void ControlWidget::Mouse(UINT message, QMouseEvent* event, Press press) {
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        Mouse(WM_LBUTTONDOWN, event, Press::Plain);
+    if (event->button() != Qt::LeftButton)
+        return;
+    Q_EMIT Pressed();
+    Mouse(WM_LBUTTONDOWN, event, Press::Plain);
 }
 
 // Qt delivers a double-click as press, release, double-click, release; the stand-in makes the
@@ -213,7 +215,17 @@ void ControlWidget::wheelEvent(QWheelEvent* event) {
     Refresh();
 }
 
+bool ControlWidget::ScrollByKey(int qtKey) {
+    const std::optional<KeyScroll> scroll = ScrollOfKey(qtKey, tool);
+    if (!scroll)
+        return false;
+    Bar(scroll->bar == Qt::Horizontal ? SB_HORZ : SB_VERT)->triggerAction(scroll->action);
+    return true;
+}
+
 void ControlWidget::keyPressEvent(QKeyEvent* event) {
+    if (ScrollByKey(event->key()))
+        return;
     const int key = VirtualKeyOf(event->key());
     if (key == 0) {
         QWidget::keyPressEvent(event);
@@ -225,8 +237,9 @@ void ControlWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void ControlWidget::keyReleaseEvent(QKeyEvent* event) {
+    // A key that scrolled never went down in the stand-in.
     const int key = VirtualKeyOf(event->key());
-    if (key == 0 || event->isAutoRepeat()) {
+    if (key == 0 || event->isAutoRepeat() || GetKeyState(key) >= 0) {
         QWidget::keyReleaseEvent(event);
         return;
     }

@@ -1,10 +1,12 @@
 // The control's window as a Qt widget: a person's mouse, wheel, keys, focus and size go to the
 // window stand-in as the messages the control handles; the window's pixels are painted on Qt's
-// paint event; the window's scroll bars are Qt scroll bars bound to the stand-in's scroll state;
-// the control's cursor is shown as a Qt cursor.
+// paint event; the window's scroll bars are Qt scroll bars bound to the stand-in's scroll state,
+// and the arrows, Page Up, Page Down, Home and End act on them as the bars' own actions, except
+// where the control's tool uses the key; the control's cursor is shown as a Qt cursor.
 #pragma once
 
 #include "host/viewer/ControlConnection.h"
+#include "host/viewer/DispatchIds.h"
 #include "host/viewer/StandInHost.h"
 
 #include <QImage>
@@ -32,10 +34,14 @@ public:
     // The thickness of the scroll bars, in the widget and in the stand-in alike.
     int BarThickness() const { return barThickness; }
     QSize sizeHint() const override { return QSize(640, 480); }
+    // The tool the container chose: the keys it uses go to the control, not to the bars.
+    void UseTool(Tool chosen) { tool = chosen; }
 
 Q_SIGNALS:
     // An exception left the control's window procedure.
     void Failure(const QString& what);
+    // The left button goes down over the view: a gesture starts.
+    void Pressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +62,8 @@ private:
     // The stand-in's clock, in milliseconds, moved on by each event.
     DWORD Tick(Press press = Press::None);
     void BarAction(int bar, int action);
+    // Scrolls as the bar's action for the key would; false for a key that does not scroll.
+    bool ScrollByKey(int qtKey);
     void BarReleased(int bar);
     void ShowBars();
     void ShowCursor();
@@ -70,6 +78,7 @@ private:
     QScrollBar* vertical = nullptr;
     QImage client;
     DWORD clock = 0;
+    Tool tool = Tool::Pointer;
 };
 
 } // namespace viewer

@@ -1,4 +1,5 @@
-// The members of the control's dispatch interface the viewer calls, by their fixed ids.
+// The members of the control's dispatch interface the viewer calls, by their fixed ids, and
+// the values of its Tool property.
 #pragma once
 
 #include "platform/com.h"
@@ -12,8 +13,10 @@ inline constexpr DISPID ImageProperties = 7;
 inline constexpr DISPID Load = 8;
 inline constexpr DISPID ZoomIn = 9;
 inline constexpr DISPID ZoomOut = 10;
+inline constexpr DISPID Unload = 12;
 inline constexpr DISPID GetFileName = 17;
 inline constexpr DISPID SearchAndLoadDeg = 25;
+inline constexpr DISPID GetViewPolygon = 33;
 inline constexpr DISPID NavigateViewFrom = 20;
 inline constexpr DISPID GetFirstIMageData = 22;
 inline constexpr DISPID GetNextIMageData = 23;
@@ -25,3 +28,23 @@ inline constexpr DISPID NavigateViewNext = 70;
 inline constexpr DISPID GetLastErrorString = 71;
 
 } // namespace viewer::member
+
+namespace viewer {
+
+// The values of the Tool property.
+enum class Tool {
+    Pointer,
+    Search,
+    Distance,
+    Bearing,
+    Area,
+    Height,
+    Zoom,
+    Elevation,
+    Navigate,
+    Extract,
+    Pan,
+};
+inline constexpr int ToolCount = 11;
+
+} // namespace viewer

@@ -2,38 +2,50 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace viewer {
 
+namespace {
+
+constexpr int ColumnCount = 8;
+
+void Enable(QPushButton* button, bool enabled, const QString& reason, const QString& purpose) {
+    button->setEnabled(enabled);
+    button->setToolTip(enabled ? purpose : reason);
+}
+
+QString SidePurpose(int side) {
+    return side == SideCount - 1 ? QObject::tr("The best ortho image")
+                                 : QObject::tr("The best image seen from %1").arg(Sides[side]);
+}
+
+} // namespace
+
 HitPanel::HitPanel(QWidget* parent) : QWidget(parent) {
-    table = new QTableWidget(0, 8);
-    table->setHorizontalHeaderLabels({tr("Name"), tr("Key"), tr("Level"), tr("Type"),
-                                      tr("Crosshair X %"), tr("Crosshair Y %"), tr("Shot date"),
-                                      tr("Score")});
+    table = new QTableWidget(0, ColumnCount);
+    table->setHorizontalHeaderLabels({tr("Name"), tr("Key"), tr("Level"), tr("Type"), tr("X %"),
+                                      tr("Y %"), tr("Shot date"), tr("Score")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
 
     auto* compass = new QGridLayout;
-    const struct {
-        const char* side;
-        int row, column;
-    } sides[] = {{"N", 0, 1}, {"W", 1, 0}, {"O", 1, 1}, {"E", 1, 2}, {"S", 2, 1}};
-    for (const auto& side : sides) {
-        auto* button = new QPushButton(side.side);
-        button->setToolTip(QString::fromLatin1(side.side) == "O"
-                               ? tr("The best ortho image")
-                               : tr("The best image seen from %1").arg(side.side));
-        compass->addWidget(button, side.row, side.column);
+    const int places[SideCount][2] = {{0, 1}, {1, 2}, {2, 1}, {1, 0}, {1, 1}};
+    for (int side = 0; side < SideCount; ++side) {
+        auto* button = new QPushButton(Sides[side]);
+        sideButtons[side] = button;
+        compass->addWidget(button, places[side][0], places[side][1]);
         connect(button, &QPushButton::clicked, this,
-                [this, name = QString::fromLatin1(side.side)] { Q_EMIT NavigateFrom(name); });
+                [this, side] { Q_EMIT NavigateFrom(QString::fromLatin1(Sides[side])); });
     }
-    auto* previous = new QPushButton(tr("Previous"));
-    auto* next = new QPushButton(tr("Next"));
+    previous = new QPushButton(tr("Previous"));
+    next = new QPushButton(tr("Next"));
     wrap = new QCheckBox(tr("Wrap around"));
     compass->addWidget(previous, 3, 0);
     compass->addWidget(wrap, 3, 1);
@@ -42,41 +54,57 @@ HitPanel::HitPanel(QWidget* parent) : QWidget(parent) {
             [this] { Q_EMIT NavigatePrevious(wrap->isChecked()); });
     connect(next, &QPushButton::clicked, this, [this] { Q_EMIT NavigateNext(wrap->isChecked()); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(table);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(table, 1);
     layout->addLayout(compass);
+    for (int side = 0; side < SideCount; ++side)
+        EnableSide(side, false, tr("Search first"));
+    EnableWalk(false, tr("Search first"));
 }
 
 void HitPanel::ShowHits(const std::vector<HitRow>& hits) {
     table->setRowCount(static_cast<int>(hits.size()));
     for (int row = 0; row < static_cast<int>(hits.size()); ++row) {
         const HitRow& hit = hits[row];
-        const QString cells[] = {hit.name,
-                                 hit.key,
-                                 hit.level,
-                                 hit.type,
-                                 QString::number(hit.crosshairX, 'f', 1),
-                                 QString::number(hit.crosshairY, 'f', 1),
-                                 hit.shotDate,
-                                 QString::number(hit.score, 'f', 3)};
-        for (int column = 0; column < 8; ++column)
+        const QString cells[ColumnCount] = {hit.name,
+                                            hit.key,
+                                            hit.level,
+                                            hit.type,
+                                            QString::number(hit.crosshairX, 'f', 1),
+                                            QString::number(hit.crosshairY, 'f', 1),
+                                            hit.shotDate,
+                                            QString::number(hit.score, 'f', 3)};
+        for (int column = 0; column < ColumnCount; ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+    table->resizeColumnsToContents();
 }
 
-void HitPanel::MarkCurrent(const QString& fileName) {
+bool HitPanel::MarkCurrent(const QString& fileName) {
     table->clearSelection();
     for (int row = 0; row < table->rowCount(); ++row) {
         const QString name = table->item(row, 0)->text();
         if (!name.isEmpty() && fileName.endsWith(name)) {
-            table->selectRow(row);
-            return;
+            // The whole row as a range: selectRow depends on the view's input state.
+            table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, ColumnCount - 1), true);
+            table->scrollToItem(table->item(row, 0));
+            return true;
         }
     }
+    return false;
 }
 
 int HitPanel::RowCount() const {
     return table->rowCount();
+}
+
+void HitPanel::EnableSide(int side, bool enabled, const QString& reason) {
+    Enable(sideButtons[side], enabled, reason, SidePurpose(side));
+}
+
+void HitPanel::EnableWalk(bool enabled, const QString& reason) {
+    Enable(previous, enabled, reason, tr("The previous image seen from the same side"));
+    Enable(next, enabled, reason, tr("The next image seen from the same side"));
 }
 
 } // namespace viewer

@@ -1,5 +1,6 @@
 // The hit list of the last search as a table the person walks, and the navigation between the
-// images of the place: from north, east, south, west or straight down, previous and next.
+// images of the place: from north, east, south, west or straight down, previous and next. A
+// button the hit list cannot answer is disabled and says why.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <vector>
 
 class QCheckBox;
+class QPushButton;
 class QTableWidget;
 
 namespace viewer {
@@ -18,6 +20,10 @@ struct HitRow {
     double crosshairX = 0, crosshairY = 0, score = 0;
 };
 
+// The sides NavigateFrom names, in the order of Sides.
+inline constexpr int SideCount = 5;
+inline constexpr const char* Sides[SideCount] = {"N", "E", "S", "W", "O"};
+
 class HitPanel : public QWidget {
     Q_OBJECT
 
@@ -25,8 +31,13 @@ public:
     explicit HitPanel(QWidget* parent = nullptr);
     void ShowHits(const std::vector<HitRow>& hits);
     int RowCount() const;
-    // Selects the row of the image shown (its file name ends with the hit's name).
-    void MarkCurrent(const QString& fileName);
+    // Selects the row of the image shown (its file name ends with the hit's name); false when
+    // no row is that image.
+    bool MarkCurrent(const QString& fileName);
+    // Enables a side's button, or disables it with the reason as its tool tip.
+    void EnableSide(int side, bool enabled, const QString& reason);
+    // Enables Previous and Next, or disables both with the reason.
+    void EnableWalk(bool enabled, const QString& reason);
 
 Q_SIGNALS:
     // "N", "E", "S", "W" or "O".
@@ -37,6 +48,9 @@ Q_SIGNALS:
 private:
     QTableWidget* table = nullptr;
     QCheckBox* wrap = nullptr;
+    QPushButton* sideButtons[SideCount] = {};
+    QPushButton* previous = nullptr;
+    QPushButton* next = nullptr;
 };
 
 } // namespace viewer

@@ -2,8 +2,6 @@
 
 #include "control/resources/Resources.h"
 
-#include <QAbstractSlider>
-
 namespace viewer {
 
 int VirtualKeyOf(int qtKey) {
@@ -107,6 +105,30 @@ int ScrollCodeOfAction(int sliderAction) {
     default:
         return -1;
     }
+}
+
+std::optional<KeyScroll> ScrollOfKey(int qtKey, Tool tool) {
+    using Slider = QAbstractSlider;
+    // The navigate tool steps along its walk with the page keys, Home and End.
+    const struct {
+        int key;
+        KeyScroll scroll;
+        bool navigateUses;
+    } keys[] = {
+        {Qt::Key_Up, {Qt::Vertical, Slider::SliderSingleStepSub}, false},
+        {Qt::Key_Down, {Qt::Vertical, Slider::SliderSingleStepAdd}, false},
+        {Qt::Key_Left, {Qt::Horizontal, Slider::SliderSingleStepSub}, false},
+        {Qt::Key_Right, {Qt::Horizontal, Slider::SliderSingleStepAdd}, false},
+        {Qt::Key_PageUp, {Qt::Vertical, Slider::SliderPageStepSub}, true},
+        {Qt::Key_PageDown, {Qt::Vertical, Slider::SliderPageStepAdd}, true},
+        {Qt::Key_Home, {Qt::Vertical, Slider::SliderToMinimum}, true},
+        {Qt::Key_End, {Qt::Vertical, Slider::SliderToMaximum}, true},
+    };
+    for (const auto& key : keys)
+        if (key.key == qtKey)
+            return key.navigateUses && tool == Tool::Navigate ? std::nullopt
+                                                              : std::optional(key.scroll);
+    return std::nullopt;
 }
 
 } // namespace viewer

@@ -1,6 +1,5 @@
 #include "host/viewer/SearchPanel.h"
 
-#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -33,7 +32,6 @@ SearchPanel::SearchPanel(QWidget* parent) : QWidget(parent) {
     auto* remove = new QPushButton(tr("Remove"));
     latitude = AngleBox(90);
     longitude = AngleBox(180);
-    searchOnClick = new QCheckBox(tr("Search where I click (search tool)"));
     auto* search = new QPushButton(tr("Search at the point"));
 
     auto* buttons = new QHBoxLayout;
@@ -47,7 +45,6 @@ SearchPanel::SearchPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(list);
     layout->addLayout(buttons);
     layout->addLayout(point);
-    layout->addWidget(searchOnClick);
     layout->addWidget(search);
 
     connect(addFile, &QPushButton::clicked, this, [this] {
@@ -63,7 +60,6 @@ SearchPanel::SearchPanel(QWidget* parent) : QWidget(parent) {
     });
     connect(remove, &QPushButton::clicked, this, [this] { delete list->currentItem(); });
     connect(search, &QPushButton::clicked, this, &SearchPanel::RequestSearch);
-    connect(searchOnClick, &QCheckBox::toggled, this, &SearchPanel::ClickSearchWanted);
 }
 
 QString SearchPanel::Warehouses() const {
@@ -84,8 +80,6 @@ void SearchPanel::AddWarehouse(const QString& entry) {
 void SearchPanel::PointChosen(double latitudeRadians, double longitudeRadians) {
     latitude->setValue(latitudeRadians * 180.0 / std::numbers::pi);
     longitude->setValue(longitudeRadians * 180.0 / std::numbers::pi);
-    if (searchOnClick->isChecked())
-        RequestSearch();
 }
 
 void SearchPanel::RequestSearch() {

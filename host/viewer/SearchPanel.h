@@ -1,10 +1,9 @@
 // The search: a warehouse list the person edits (local index files and "http:" warehouses), the
-// point to search at (degrees; the crosshair the search tool chose, or typed), and the request.
+// point to search at (degrees; where the search tool clicked, or typed), and the request.
 #pragma once
 
 #include <QWidget>
 
-class QCheckBox;
 class QDoubleSpinBox;
 class QListWidget;
 
@@ -18,23 +17,19 @@ public:
     // The list as the control takes it: entries separated by ';'.
     QString Warehouses() const;
     void AddWarehouse(const QString& entry);
-    // The search tool chose a point (radians, as the control reports it); searches there when
-    // the person asked to search where they click.
+    // The search tool chose a point (radians, as the control reports it).
     void PointChosen(double latitude, double longitude);
+    // Searches at the point.
+    void RequestSearch();
 
 Q_SIGNALS:
     void SearchRequested(const QString& warehouses, double latitudeDegrees,
                          double longitudeDegrees);
-    // The person wants to choose the point with the search tool.
-    void ClickSearchWanted(bool wanted);
 
 private:
-    void RequestSearch();
-
     QListWidget* list = nullptr;
     QDoubleSpinBox* latitude = nullptr;
     QDoubleSpinBox* longitude = nullptr;
-    QCheckBox* searchOnClick = nullptr;
 };
 
 } // namespace viewer

@@ -4,6 +4,7 @@
 #include "host/viewer/EventPanel.h"
 #include "host/viewer/HitPanel.h"
 #include "host/viewer/SearchPanel.h"
+#include "host/viewer/StatusTexts.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -21,9 +22,8 @@ namespace viewer {
 
 namespace {
 
-// The values of the Tool property, in order.
-const char* const ToolNames[] = {"Pointer", "Search",    "Distance", "Bearing", "Area", "Height",
-                                 "Zoom",    "Elevation", "Navigate", "Extract", "Pan"};
+// What the control's view polygon says without an image.
+const QString NoImageText = QStringLiteral("ERROR: No image loaded.");
 
 // The most hits read into the table.
 constexpr int MaxHits = 10000;
@@ -36,11 +36,20 @@ QString TextOf(BSTR text) {
     return text == nullptr ? QString() : QString::fromStdWString(BstrToString(text));
 }
 
+// Whether a key is down in the window stand-in while an event is handled.
+bool KeyIsDown(int virtualKey) {
+    return GetKeyState(virtualKey) < 0;
+}
+
+// The ImagesAvailable arguments (nn, ns, ne, nw, cn, cs, ce, cw, no, co) of each side N, E, S,
+// W, O: a neighbourhood and a community class each.
+constexpr int ClassesOfSide[SideCount][2] = {{0, 4}, {2, 6}, {1, 5}, {3, 7}, {8, 9}};
+
 } // namespace
 
 ViewerWindow::ViewerWindow(ControlConnection& control, QWidget* parent)
-    : QMainWindow(parent), control(control) {
-    setWindowTitle(tr("Aerial viewer"));
+    : QMainWindow(parent), control(control), readout(KeyIsDown) {
+    ShowTitle({});
     view = new ControlWidget(control, this);
     setCentralWidget(view);
     BuildPanels();
@@ -49,6 +58,7 @@ ViewerWindow::ViewerWindow(ControlConnection& control, QWidget* parent)
     control.SetEventHandler([this](const ControlEvent& event) { OnEvent(event); });
     connect(view, &ControlWidget::Failure, this,
             [this](const QString& what) { events->Append(tr("failure: %1").arg(what)); });
+    connect(view, &ControlWidget::Pressed, this, [this] { readout.Pressed(); });
     statusBar()->showMessage(tr("Open an image: File > Open"));
     view->setFocus();
 }
@@ -66,31 +76,31 @@ HRESULT ViewerWindow::CallFor(DISPID id, std::vector<ScopedVariant> arguments,
     return status;
 }
 
-HRESULT ViewerWindow::Call(DISPID id, std::vector<ScopedVariant> arguments) {
+HRESULT ViewerWindow::Call(DISPID id, std::vector<ScopedVariant> arguments, const QString& reason) {
     ScopedVariant result;
     HRESULT status = CallFor(id, std::move(arguments), result);
     // Methods answer their outcome as an integer.
     if (SUCCEEDED(status) && result.vt == VT_I4 && result.lVal != 0) {
         status = result.lVal;
-        ShowOutcome(status);
+        ShowOutcome(status, reason);
     }
     return status;
 }
 
-void ViewerWindow::Put(DISPID id, ScopedVariant value) {
+HRESULT ViewerWindow::Put(DISPID id, ScopedVariant value) {
     const HRESULT status = control.Put(id, std::move(value));
     view->Refresh();
     ShowOutcome(status);
+    return status;
 }
 
-void ViewerWindow::ShowOutcome(HRESULT status) {
+void ViewerWindow::ShowOutcome(HRESULT status, const QString& reason) {
     ScopedVariant text;
-    QString message;
+    QString lastError;
     if (control.Call(member::GetLastErrorString, {}, text) == S_OK && text.vt == VT_BSTR)
-        message = TextOf(text.bstrVal).trimmed().replace("\r\n", " / ");
-    if (message.isEmpty() && FAILED(status))
-        message = tr("The call failed (0x%1)").arg(static_cast<quint32>(status), 8, 16, QChar('0'));
-    statusBar()->showMessage(message);
+        lastError = TextOf(text.bstrVal);
+    statusBar()->showMessage(OutcomeText(lastError, status, reason));
+    statusBar()->setToolTip(lastError.trimmed());
 }
 
 void ViewerWindow::BuildMenus() {
@@ -108,16 +118,17 @@ void ViewerWindow::BuildMenus() {
 void ViewerWindow::BuildToolBars() {
     QToolBar* tools = addToolBar(tr("Tools"));
     auto* group = new QActionGroup(this);
-    for (int tool = 0; tool < static_cast<int>(std::size(ToolNames)); ++tool) {
-        QAction* action = tools->addAction(tr(ToolNames[tool]));
+    for (int value = 0; value < ToolCount; ++value) {
+        const auto chosen = static_cast<Tool>(value);
+        QAction* action = tools->addAction(ToolName(chosen));
         action->setCheckable(true);
-        action->setChecked(tool == 0);
-        if (tool <= 9)
-            action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + tool)));
+        action->setChecked(chosen == Tool::Pointer);
+        action->setStatusTip(ToolHint(chosen, true));
+        if (value <= 9)
+            action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + value)));
         group->addAction(action);
         toolActions.push_back(action);
-        connect(action, &QAction::triggered, this,
-                [this, tool] { Put(member::Tool, ScopedVariant::I4(tool)); });
+        connect(action, &QAction::triggered, this, [this, chosen] { ChooseTool(chosen); });
     }
 
     QToolBar* zoom = addToolBar(tr("View"));
@@ -137,47 +148,59 @@ void ViewerWindow::BuildToolBars() {
             [this](bool on) { Call(member::DisplayCopyright, {ScopedVariant::I2(on ? 1 : 0)}); });
 }
 
+// The hit table runs along the bottom, under the view and the side panels, so that every
+// column shows; the search and the event log share the right side.
 void ViewerWindow::BuildPanels() {
     search = new SearchPanel;
     hits = new HitPanel;
     events = new EventPanel;
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     const struct {
         QString title;
         QWidget* panel;
         Qt::DockWidgetArea area;
     } panels[] = {{tr("Search"), search, Qt::RightDockWidgetArea},
-                  {tr("Hits and navigation"), hits, Qt::RightDockWidgetArea},
-                  {tr("Events"), events, Qt::BottomDockWidgetArea}};
+                  {tr("Events"), events, Qt::RightDockWidgetArea},
+                  {tr("Hits and navigation"), hits, Qt::BottomDockWidgetArea}};
+    QDockWidget* dock = nullptr;
     for (const auto& panel : panels) {
-        auto* dock = new QDockWidget(panel.title, this);
+        dock = new QDockWidget(panel.title, this);
         dock->setObjectName(panel.title);
         dock->setWidget(panel.panel);
         addDockWidget(panel.area, dock);
     }
+    // The hits take the height of their buttons, the view the rest.
+    resizeDocks({dock}, {hits->minimumSizeHint().height()}, Qt::Vertical);
     connect(search, &SearchPanel::SearchRequested, this, &ViewerWindow::SearchAt);
-    connect(search, &SearchPanel::ClickSearchWanted, this, [this](bool wanted) {
-        if (wanted && toolActions.size() > 1)
-            toolActions[1]->trigger();
-    });
-    connect(hits, &HitPanel::NavigateFrom, this, [this](const QString& side) {
-        Call(member::NavigateViewFrom, {ScopedVariant::Text(Wide(side))});
-        ReadHits();
-    });
+    connect(hits, &HitPanel::NavigateFrom, this, &ViewerWindow::NavigateFrom);
     connect(hits, &HitPanel::NavigatePrevious, this,
-            [this](bool wrap) { Call(member::NavigateViewPrev, {ScopedVariant::Bool(wrap)}); });
+            [this](bool wrap) { Walk(member::NavigateViewPrev, wrap); });
     connect(hits, &HitPanel::NavigateNext, this,
-            [this](bool wrap) { Call(member::NavigateViewNext, {ScopedVariant::Bool(wrap)}); });
+            [this](bool wrap) { Walk(member::NavigateViewNext, wrap); });
 }
 
+void ViewerWindow::ChooseTool(Tool chosen) {
+    if (FAILED(Put(member::Tool, ScopedVariant::I4(static_cast<int>(chosen)))))
+        return;
+    tool = chosen;
+    view->UseTool(chosen);
+    statusBar()->showMessage(ToolHint(chosen, !search->Warehouses().isEmpty()));
+}
+
+// The control loads only without an image: the one shown goes first.
 bool ViewerWindow::Open(const QString& path) {
+    Call(member::Unload);
+    opening = path;
     const HRESULT status = Call(member::Load, {ScopedVariant::Text(Wide(path))});
-    if (SUCCEEDED(status))
-        setWindowTitle(tr("%1 - Aerial viewer").arg(path));
+    opening.clear();
+    ShowImageChange();
     return SUCCEEDED(status);
 }
 
 void ViewerWindow::OpenFile() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open an image"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open an image"), {}, ImageFileFilter());
     if (!path.isEmpty())
         Open(path);
 }
@@ -196,8 +219,8 @@ void ViewerWindow::SaveExtraction() {
         statusBar()->showMessage(tr("Nothing has been extracted yet"));
         return;
     }
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Save the extracted image"), tr("extracted.jpg"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save the extracted image"),
+                                                      tr("extracted.jpg"), ExtractionFileFilter());
     if (path.isEmpty())
         return;
     ScopedVariant bytes;
@@ -240,13 +263,76 @@ void ViewerWindow::ShowProperties() {
 }
 
 void ViewerWindow::SearchAt(const QString& warehouses, double latitude, double longitude) {
-    Call(member::SearchAndLoadDeg, {ScopedVariant::Text(Wide(warehouses)),
-                                    ScopedVariant::R8(latitude), ScopedVariant::R8(longitude)});
-    ReadHits();
+    searched = true;
+    availabilityHeard = false;
+    std::fill(std::begin(available), std::end(available), false);
+    const HRESULT status = Call(member::SearchAndLoadDeg,
+                                {ScopedVariant::Text(Wide(warehouses)), ScopedVariant::R8(latitude),
+                                 ScopedVariant::R8(longitude)},
+                                warehouses.isEmpty() ? tr("Add a warehouse to search") : QString());
+    ShowImageChange();
+    if (SUCCEEDED(status))
+        statusBar()->showMessage(tr("%n hit(s) at %1, %2", nullptr, hits->RowCount())
+                                     .arg(Number(latitude, 6), Number(longitude, 6)));
 }
 
-void ViewerWindow::ReadHits() {
-    hitsPending = false;
+void ViewerWindow::NavigateFrom(const QString& side) {
+    Call(member::NavigateViewFrom, {ScopedVariant::Text(Wide(side))},
+         tr("No image seen from %1 in the hit list").arg(side));
+    ShowImageChange();
+}
+
+void ViewerWindow::Walk(DISPID id, bool wrapAround) {
+    Call(id, {ScopedVariant::Bool(wrapAround)},
+         tr("No other image seen from this side in the hit list"));
+    ShowImageChange();
+}
+
+bool ViewerWindow::ImageShown() {
+    ScopedVariant polygon;
+    return control.Call(member::GetViewPolygon, {}, polygon) == S_OK && polygon.vt == VT_BSTR &&
+           TextOf(polygon.bstrVal) != NoImageText;
+}
+
+void ViewerWindow::ShowTitle(const QString& image) {
+    setWindowTitle(image.isEmpty() ? tr("Aerial viewer") : tr("%1 - Aerial viewer").arg(image));
+}
+
+// The name the control gives the image shown is the current hit's while a hit list exists, so
+// an image opened by path is named by its path.
+void ViewerWindow::ShowImageChange() {
+    changePending = false;
+    QString name = loadedPath;
+    ScopedVariant fileName;
+    if (name.isEmpty() && control.Call(member::GetFileName, {}, fileName) == S_OK &&
+        fileName.vt == VT_BSTR)
+        name = TextOf(fileName.bstrVal);
+    const bool loaded = ImageShown();
+    ShowTitle(loaded ? name : QString());
+    const bool shownIsHit = ReadHits(loaded ? name : QString()) && loadedPath.isEmpty();
+    ShowNavigation(shownIsHit);
+}
+
+void ViewerWindow::ShowNavigation(bool shownIsHit) {
+    const int count = hits->RowCount();
+    const QString none = searched ? tr("The last search found nothing here") : tr("Search first");
+    for (int side = 0; side < SideCount; ++side) {
+        const bool enabled = count > 0 && available[side];
+        hits->EnableSide(side, enabled,
+                         count == 0 ? none
+                                    : tr("No image seen from %1 in the hit list").arg(Sides[side]));
+    }
+    QString reason;
+    if (count == 0)
+        reason = none;
+    else if (count < 2)
+        reason = tr("The hit list holds one image");
+    else if (!shownIsHit)
+        reason = tr("The image shown is not one of the hits");
+    hits->EnableWalk(reason.isEmpty(), reason);
+}
+
+bool ViewerWindow::ReadHits(const QString& shown) {
     std::vector<HitRow> rows;
     for (DISPID id = member::GetFirstIMageData; static_cast<int>(rows.size()) < MaxHits;
          id = member::GetNextIMageData) {
@@ -274,28 +360,44 @@ void ViewerWindow::ReadHits() {
         rows.push_back(row);
     }
     hits->ShowHits(rows);
-    ScopedVariant fileName;
-    if (control.Call(member::GetFileName, {}, fileName) == S_OK && fileName.vt == VT_BSTR)
-        hits->MarkCurrent(TextOf(fileName.bstrVal));
+    return !shown.isEmpty() && hits->MarkCurrent(shown);
 }
 
 // Events arrive inside a call into the control: what they ask for is done once the call is
 // over, never from inside it.
 void ViewerWindow::OnEvent(const ControlEvent& event) {
     events->Append(QString::fromStdString(event.Line()));
+    const QString measured = readout.Of(event);
+    if (!measured.isEmpty())
+        statusBar()->showMessage(measured);
     if (event.name == "ImageExtracted")
         saveExtraction->setEnabled(true);
+    if (event.name == "ImagesAvailable" && event.arguments.size() == 10) {
+        if (!availabilityHeard)
+            std::fill(std::begin(available), std::end(available), false);
+        availabilityHeard = true;
+        for (int side = 0; side < SideCount; ++side)
+            for (int index : ClassesOfSide[side])
+                available[side] = available[side] || event.arguments[index] != "0";
+    }
     if (event.name == "Location" && event.arguments.size() == 2) {
         const double latitude = QString::fromStdString(event.arguments[0]).toDouble();
         const double longitude = QString::fromStdString(event.arguments[1]).toDouble();
-        QTimer::singleShot(
-            0, this, [this, latitude, longitude] { search->PointChosen(latitude, longitude); });
+        // A click of the search tool searches there when there is a warehouse to search.
+        const bool searchHere = tool == Tool::Search;
+        QTimer::singleShot(0, this, [this, latitude, longitude, searchHere] {
+            search->PointChosen(latitude, longitude);
+            if (searchHere && !search->Warehouses().isEmpty())
+                search->RequestSearch();
+        });
     }
-    if ((event.name == "ImagesAvailable" || event.name == "ImageLoaded") && !hitsPending) {
-        hitsPending = true;
+    if (event.name == "ImageLoaded")
+        loadedPath = opening;
+    if ((event.name == "ImagesAvailable" || event.name == "ImageLoaded") && !changePending) {
+        changePending = true;
         QTimer::singleShot(0, this, [this] {
-            if (hitsPending)
-                ReadHits();
+            if (changePending)
+                ShowImageChange();
         });
     }
 }

@@ -1,12 +1,15 @@
 // The person's viewer: the control's window in the middle; a tool bar with the tools, the zoom
 // and the compass and copyright switches; the search, the hit list with navigation, and the
 // event log as panels; files and addresses opened, extractions saved and the image's
-// properties shown from the menus; the last-error text in the status bar. Every action is a
-// call on the control's dispatch interface.
+// properties shown from the menus. The status bar says the chosen tool's gesture, the last
+// measurement, and the last-error text of a call that failed; the title names the image shown.
+// Every action is a call on the control's dispatch interface, or a short sequence of them.
 #pragma once
 
 #include "host/viewer/ControlConnection.h"
 #include "host/viewer/ControlWidget.h"
+#include "host/viewer/DispatchIds.h"
+#include "host/viewer/Readout.h"
 
 #include <QMainWindow>
 
@@ -25,7 +28,11 @@ public:
     explicit ViewerWindow(ControlConnection& control, QWidget* parent = nullptr);
     ~ViewerWindow() override;
 
-    // Loads a file or an "http:" address; false when the control refused it.
+    // The window's size when the program starts.
+    static QSize DefaultSize() { return QSize(1100, 760); }
+
+    // Replaces the image shown by a file or an "http:" address; false when the control could
+    // not open it (no image is shown then).
     bool Open(const QString& path);
     ControlWidget& View() { return *view; }
     EventPanel& Events() { return *events; }
@@ -34,23 +41,33 @@ public:
 
 private:
     // One dispatch call; then the control's window is brought up to date and the status bar
-    // shows the call's last-error text.
-    HRESULT Call(DISPID id, std::vector<ScopedVariant> arguments = {});
+    // shows the call's last-error text, or the reason when a failure left none.
+    HRESULT Call(DISPID id, std::vector<ScopedVariant> arguments = {}, const QString& reason = {});
     HRESULT CallFor(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
-    void Put(DISPID id, ScopedVariant value);
-    void ShowOutcome(HRESULT status);
+    HRESULT Put(DISPID id, ScopedVariant value);
+    void ShowOutcome(HRESULT status, const QString& reason = {});
 
     void BuildMenus();
     void BuildToolBars();
     void BuildPanels();
     void OnEvent(const ControlEvent& event);
+    void ChooseTool(Tool tool);
+    // After an image came or went: the title, the hit table and its mark, the navigation.
+    void ShowImageChange();
+    void ShowTitle(const QString& image);
+    bool ImageShown();
+    void ShowNavigation(bool shownIsHit);
 
     void OpenFile();
     void OpenAddress();
     void SaveExtraction();
     void ShowProperties();
     void SearchAt(const QString& warehouses, double latitude, double longitude);
-    void ReadHits();
+    void NavigateFrom(const QString& side);
+    void Walk(DISPID id, bool wrapAround);
+    // Reads the hit list into the table and marks the image shown; false when it is none of
+    // the hits.
+    bool ReadHits(const QString& shown);
 
     ControlConnection& control;
     ControlWidget* view = nullptr;
@@ -59,7 +76,18 @@ private:
     HitPanel* hits = nullptr;
     QAction* saveExtraction = nullptr;
     std::vector<QAction*> toolActions; // by Tool value
-    bool hitsPending = false;
+    Tool tool = Tool::Pointer;
+    Readout readout;
+    // The path being opened with Open, while it is loaded.
+    QString opening;
+    // An image change waits to be shown once the call that made it is over; the path Open
+    // loaded, empty for an image the control chose (a search or a navigation).
+    bool changePending = false;
+    QString loadedPath;
+    // The sides the last search found (N, E, S, W, O), gathered over its warehouses.
+    bool available[5] = {};
+    bool availabilityHeard = false;
+    bool searched = false;
 };
 
 } // namespace viewer

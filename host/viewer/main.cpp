@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(parser.value(eventLog)));
         return 1;
     }
-    window.resize(1100, 760);
+    window.resize(viewer::ViewerWindow::DefaultSize());
     window.show();
     if (!parser.positionalArguments().isEmpty())
         window.Open(parser.positionalArguments().first());

@@ -319,17 +319,21 @@ TEST_F(ControlWidget, BarsWheelKeysAndModifiersArriveAsInTheHeadlessHost) {
              QtWheel(widget, QPoint(200, 150), -WHEEL_DELTA);
              QtWheel(widget, QPoint(200, 150), -WHEEL_DELTA);
          }},
+        // The arrows and Page Down scroll as the bars' actions; the V key goes to the tool.
         {"keys held with auto-repeat",
          [](headless::HeadlessHost& host) {
              host.Click({10, 10});
-             host.KeyDown(VK_RIGHT, 3);
-             host.KeyUp(VK_RIGHT);
-             host.KeyPress(VK_NEXT);
+             for (int press = 0; press < 4; ++press)
+                 host.ScrollAction(SB_HORZ, SB_LINERIGHT);
+             host.ScrollAction(SB_VERT, SB_PAGEDOWN);
+             host.KeyDown('V', 2);
+             host.KeyUp('V');
          },
          [](viewer::ControlWidget& widget) {
              QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
              QtKeyHeld(widget, Qt::Key_Right, 3);
              QTest::keyClick(&widget, Qt::Key_PageDown);
+             QtKeyHeld(widget, Qt::Key_V, 1);
          }},
         {"shift drag",
          [&](headless::HeadlessHost& host) {

@@ -8,7 +8,6 @@
 #include "tools/samples/SampleImages.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -99,30 +98,30 @@ TEST_F(ViewerWindow, TheToolBarSetsTheControlsProperties) {
     // Nothing extracted yet.
     EXPECT_FALSE(ActionNamed(*window, "Save extraction...")->isEnabled());
 
-    // Searching where the person clicks chooses the search tool, on the tool bar too.
-    QCheckBox* onClick = window->findChild<QCheckBox*>();
-    for (QCheckBox* box : window->findChildren<QCheckBox*>())
-        if (box->text().startsWith("Search where I click"))
-            onClick = box;
-    ASSERT_NE(onClick, nullptr);
-    onClick->setChecked(true);
+    // The search tool (Ctrl+1) says what a click does.
+    QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(Property(ToolId), 1);
-    EXPECT_TRUE(ActionNamed(*window, "Search")->isChecked());
+    EXPECT_TRUE(Status().startsWith("Click a place")) << Status().toStdString();
 }
 
-// The search, hit and navigation buttons each make one call; where the control answers with a
-// failure, its text is in the status bar and the hit list stays a list.
+// The search button makes one call and its failure says why; the navigation buttons wait for a
+// search and say so.
 TEST_F(ViewerWindow, SearchAndNavigationButtonsReportTheControlsAnswer) {
     ASSERT_TRUE(window->Open(sample));
-    for (const QString& text : {QString("Search at the point"), QString("N"), QString("Next")}) {
+    for (const QString& text : {QString("N"), QString("Next"), QString("Search at the point")}) {
         window->statusBar()->clearMessage();
         QPushButton* button = nullptr;
         for (QPushButton* candidate : window->findChildren<QPushButton*>())
             if (candidate->text() == text)
                 button = candidate;
         ASSERT_NE(button, nullptr) << text.toStdString();
-        button->click();
-        EXPECT_FALSE(Status().isEmpty()) << text.toStdString();
+        if (text.startsWith("Search")) {
+            button->click();
+            EXPECT_FALSE(Status().isEmpty()) << text.toStdString();
+        } else {
+            EXPECT_FALSE(button->isEnabled()) << text.toStdString();
+            EXPECT_EQ(button->toolTip(), "Search first");
+        }
     }
     EXPECT_EQ(window->Hits().RowCount(), 0);
 }

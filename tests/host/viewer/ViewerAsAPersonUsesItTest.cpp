@@ -1,0 +1,359 @@
+// The viewer as a person meets it, under Qt's offscreen platform: opening a second image over
+// the first, failures that say why, navigation that waits for a search, the title and the hit
+// table following the image shown, readable measurements, the tools' hints, the search tool
+// searching where it clicks, and the keys that scroll.
+#include "host/viewer/EventPanel.h"
+#include "host/viewer/HitPanel.h"
+#include "host/viewer/InputMapping.h"
+#include "host/viewer/Readout.h"
+#include "host/viewer/SearchPanel.h"
+#include "host/viewer/StatusTexts.h"
+#include "host/viewer/ViewerWindow.h"
+#include "tests/support/TempFolder.h"
+#include "tools/samples/SampleImages.h"
+#include "tools/warehouse/SampleWarehouse.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using viewer::Tool;
+
+class ViewerAsAPersonUsesIt : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.IsValid());
+        ASSERT_TRUE(control.Ready());
+        window = std::make_unique<viewer::ViewerWindow>(control);
+        window->resize(viewer::ViewerWindow::DefaultSize());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QString Sample(const wchar_t* name,
+                   std::variant<sampleimages::CameraSetup, sampleimages::OrthoSetup> model) {
+        sampleimages::SampleRequest request;
+        request.name = name;
+        request.width = 1200;
+        request.height = 900;
+        request.model = model;
+        sampleimages::SampleResult result;
+        EXPECT_TRUE(sampleimages::WriteSample(request, folder.Wide(""), result).IsSuccess());
+        return QString::fromStdWString(result.imagePath);
+    }
+
+    // Samples larger than the view, written when a test asks for them.
+    QString Oblique() { return Sample(L"oblique", sampleimages::CameraSetup{}); }
+    QString Ortho() { return Sample(L"ortho", sampleimages::OrthoSetup{}); }
+
+    // A warehouse of the four sides and the ortho of a place, listed in the search panel; the
+    // place in radians (x longitude, y latitude).
+    Location ListWarehouse() {
+        samplewarehouse::WrittenWarehouse written;
+        EXPECT_TRUE(samplewarehouse::WriteWarehouse(
+            folder.Wide(""), L"warehouse.idx",
+            samplewarehouse::DirectionSet(L"place-", {5.0, 5.0}, 320, 240, true), written));
+        window->Search().AddWarehouse(QString::fromStdWString(written.indexPath));
+        return written.images.front().scene->ToGround({5.0, 5.0});
+    }
+
+    void SearchAt(const Location& place) {
+        window->Search().PointChosen(place.y, place.x);
+        window->Search().RequestSearch();
+        QTest::qWait(0);
+    }
+
+    QAction* ToolAction(Tool tool) {
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (action->text() == viewer::ToolName(tool))
+                    return action;
+        return nullptr;
+    }
+
+    QPushButton* Button(const QString& text) {
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+
+    QTableWidget* HitTable() { return window->Hits().findChild<QTableWidget*>(); }
+    QString Status() const { return window->statusBar()->currentMessage(); }
+    QString Logged() const { return window->Events().toPlainText(); }
+
+    TempFolder folder;
+    viewer::ControlConnection control;
+    std::unique_ptr<viewer::ViewerWindow> window;
+};
+
+TEST_F(ViewerAsAPersonUsesIt, OpeningReplacesTheImageShownAndAFailureSaysWhy) {
+    const QString ortho = Ortho();
+    ASSERT_TRUE(window->Open(Oblique()));
+    ASSERT_TRUE(window->Open(Ortho())) << Status().toStdString();
+    EXPECT_EQ(Logged().count("ImageLoaded 0"), 2);
+    EXPECT_TRUE(window->windowTitle().startsWith(ortho)) << window->windowTitle().toStdString();
+    EXPECT_TRUE(Status().isEmpty()) << Status().toStdString();
+
+    // The control's text, each of its lines apart, and the code beside it.
+    const QString missing = QString::fromStdString(folder.Native("missing.kvq"));
+    EXPECT_FALSE(window->Open(missing));
+    EXPECT_TRUE(Status().startsWith("Unable to get ZKW Image | ")) << Status().toStdString();
+    EXPECT_TRUE(Status().endsWith("(0x80040205)")) << Status().toStdString();
+    EXPECT_EQ(window->windowTitle(), "Aerial viewer");
+}
+
+TEST(ViewerStatusTexts, AnOutcomeKeepsTheLinesApartAndTheCodeBeside) {
+    const struct {
+        const char* name;
+        QString lastError;
+        HRESULT status;
+        QString reason;
+        QString expected;
+    } cases[] = {
+        {"success", "", S_OK, "", ""},
+        {"lines", "Unable to get ZKW Image\nCannot open a.kvq\r\n", HRESULT(0x80040205), "",
+         "Unable to get ZKW Image | Cannot open a.kvq (0x80040205)"},
+        {"no text, a reason", "", E_FAIL, "Search first", "Search first (0x80004005)"},
+        {"no text, a known code", "", HRESULT(0x80040202), "",
+         "An image is loaded already (0x80040202)"},
+        {"text of a success", "Unknown image data type encountered.", S_OK, "",
+         "Unknown image data type encountered."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(viewer::OutcomeText(c.lastError, c.status, c.reason), c.expected) << c.name;
+}
+
+TEST_F(ViewerAsAPersonUsesIt, NavigationWaitsForASearchAndTheTitleFollowsTheImageShown) {
+    ASSERT_TRUE(window->Open(Oblique()));
+    for (const char* text : {"N", "E", "S", "W", "O", "Previous", "Next"}) {
+        QPushButton* button = Button(text);
+        ASSERT_NE(button, nullptr) << text;
+        EXPECT_FALSE(button->isEnabled()) << text;
+        EXPECT_EQ(button->toolTip(), "Search first") << text;
+    }
+
+    SearchAt(ListWarehouse());
+    ASSERT_EQ(window->Hits().RowCount(), 5) << Status().toStdString();
+    for (const char* text : {"N", "E", "S", "W", "O", "Previous", "Next"})
+        EXPECT_TRUE(Button(text)->isEnabled()) << text;
+    const QString searched = window->windowTitle();
+    EXPECT_TRUE(searched.startsWith("place-")) << searched.toStdString();
+
+    // Each side loads its image: the title and the marked row name it.
+    for (const char* side : {"E", "O", "W"}) {
+        Button(side)->click();
+        QTest::qWait(0);
+        const QString expected = QString("place-%1").arg(side);
+        EXPECT_TRUE(window->windowTitle().startsWith(expected))
+            << side << ": " << window->windowTitle().toStdString();
+        const QList<QTableWidgetItem*> marked = HitTable()->selectedItems();
+        ASSERT_FALSE(marked.isEmpty()) << side;
+        EXPECT_TRUE(marked.front()->text().startsWith(expected)) << side;
+    }
+    // No other image seen from the same side: the reason, not a bare code.
+    Button("Next")->click();
+    EXPECT_TRUE(Status().startsWith("No other image seen from this side"))
+        << Status().toStdString();
+}
+
+TEST_F(ViewerAsAPersonUsesIt, TheHitTableShowsEveryColumnAtTheDefaultSize) {
+    ASSERT_TRUE(window->Open(Oblique()));
+    SearchAt(ListWarehouse());
+    QTableWidget* table = HitTable();
+    ASSERT_GT(table->rowCount(), 0);
+    EXPECT_FALSE(table->wordWrap());
+    const int visible = table->viewport()->width();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        EXPECT_LE(table->columnViewportPosition(column) + table->columnWidth(column), visible)
+            << "column " << column;
+        // Every cell's text fits its column: no key is cut or wrapped.
+        for (int row = 0; row < table->rowCount(); ++row)
+            EXPECT_LT(table->fontMetrics().horizontalAdvance(table->item(row, column)->text()),
+                      table->columnWidth(column))
+                << "column " << column << " row " << row;
+    }
+}
+
+TEST_F(ViewerAsAPersonUsesIt, TheSearchToolSearchesWhereItClicksWhenAWarehouseIsListed) {
+    ASSERT_TRUE(window->Open(Oblique()));
+    ToolAction(Tool::Search)->trigger();
+    EXPECT_TRUE(Status().contains("add a warehouse")) << Status().toStdString();
+    const QPoint centre = window->View().rect().center();
+    QTest::mouseClick(&window->View(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::qWait(0);
+    EXPECT_EQ(window->Hits().RowCount(), 0);
+    EXPECT_FALSE(Logged().contains("ImagesAvailable"));
+
+    ListWarehouse();
+    ToolAction(Tool::Search)->trigger();
+    EXPECT_EQ(Status(), viewer::ToolHint(Tool::Search, true));
+    // The oblique sample shows the place of the warehouse near its centre.
+    QTest::mouseClick(&window->View(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::qWait(0);
+    EXPECT_TRUE(Logged().contains("ImagesAvailable"));
+    EXPECT_GT(window->Hits().RowCount(), 0) << Status().toStdString();
+}
+
+TEST_F(ViewerAsAPersonUsesIt, ChoosingAToolSaysItsGesture) {
+    ASSERT_TRUE(window->Open(Oblique()));
+    const std::map<Tool, QString> said = {
+        {Tool::Area, "drag, hold Shift to add corners"},
+        {Tool::Height, "drag from the foot to the top; hold Ctrl for a face"},
+        {Tool::Distance, "Drag to measure"},
+        {Tool::Navigate, "Page Up/Down"},
+    };
+    std::set<QString> hints;
+    for (int value = 0; value < viewer::ToolCount; ++value) {
+        const auto tool = static_cast<Tool>(value);
+        QAction* action = ToolAction(tool);
+        ASSERT_NE(action, nullptr) << value;
+        action->trigger();
+        EXPECT_EQ(Status(), viewer::ToolHint(tool, false)) << value;
+        hints.insert(Status());
+        if (said.count(tool) != 0)
+            EXPECT_TRUE(Status().contains(said.at(tool))) << Status().toStdString();
+    }
+    EXPECT_EQ(hints.size(), std::size_t(viewer::ToolCount));
+}
+
+TEST_F(ViewerAsAPersonUsesIt, ADistanceDragLeavesItsReadoutInTheStatusBar) {
+    ASSERT_TRUE(window->Open(Ortho()));
+    ToolAction(Tool::Distance)->trigger();
+    QWidget& view = window->View();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    for (int step = 1; step <= 4; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(100 + 40 * step, 100 + 30 * step),
+                         view.mapToGlobal(QPointF(100 + 40 * step, 100 + 30 * step)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(260, 220));
+    EXPECT_TRUE(
+        QRegularExpression("^Distance [1-9][0-9,]*\\.[0-9]{2} m$").match(Status()).hasMatch())
+        << Status().toStdString();
+}
+
+TEST(ViewerReadout, EachMeasurementReadsWithItsUnit) {
+    std::set<int> down;
+    viewer::Readout readout([&](int key) { return down.count(key) != 0; });
+    const struct {
+        const char* event;
+        std::set<int> keys;
+        bool pressed; // a new gesture starts before the event
+        QString expected;
+    } cases[] = {
+        {"Distance 59.3149", {}, true, "Distance 59.31 m"},
+        {"WalkingMan 1234.567", {}, true, "Walked 1,234.57 m"},
+        {"Area 41.2", {}, true, "Length 41.20 m (hold Shift to add corners)"},
+        {"Area 5292.04", {VK_SHIFT}, false, "Area 5,292.0 m2"},
+        {"Area 5400", {}, false, "Area 5,400.0 m2"}, // the gesture added a corner already
+        {"Bearing 90", {}, true, "Bearing 90.0 deg"},
+        {"Bearing 35.25", {VK_CONTROL}, false, "Angle 35.3 deg"},
+        {"Height 20.08", {}, true, "Height 20.1 m"},
+        {"Height 160.4", {VK_CONTROL}, false, "Face 160.4 m2"},
+        {"Elevation 250", {}, true, "Elevation 250.0 m"},
+        {"Elevation 3.24", {VK_CONTROL}, false, "Rise 3.2 m"},
+        {"Zoom 2", {}, true, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.pressed)
+            readout.Pressed();
+        down = c.keys;
+        const QStringList words = QString(c.event).split(' ');
+        viewer::ControlEvent event;
+        event.name = words[0].toStdString();
+        event.arguments = {words[1].toStdString()};
+        EXPECT_EQ(readout.Of(event), c.expected) << c.event;
+    }
+}
+
+TEST(ViewerKeys, ArrowsPagesHomeAndEndScrollUnlessTheToolUsesThem) {
+    using Action = QAbstractSlider::SliderAction;
+    const struct {
+        Qt::Key key;
+        Qt::Orientation bar;
+        Action action;
+    } keys[] = {
+        {Qt::Key_Up, Qt::Vertical, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, Qt::Vertical, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_Left, Qt::Horizontal, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Right, Qt::Horizontal, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, Qt::Vertical, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, Qt::Vertical, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, Qt::Vertical, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, Qt::Vertical, QAbstractSlider::SliderToMaximum},
+    };
+    for (const auto& k : keys) {
+        const auto scroll = viewer::ScrollOfKey(k.key, Tool::Distance);
+        ASSERT_TRUE(scroll.has_value()) << k.key;
+        EXPECT_EQ(scroll->bar, k.bar) << k.key;
+        EXPECT_EQ(scroll->action, k.action) << k.key;
+        // The navigate tool steps along its walk with the page keys, Home and End.
+        const bool arrow = k.action == QAbstractSlider::SliderSingleStepSub ||
+                           k.action == QAbstractSlider::SliderSingleStepAdd;
+        EXPECT_EQ(viewer::ScrollOfKey(k.key, Tool::Navigate).has_value(), arrow) << k.key;
+    }
+    // The keys the measuring tools use go to the control.
+    for (Qt::Key key : {Qt::Key_V, Qt::Key_C, Qt::Key_P, Qt::Key_Insert, Qt::Key_Plus})
+        EXPECT_FALSE(viewer::ScrollOfKey(key, Tool::Distance).has_value()) << key;
+}
+
+TEST_F(ViewerAsAPersonUsesIt, KeysScrollTheViewAsTheBarsDo) {
+    ASSERT_TRUE(window->Open(Ortho()));
+    QScrollBar* vertical = nullptr;
+    for (QScrollBar* bar : window->View().findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Vertical)
+            vertical = bar;
+    ASSERT_NE(vertical, nullptr);
+    ASSERT_TRUE(vertical->isVisible());
+    QWidget& view = window->View();
+    const int centred = vertical->value();
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(vertical->value(), vertical->maximum());
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(vertical->value(), 0);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_GT(vertical->value(), 0);
+    const int down = vertical->value();
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_GT(vertical->value(), down);
+    EXPECT_NE(centred, -1);
+
+    // With the navigate tool the page keys are its own.
+    ToolAction(Tool::Navigate)->trigger();
+    const int before = vertical->value();
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(vertical->value(), before);
+}
+
+TEST(ViewerFileDialogs, OfferTheImagesTheControlOpensAndAllFiles) {
+    const QStringList filters = viewer::ImageFileFilter().split(";;");
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters.back(), "All files (*)");
+    const QStringList patterns =
+        filters.front().section('(', 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    for (const char* file : {"a.kvq", "b.kvo", "C.KVQ"})
+        EXPECT_TRUE(QDir::match(patterns, file)) << file;
+    for (const char* file : {"a.jpg", "index.idx"})
+        EXPECT_FALSE(QDir::match(patterns, file)) << file;
+    EXPECT_TRUE(viewer::ExtractionFileFilter().contains("*.jpg"));
+    EXPECT_TRUE(viewer::ExtractionFileFilter().endsWith("All files (*)"));
+}
+
+} // namespace
