@@ -254,9 +254,11 @@ public:
 
     // ---- Painting (paint/)
     void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
-    // Copies the back buffer to the offset of the device context (the window's own when none
-    // is given), then the crosshair, while presenting is enabled and an image is shown.
-    void PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair);
+    // Copies the back buffer (only its part in client coordinates, when one is given) to the
+    // offset of the device context (the window's own when none is given), then the crosshair,
+    // while presenting is enabled and an image is shown.
+    void PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
+                           const RECT* part = nullptr);
     void PresentToWindow(bool crosshair);
     // The red cross at the crosshair's window position moved by the offset.
     void DrawCrosshair(HDC dc, const XYPair<int>& offset);
@@ -425,17 +427,24 @@ private:
     RECT ClientRectangle() const;
     // Renders the canvas into the back buffer when asked for, scrolled or resized; false when
     // nothing may be presented.
-    bool RenderIfNeeded(const XYPair<int>& scroll);
+    // The client rectangles that may differ from the window's pixels are added to changed (the
+    // whole client after a whole rendering).
+    bool RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed);
     // Gives the canvas the surface, the image data, a copy of the view state and the overlays'
     // places in the z-order and compass visibility of a rendering.
     void PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurface>& surface);
     // After a scroll alone: moves the back buffer's pixels with the scroll and renders only
     // the strips it uncovers, then the overlays; false when a whole rendering is needed.
-    bool RenderUncovered(const XYPair<int>& scroll, const RECT& client);
+    bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
     // Renders the canvas's objects but the overlays into the strip of the back buffer only.
     bool RenderStrip(const RECT& strip, const RECT& client);
     // Notes which overlays a rendering left in the back buffer.
     void NoteOverlaysDrawn();
+    // Puts back the pixels under the overlays drawn into the back buffer; answers the client
+    // rectangles it changed.
+    std::vector<RECT> EraseOverlaysFromBackBuffer();
+    // Copies those parts of the back buffer into the window, then the crosshair.
+    void PresentRectangles(const std::vector<RECT>& rectangles);
     // Draws the overlays a rendering draws into the back buffer.
     bool DrawOverlaysIntoBackBuffer(const RECT& client);
     // Stops the next scroll from reusing the back buffer's pixels.

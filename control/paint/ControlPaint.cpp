@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,13 @@ int Sum(int a, int b) {
 QVTDrawing::ViewRectangle BoxOf(const RECT& rect) {
     return QVTDrawing::ViewRectangle(XYPair<int>(rect.left, rect.top),
                                      XYPair<int>(rect.right, rect.bottom));
+}
+
+// The window rectangle an overlay's saved background covers.
+RECT SavedBox(const QVTDrawing::RestoreDrawingObject& restore) {
+    const XYPair<int>& at = restore.GetPosition();
+    return RECT{at.x, at.y, Sum(at.x, restore.GetSaved().Width()),
+                Sum(at.y, restore.GetSaved().Height())};
 }
 
 // Selects a pen into a device context for a scope and deletes it afterwards.
@@ -65,7 +73,7 @@ XYPair<int> CQuorvantelViewerCtrl::GetViewportOrigin(HDC dc) {
     return scroll;
 }
 
-void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
+void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) {
     if (dc == nullptr)
         return;
     const XYPair<int> scroll = GetViewportOrigin(dc);
@@ -76,12 +84,15 @@ void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
         FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         return;
     }
-    if (!RenderIfNeeded(scroll))
+    std::vector<RECT> changed{invalid};
+    if (!RenderIfNeeded(scroll, changed))
         return;
-    PresentBackBuffer(dc, scroll, true);
+    for (const RECT& part : changed)
+        PresentBackBuffer(dc, scroll, false, &part);
+    DrawCrosshair(dc, scroll);
 }
 
-bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll) {
+bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed) {
     const RECT client = ClientRectangle();
     const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
                                       static_cast<unsigned>(std::max(0L, long{client.bottom})));
@@ -90,7 +101,7 @@ bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll) {
         return true;
     if (clientSize.x == 0 || clientSize.y == 0)
         return false;
-    if (!redrawFlag && !resized && RenderUncovered(scroll, client)) {
+    if (!redrawFlag && !resized && RenderUncovered(scroll, client, changed)) {
         lastRenderedScroll = scroll;
         return true;
     }
@@ -111,6 +122,7 @@ bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll) {
     renderingReusable = true;
     NoteOverlaysDrawn();
     renderedZoom = viewInfo->GetZoom();
+    changed.assign(1, client);
     return true;
 }
 
@@ -129,9 +141,12 @@ void CQuorvantelViewerCtrl::PrepareCanvas(
     }
 }
 
-bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const RECT& client) {
+bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const RECT& client,
+                                            std::vector<RECT>& changed) {
+    // Pixels kept from another scroll position equal a new rendering's only when the image
+    // chose them from their places in the whole zoomed image.
     if (!renderingReusable || compassInBuffer || copyrightInBuffer ||
-        viewInfo->GetZoom() != renderedZoom)
+        viewInfo->GetZoom() != renderedZoom || !imageDrawing->DrewFromImagePositions())
         return false;
     renderingReusable = false;
     const int width = client.right;
@@ -152,14 +167,22 @@ bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const REC
         moveY >= 0 ? RECT{0, 0, width, moveY} : RECT{0, height + moveY, width, height};
     const RECT columns = RECT{moveX >= 0 ? 0 : width + moveX, moveY >= 0 ? moveY : 0,
                               moveX >= 0 ? moveX : width, moveY >= 0 ? height : height + moveY};
-    for (const RECT& strip : {rows, columns})
-        if (strip.right > strip.left && strip.bottom > strip.top && !RenderStrip(strip, client))
+    for (const RECT& strip : {rows, columns}) {
+        if (strip.right <= strip.left || strip.bottom <= strip.top)
+            continue;
+        if (!RenderStrip(strip, client))
             return false;
+        changed.push_back(strip);
+    }
     PrepareCanvas(backBuffer);
     if (!DrawOverlaysIntoBackBuffer(client))
         return false;
     renderingReusable = true;
     NoteOverlaysDrawn();
+    if (compassInBuffer)
+        changed.push_back(SavedBox(compassOverlay->GetRestore()));
+    if (copyrightInBuffer)
+        changed.push_back(SavedBox(copyrightOverlay->GetRestore()));
     return true;
 }
 
@@ -184,7 +207,8 @@ bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
     if (copyrightOverlay)
         copyrightOverlay->hidden = true;
     const bool drawn =
-        canvas.Draw(client.left, client.top, client.right, client.bottom, false).IsSuccess();
+        canvas.Draw(client.left, client.top, client.right, client.bottom, false).IsSuccess() &&
+        imageDrawing->DrewFromImagePositions();
     if (compassOverlay)
         compassOverlay->hidden = compassHidden;
     if (copyrightOverlay)
@@ -217,7 +241,8 @@ bool CQuorvantelViewerCtrl::DrawOverlaysIntoBackBuffer(const RECT& client) {
     return drawn;
 }
 
-void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair) {
+void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
+                                              const RECT* part) {
     if (!presentingEnabled || !IsShowingImage() || backBuffer->GetBitmap() == nullptr)
         return;
     const HWND window = GetSafeHwnd();
@@ -232,8 +257,15 @@ void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset,
     if (memory != nullptr) {
         const HGDIOBJ previous = SelectObject(memory, backBuffer->GetBitmap());
         const XYPair<unsigned>& size = backBuffer->GetSize();
-        BitBlt(target, offset.x, offset.y, static_cast<int>(size.x), static_cast<int>(size.y),
-               memory, 0, 0, SRCCOPY);
+        RECT copied{0, 0, static_cast<LONG>(size.x), static_cast<LONG>(size.y)};
+        if (part != nullptr)
+            copied =
+                RECT{std::max(copied.left, part->left), std::max(copied.top, part->top),
+                     std::min(copied.right, part->right), std::min(copied.bottom, part->bottom)};
+        if (copied.right > copied.left && copied.bottom > copied.top)
+            BitBlt(target, Sum(offset.x, copied.left), Sum(offset.y, copied.top),
+                   copied.right - copied.left, copied.bottom - copied.top, memory, copied.left,
+                   copied.top, SRCCOPY);
         if (previous != nullptr && GetObjectType(previous) == OBJ_BITMAP)
             SelectObject(memory, previous);
         DeleteDC(memory);
@@ -281,40 +313,61 @@ LRESULT CQuorvantelViewerCtrl::OnPrint(HDC dc) {
 void CQuorvantelViewerCtrl::DrawOverlays() {
     if (!IsShowingImage())
         return;
-    const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
-    bool drawn = false;
-    if (compassOverlay) {
+    if (compassOverlay)
         compassOverlay->hidden = DisplayCompass == 0;
-        if (!compassOverlay->hidden) {
-            drawn = compassOverlay->Draw(&canvas, box).IsSuccess() || drawn;
-            compassInBuffer = true;
-        }
-    }
-    if (copyrightOverlay && !copyrightOverlay->hidden) {
-        drawn = copyrightOverlay->Draw(&canvas, box).IsSuccess() || drawn;
+    const bool compassWanted = compassOverlay && !compassOverlay->hidden;
+    const bool copyrightWanted = copyrightOverlay && !copyrightOverlay->hidden;
+    if (compassWanted == compassInBuffer && copyrightWanted == copyrightInBuffer)
+        return;
+    // Drawn in the rendering's order, the copyright line under the compass, each once.
+    std::vector<RECT> changed = EraseOverlaysFromBackBuffer();
+    const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
+    if (copyrightWanted && copyrightOverlay->Draw(&canvas, box).IsSuccess()) {
         copyrightInBuffer = true;
+        changed.push_back(SavedBox(copyrightOverlay->GetRestore()));
     }
-    if (drawn)
-        PresentToWindow(true);
+    if (compassWanted && compassOverlay->Draw(&canvas, box).IsSuccess()) {
+        compassInBuffer = true;
+        changed.push_back(SavedBox(compassOverlay->GetRestore()));
+    }
+    PresentRectangles(changed);
 }
 
 void CQuorvantelViewerCtrl::EraseOverlays() {
+    PresentRectangles(EraseOverlaysFromBackBuffer());
+}
+
+std::vector<RECT> CQuorvantelViewerCtrl::EraseOverlaysFromBackBuffer() {
     const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
-    bool erased = false;
-    if (compassOverlay && compassOverlay->HasSavedBackground() && !compassOverlay->hidden) {
+    std::vector<RECT> erased;
+    // The compass was drawn last, so it goes first.
+    if (compassOverlay && compassInBuffer && compassOverlay->HasSavedBackground()) {
+        erased.push_back(SavedBox(compassOverlay->GetRestore()));
         (void)compassOverlay->Erase(&canvas, box);
         compassOverlay->DiscardSavedBackground();
-        compassInBuffer = false;
-        erased = true;
     }
-    if (copyrightOverlay && copyrightOverlay->HasSavedBackground() && !copyrightOverlay->hidden) {
+    compassInBuffer = false;
+    if (copyrightOverlay && copyrightInBuffer && copyrightOverlay->HasSavedBackground()) {
+        erased.push_back(SavedBox(copyrightOverlay->GetRestore()));
         (void)copyrightOverlay->Erase(&canvas, box);
         copyrightOverlay->DiscardSavedBackground();
-        copyrightInBuffer = false;
-        erased = true;
     }
-    if (erased)
-        PresentToWindow(true);
+    copyrightInBuffer = false;
+    return erased;
+}
+
+void CQuorvantelViewerCtrl::PresentRectangles(const std::vector<RECT>& rectangles) {
+    if (rectangles.empty() || !presentingEnabled)
+        return;
+    const HWND window = GetSafeHwnd();
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+    if (dc == nullptr)
+        return;
+    const XYPair<int> scroll = GetViewportOrigin(dc);
+    for (const RECT& part : rectangles)
+        PresentBackBuffer(dc, scroll, false, &part);
+    DrawCrosshair(dc, scroll);
+    ReleaseDC(window, dc);
 }
 
 void CQuorvantelViewerCtrl::DiscardOverlayBackgrounds() {

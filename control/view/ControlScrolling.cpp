@@ -39,6 +39,9 @@ void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
 
 void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
     EraseOverlays();
+    // The copyright line is not drawn while the view moves, not even by the move's own paint.
+    if (code != SB_ENDSCROLL && viewInfo && copyrightOverlay)
+        copyrightOverlay->hidden = true;
     UITypes::OnScroll(GetSafeHwnd(), packedCode, position, pageSize, lineSize);
     if (!viewInfo)
         return;
@@ -50,9 +53,6 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
         DrawOverlays();
         return;
     }
-    // The copyright line is not drawn while the view moves.
-    if (copyrightOverlay)
-        copyrightOverlay->hidden = true;
     if (viewInfo)
         viewInfo->UpdateCentre();
 }

@@ -101,8 +101,7 @@ void ExpectEveryScrollEqualsAFreshRendering(ViewerInHost& viewer,
     }
 }
 
-// The copyright line is left out: a move's first paint draws it before the move hides it,
-// and the end of a move blends it a second time over that.
+// Moves that do not end: the copyright line is left out, as it stays hidden until the end.
 TEST_F(Repaint, DuringAMoveTheWindowEqualsARenderingFromScratch) {
     ExpectEveryScrollEqualsAFreshRendering(
         viewer,
