@@ -451,6 +451,8 @@ private:
     void ForgetRendering() { renderingReusable = false; }
     void DiscardOverlayBackgrounds();
     void OnBarScroll(unsigned packedCode, UINT code, int position);
+    // The view takes the client area's size (without a view, the scroll sizes do).
+    void TakeClientSize();
     int ZoomBy(bool in);
     // Search and navigation helpers (search/).
     bool SplitWarehouseList(const std::wstring& list);
@@ -501,6 +503,9 @@ private:
     std::shared_ptr<QVTImaging::Image> image;
     std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageData> imageData;
     bool sizeGuard = false;
+    // While the scroll sizes are set, and whether the client area changed meanwhile.
+    bool settingScrollSizes = false;
+    bool clientResized = false;
     ScrollDivisors scrollDivisors;
     XYPair<int> pageSize{20, 20};
     XYPair<int> lineSize{2, 2};

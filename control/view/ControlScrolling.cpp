@@ -22,11 +22,34 @@ constexpr int ZoomTool = 6;
 
 } // namespace
 
+// A bar that appears or goes resizes the client area while the bars are set: the view takes
+// that size once they are, until the bars settle.
 void CQuorvantelViewerCtrl::SetScrollSizes(int totalWidth, int totalHeight) {
+    const bool outermost = !settingScrollSizes;
+    settingScrollSizes = true;
     UITypes::SetScrollSizes(GetSafeHwnd(), XYPair<int>(totalWidth, totalHeight),
                             XYPair<int>(scrollDivisors.pageX, scrollDivisors.pageY),
                             XYPair<int>(scrollDivisors.lineX, scrollDivisors.lineY), pageSize,
                             lineSize);
+    if (!outermost)
+        return;
+    constexpr int MostBarChanges = 4;
+    for (int change = 0; change < MostBarChanges && clientResized; ++change) {
+        clientResized = false;
+        TakeClientSize();
+    }
+    clientResized = false;
+    settingScrollSizes = false;
+}
+
+void CQuorvantelViewerCtrl::TakeClientSize() {
+    const RECT client = ClientRectangle();
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (viewInfo && width > 0 && height > 0)
+        viewInfo->ResizeView(width, height);
+    else
+        SetScrollSizes(width, height);
 }
 
 void CQuorvantelViewerCtrl::OnHScroll(UINT code, int position) {
@@ -58,8 +81,10 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
 }
 
 void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
-    if (sizeGuard)
+    if (sizeGuard || settingScrollSizes) {
+        clientResized = true;
         return;
+    }
     FlagScope guard(sizeGuard);
     EraseOverlays();
     ClearLayerProjections();

@@ -69,7 +69,7 @@ inline std::ostream& operator<<(std::ostream& out, const EventValue& event) {
 
 // An oblique sample of the size: the scene's default camera, pixels in the file (JPEG).
 inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::uint32_t width,
-                                              std::uint32_t height) {
+                                                 std::uint32_t height) {
     sampleimages::SampleRequest spec;
     spec.name = name;
     spec.width = width;
@@ -79,10 +79,11 @@ inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::
 
 class ViewerInHost {
 public:
-    explicit ViewerInHost(int width = 400, int height = 300) {
+    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0) {
         headless::HostOptions options;
         options.width = width;
         options.height = height;
+        options.settings.scrollBarThickness = barThickness;
         host = std::make_unique<headless::HeadlessHost>(options);
         AdviseSink();
         window = host->CreateChild(COleControl::WindowClassName(),
