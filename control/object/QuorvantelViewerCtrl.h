@@ -438,6 +438,15 @@ private:
     bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
     // Renders the canvas's objects but the overlays into the strip of the back buffer only.
     bool RenderStrip(const RECT& strip, const RECT& client);
+    // Renders the canvas's objects (the overlays too when asked) for the part of the client
+    // area alone, and copies it into the target's part moved by the offset.
+    bool RenderPart(const RECT& part, const RECT& client, HDC target,
+                    const XYPair<int>& targetOffset, bool withOverlays);
+    // Paints one step of a bar's move into the window without the back buffer; false when the
+    // step needs the back buffer.
+    bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
+    // Brings the back buffer to what the window shows after steps painted without it.
+    void CatchUpBackBuffer();
     // Notes which overlays a rendering left in the back buffer.
     void NoteOverlaysDrawn();
     // Puts back the pixels under the overlays drawn into the back buffer; answers the client
@@ -554,6 +563,16 @@ private:
     // erased from it.
     bool renderingReusable = false;
     double renderedZoom = 0.0;
+    // A bar's step being painted: where the bars stood before it and where the window shows
+    // (or showed before they were erased) the overlays; the back buffer lags the window after
+    // such steps.
+    struct ScrollStep {
+        bool painting = false;
+        XYPair<int> from{0, 0};
+        std::vector<RECT> overlayBoxes;
+    };
+    ScrollStep scrollStep;
+    bool bufferBehind = false;
     // The overlays drawn into the back buffer and not erased since.
     bool compassInBuffer = false;
     bool copyrightInBuffer = false;

@@ -26,6 +26,11 @@ QVTDrawing::ViewRectangle BoxOf(const RECT& rect) {
                                      XYPair<int>(rect.right, rect.bottom));
 }
 
+RECT Clipped(const RECT& rect, const RECT& to) {
+    return RECT{std::max(rect.left, to.left), std::max(rect.top, to.top),
+                std::min(rect.right, to.right), std::min(rect.bottom, to.bottom)};
+}
+
 // The window rectangle an overlay's saved background covers.
 RECT SavedBox(const QVTDrawing::RestoreDrawingObject& restore) {
     const XYPair<int>& at = restore.GetPosition();
@@ -84,6 +89,8 @@ void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT& inval
         FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         return;
     }
+    if (scrollStep.painting && PaintScrollStep(dc, scroll, invalid))
+        return;
     std::vector<RECT> changed{invalid};
     if (!RenderIfNeeded(scroll, changed))
         return;
@@ -97,8 +104,9 @@ bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll, std::vecto
     const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
                                       static_cast<unsigned>(std::max(0L, long{client.bottom})));
     const bool resized = backBuffer->GetSize() != clientSize;
-    if (!redrawFlag && scroll == lastRenderedScroll && !resized)
+    if (!redrawFlag && scroll == lastRenderedScroll && !resized && !bufferBehind)
         return true;
+    bufferBehind = false;
     if (clientSize.x == 0 || clientSize.y == 0)
         return false;
     if (!redrawFlag && !resized && RenderUncovered(scroll, client, changed)) {
@@ -157,11 +165,13 @@ bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const REC
         return false;
     const auto moveX = static_cast<int>(dx);
     const auto moveY = static_cast<int>(dy);
-    HDC back = backBuffer->BeginDraw();
-    if (back == nullptr)
-        return false;
-    BitBlt(back, moveX, moveY, width, height, back, 0, 0, SRCCOPY);
-    backBuffer->EndDraw();
+    if (moveX != 0 || moveY != 0) {
+        HDC back = backBuffer->BeginDraw();
+        if (back == nullptr)
+            return false;
+        BitBlt(back, moveX, moveY, width, height, back, 0, 0, SRCCOPY);
+        backBuffer->EndDraw();
+    }
     // The rows the move uncovered across the whole width, then the columns beside them.
     const RECT rows =
         moveY >= 0 ? RECT{0, 0, width, moveY} : RECT{0, height + moveY, width, height};
@@ -187,6 +197,16 @@ bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const REC
 }
 
 bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
+    HDC back = backBuffer->BeginDraw();
+    if (back == nullptr)
+        return false;
+    const bool drawn = RenderPart(strip, client, back, XYPair<int>(0, 0), false);
+    backBuffer->EndDraw();
+    return drawn;
+}
+
+bool CQuorvantelViewerCtrl::RenderPart(const RECT& strip, const RECT& client, HDC target,
+                                       const XYPair<int>& targetOffset, bool withOverlays) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (!stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft))
@@ -202,9 +222,9 @@ bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
     PrepareCanvas(stripView);
     const bool compassHidden = compassOverlay && compassOverlay->hidden;
     const bool copyrightHidden = copyrightOverlay && copyrightOverlay->hidden;
-    if (compassOverlay)
+    if (compassOverlay && !withOverlays)
         compassOverlay->hidden = true;
-    if (copyrightOverlay)
+    if (copyrightOverlay && !withOverlays)
         copyrightOverlay->hidden = true;
     const bool drawn =
         canvas.Draw(client.left, client.top, client.right, client.bottom, false).IsSuccess() &&
@@ -215,15 +235,73 @@ bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
         copyrightOverlay->hidden = copyrightHidden;
     stripView->DetachDC();
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-    if (drawn) {
-        HDC back = backBuffer->BeginDraw();
-        if (back != nullptr) {
-            BitBlt(back, strip.left, strip.top, width, height, dc, 0, 0, SRCCOPY);
-            backBuffer->EndDraw();
-        }
-    }
+    if (drawn)
+        BitBlt(target, Sum(targetOffset.x, strip.left), Sum(targetOffset.y, strip.top), width,
+               height, dc, 0, 0, SRCCOPY);
     stripBuffer->EndDraw();
     return drawn;
+}
+
+// One step of a scroll bar's move paints the window alone: the rows the move uncovered and the
+// overlays' places (where the window moved their pixels to as well) are rendered straight into
+// it, overlays included; the back buffer keeps its rendering until something needs it.
+bool CQuorvantelViewerCtrl::PaintScrollStep(HDC dc, const XYPair<int>& scroll,
+                                            const RECT& invalid) {
+    const RECT client = ClientRectangle();
+    const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
+                                      static_cast<unsigned>(std::max(0L, long{client.bottom})));
+    if (redrawFlag || backBuffer->GetSize() != clientSize || !renderingReusable ||
+        compassInBuffer || copyrightInBuffer || viewInfo->GetZoom() != renderedZoom ||
+        !imageDrawing->DrewFromImagePositions())
+        return false;
+    const std::int64_t area =
+        (std::int64_t{invalid.right} - invalid.left) * (std::int64_t{invalid.bottom} - invalid.top);
+    if (area * 2 > std::int64_t{client.right} * client.bottom)
+        return false;
+    const std::int64_t dx = std::int64_t{scrollStep.from.x} - scroll.x;
+    const std::int64_t dy = std::int64_t{scrollStep.from.y} - scroll.y;
+    std::vector<RECT> parts{invalid};
+    for (const RECT& box : scrollStep.overlayBoxes)
+        parts.push_back(
+            Clipped(RECT{static_cast<LONG>(std::min<std::int64_t>(box.left, box.left + dx)),
+                         static_cast<LONG>(std::min<std::int64_t>(box.top, box.top + dy)),
+                         static_cast<LONG>(std::max<std::int64_t>(box.right, box.right + dx)),
+                         static_cast<LONG>(std::max<std::int64_t>(box.bottom, box.bottom + dy))},
+                    client));
+    for (const RECT& part : parts)
+        if (part.right > part.left && part.bottom > part.top &&
+            !RenderPart(part, client, dc, scroll, true))
+            return false;
+    scrollStep.overlayBoxes.clear();
+    if (compassOverlay && !compassOverlay->hidden && compassOverlay->HasSavedBackground())
+        scrollStep.overlayBoxes.push_back(SavedBox(compassOverlay->GetRestore()));
+    if (copyrightOverlay && !copyrightOverlay->hidden && copyrightOverlay->HasSavedBackground())
+        scrollStep.overlayBoxes.push_back(SavedBox(copyrightOverlay->GetRestore()));
+    PrepareCanvas(backBuffer);
+    bufferBehind = true;
+    DrawCrosshair(dc, scroll);
+    return true;
+}
+
+void CQuorvantelViewerCtrl::CatchUpBackBuffer() {
+    if (!bufferBehind)
+        return;
+    if (!IsShowingImage()) {
+        bufferBehind = false;
+        return;
+    }
+    const HWND window = GetSafeHwnd();
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+    if (dc == nullptr)
+        return;
+    const XYPair<int> scroll = GetViewportOrigin(dc);
+    std::vector<RECT> changed;
+    if (RenderIfNeeded(scroll, changed) && presentingEnabled) {
+        for (const RECT& part : changed)
+            PresentBackBuffer(dc, scroll, false, &part);
+        DrawCrosshair(dc, scroll);
+    }
+    ReleaseDC(window, dc);
 }
 
 void CQuorvantelViewerCtrl::NoteOverlaysDrawn() {
@@ -279,6 +357,7 @@ void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset,
 void CQuorvantelViewerCtrl::PresentToWindow(bool crosshair) {
     if (!presentingEnabled)
         return;
+    CatchUpBackBuffer();
     const HWND window = GetSafeHwnd();
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
@@ -303,6 +382,7 @@ void CQuorvantelViewerCtrl::DrawCrosshair(HDC dc, const XYPair<int>& offset) {
 }
 
 LRESULT CQuorvantelViewerCtrl::OnPrint(HDC dc) {
+    CatchUpBackBuffer();
     const bool presenting = presentingEnabled;
     presentingEnabled = true;
     PresentBackBuffer(dc, XYPair<int>(0, 0), true);
@@ -313,6 +393,7 @@ LRESULT CQuorvantelViewerCtrl::OnPrint(HDC dc) {
 void CQuorvantelViewerCtrl::DrawOverlays() {
     if (!IsShowingImage())
         return;
+    CatchUpBackBuffer();
     if (compassOverlay)
         compassOverlay->hidden = DisplayCompass == 0;
     const bool compassWanted = compassOverlay && !compassOverlay->hidden;
@@ -334,6 +415,7 @@ void CQuorvantelViewerCtrl::DrawOverlays() {
 }
 
 void CQuorvantelViewerCtrl::EraseOverlays() {
+    CatchUpBackBuffer();
     PresentRectangles(EraseOverlaysFromBackBuffer());
 }
 
@@ -343,12 +425,14 @@ std::vector<RECT> CQuorvantelViewerCtrl::EraseOverlaysFromBackBuffer() {
     // The compass was drawn last, so it goes first.
     if (compassOverlay && compassInBuffer && compassOverlay->HasSavedBackground()) {
         erased.push_back(SavedBox(compassOverlay->GetRestore()));
+        scrollStep.overlayBoxes.push_back(erased.back());
         (void)compassOverlay->Erase(&canvas, box);
         compassOverlay->DiscardSavedBackground();
     }
     compassInBuffer = false;
     if (copyrightOverlay && copyrightInBuffer && copyrightOverlay->HasSavedBackground()) {
         erased.push_back(SavedBox(copyrightOverlay->GetRestore()));
+        scrollStep.overlayBoxes.push_back(erased.back());
         (void)copyrightOverlay->Erase(&canvas, box);
         copyrightOverlay->DiscardSavedBackground();
     }

@@ -61,11 +61,23 @@ void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
 }
 
 void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
-    EraseOverlays();
+    const bool step = code != SB_ENDSCROLL && viewInfo;
+    if (step) {
+        // The step paints the overlays' places: where the window shows them after earlier
+        // steps, or where they are erased from the back buffer now.
+        if (!bufferBehind)
+            scrollStep.overlayBoxes.clear();
+        PresentRectangles(EraseOverlaysFromBackBuffer());
+    } else {
+        EraseOverlays();
+    }
     // The copyright line is not drawn while the view moves, not even by the move's own paint.
-    if (code != SB_ENDSCROLL && viewInfo && copyrightOverlay)
+    if (step && copyrightOverlay)
         copyrightOverlay->hidden = true;
+    scrollStep.from = UITypes::GetDeviceScrollPosition(GetSafeHwnd());
+    scrollStep.painting = step;
     UITypes::OnScroll(GetSafeHwnd(), packedCode, position, pageSize, lineSize);
+    scrollStep.painting = false;
     if (!viewInfo)
         return;
     FireViewUpdated(1);
