@@ -150,4 +150,8 @@ void BM_PaintAtZoomAgainstStretch(benchmark::State& state) {
 BENCHMARK(BM_ControlFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LineScrollAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_PaintAtZoomAgainstStretch)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_PaintAtZoomAgainstStretch)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);

@@ -213,11 +213,10 @@ public:
         const int partHeight = part.bottom - part.top;
         const int sourceHeight = partHeight * divisor;
         const int fromTop = origin.y + part.top * divisor;
-        return StretchDIBits(dc, part.left, part.top, partWidth, partHeight,
-                             origin.x + part.left * divisor,
-                             image.info.bmiHeader.biHeight - fromTop - sourceHeight,
-                             partWidth * divisor, sourceHeight, image.bits.data(), &image.info,
-                             DIB_RGB_COLORS, SRCCOPY);
+        return StretchDIBits(
+            dc, part.left, part.top, partWidth, partHeight, origin.x + part.left * divisor,
+            image.info.bmiHeader.biHeight - fromTop - sourceHeight, partWidth * divisor,
+            sourceHeight, image.bits.data(), &image.info, DIB_RGB_COLORS, SRCCOPY);
     }
 
     // The buffer's rows moved by dy in place.

@@ -250,9 +250,9 @@ bool CQuorvantelViewerCtrl::PaintScrollStep(HDC dc, const XYPair<int>& scroll,
     const RECT client = ClientRectangle();
     const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
                                       static_cast<unsigned>(std::max(0L, long{client.bottom})));
-    if (redrawFlag || backBuffer->GetSize() != clientSize || !renderingReusable ||
-        compassInBuffer || copyrightInBuffer || viewInfo->GetZoom() != renderedZoom ||
-        !imageDrawing->DrewFromImagePositions())
+    if (!presentingEnabled || redrawFlag || backBuffer->GetSize() != clientSize ||
+        !renderingReusable || compassInBuffer || copyrightInBuffer ||
+        viewInfo->GetZoom() != renderedZoom || !imageDrawing->DrewFromImagePositions())
         return false;
     const std::int64_t area =
         (std::int64_t{invalid.right} - invalid.left) * (std::int64_t{invalid.bottom} - invalid.top);
@@ -290,18 +290,9 @@ void CQuorvantelViewerCtrl::CatchUpBackBuffer() {
         bufferBehind = false;
         return;
     }
-    const HWND window = GetSafeHwnd();
-    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
-    if (dc == nullptr)
-        return;
-    const XYPair<int> scroll = GetViewportOrigin(dc);
     std::vector<RECT> changed;
-    if (RenderIfNeeded(scroll, changed) && presentingEnabled) {
-        for (const RECT& part : changed)
-            PresentBackBuffer(dc, scroll, false, &part);
-        DrawCrosshair(dc, scroll);
-    }
-    ReleaseDC(window, dc);
+    if (RenderIfNeeded(UITypes::GetDeviceScrollPosition(GetSafeHwnd()), changed))
+        PresentRectangles(changed);
 }
 
 void CQuorvantelViewerCtrl::NoteOverlaysDrawn() {

@@ -46,6 +46,7 @@ void CQuorvantelViewerCtrl::TakeClientSize() {
     const RECT client = ClientRectangle();
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
+    ClearLayerProjections();
     if (viewInfo && width > 0 && height > 0)
         viewInfo->ResizeView(width, height);
     else

@@ -252,6 +252,16 @@ inline int CountMismatches(const platform::WindowPixels& pixels,
     return mismatches;
 }
 
+// How many pixels of two pictures of the same size differ; -1 for pictures of other sizes.
+inline int CountDifferences(const platform::WindowPixels& a, const platform::WindowPixels& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF) ? 1 : 0;
+    return count;
+}
+
 inline bool IsWhite(const platform::WindowPixels& pixels) {
     for (std::uint32_t value : pixels.pixels)
         if ((value & 0xFFFFFF) != 0xFFFFFF)

@@ -14,15 +14,6 @@ namespace {
 constexpr DISPID ToolId = 5;
 constexpr LONG DistanceTool = 2;
 
-int CountDifferences(const platform::WindowPixels& a, const platform::WindowPixels& b) {
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-        return -1;
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i)
-        count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF) ? 1 : 0;
-    return count;
-}
-
 struct Gesture {
     const char* name;
     std::function<void(ViewerInHost&)> act;
