@@ -206,6 +206,34 @@ public:
                              &image.info, DIB_RGB_COLORS, SRCCOPY);
     }
 
+    // The image pixels from origin on, each divisor pixels one, into the part of the view (the
+    // source's rows counted from the top).
+    int Stretch(const Decoded& image, const RECT& part, XYPair<int> origin, int divisor) {
+        const int partWidth = part.right - part.left;
+        const int partHeight = part.bottom - part.top;
+        const int sourceHeight = partHeight * divisor;
+        const int fromTop = origin.y + part.top * divisor;
+        return StretchDIBits(
+            dc, part.left, part.top, partWidth, partHeight, origin.x + part.left * divisor,
+            image.info.bmiHeader.biHeight - fromTop - sourceHeight, partWidth * divisor,
+            sourceHeight, image.bits.data(), &image.info, DIB_RGB_COLORS, SRCCOPY);
+    }
+
+    // The buffer's rows moved by dy in place.
+    void MoveRows(int dy) { BitBlt(dc, 0, dy, width, height, dc, 0, 0, SRCCOPY); }
+
+    // White around the part.
+    void FillWhiteAround(const RECT& part) {
+        const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        const RECT sides[] = {{0, 0, width, part.top},
+                              {0, part.bottom, width, height},
+                              {0, part.top, part.left, part.bottom},
+                              {part.right, part.top, width, part.bottom}};
+        for (const RECT& side : sides)
+            if (side.right > side.left && side.bottom > side.top)
+                FillRect(dc, &side, white);
+    }
+
 private:
     int width;
     int height;

@@ -127,6 +127,7 @@ void CQuorvantelViewerCtrl::DrawLayerAtOnce(const DrawingLayer& layer) {
     if (!layerDrawing || layer.visible != DrawingLayer::Visible || !IsShowingImage() ||
         redrawFlag || backBuffer->GetBitmap() == nullptr)
         return;
+    CatchUpBackBuffer();
     const auto found = std::find_if(layers.begin(), layers.end(),
                                     [&](const DrawingLayer& each) { return &each == &layer; });
     if (found == layers.end())

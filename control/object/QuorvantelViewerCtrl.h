@@ -279,9 +279,11 @@ public:
 
     // ---- Painting (paint/)
     void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
-    // Copies the back buffer to the offset of the device context (the window's own when none
-    // is given), then the crosshair, while presenting is enabled and an image is shown.
-    void PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair);
+    // Copies the back buffer (only its part in client coordinates, when one is given) to the
+    // offset of the device context (the window's own when none is given), then the crosshair,
+    // while presenting is enabled and an image is shown.
+    void PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
+                           const RECT* part = nullptr);
     void PresentToWindow(bool crosshair);
     // The red cross at the crosshair's window position moved by the offset.
     void DrawCrosshair(HDC dc, const XYPair<int>& offset);
@@ -454,23 +456,41 @@ private:
     RECT ClientRectangle() const;
     // Renders the canvas into the back buffer when asked for, scrolled or resized; false when
     // nothing may be presented.
-    bool RenderIfNeeded(const XYPair<int>& scroll);
+    // The client rectangles that may differ from the window's pixels are added to changed (the
+    // whole client after a whole rendering).
+    bool RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed);
     // Gives the canvas the surface, the image data, a copy of the view state and the overlays'
     // places in the z-order and compass visibility of a rendering.
     void PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurface>& surface);
     // After a scroll alone: moves the back buffer's pixels with the scroll and renders only
     // the strips it uncovers, then the overlays; false when a whole rendering is needed.
-    bool RenderUncovered(const XYPair<int>& scroll, const RECT& client);
+    bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
     // Renders the canvas's objects but the overlays into the strip of the back buffer only.
     bool RenderStrip(const RECT& strip, const RECT& client);
+    // Renders the canvas's objects (the overlays too when asked) for the part of the client
+    // area alone, and copies it into the target's part moved by the offset.
+    bool RenderPart(const RECT& part, const RECT& client, HDC target,
+                    const XYPair<int>& targetOffset, bool withOverlays);
+    // Paints one step of a bar's move into the window without the back buffer; false when the
+    // step needs the back buffer.
+    bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
+    // Brings the back buffer to what the window shows after steps painted without it.
+    void CatchUpBackBuffer();
     // Notes which overlays a rendering left in the back buffer.
     void NoteOverlaysDrawn();
+    // Puts back the pixels under the overlays drawn into the back buffer; answers the client
+    // rectangles it changed.
+    std::vector<RECT> EraseOverlaysFromBackBuffer();
+    // Copies those parts of the back buffer into the window, then the crosshair.
+    void PresentRectangles(const std::vector<RECT>& rectangles);
     // Draws the overlays a rendering draws into the back buffer.
     bool DrawOverlaysIntoBackBuffer(const RECT& client);
     // Stops the next scroll from reusing the back buffer's pixels.
     void ForgetRendering() { renderingReusable = false; }
     void DiscardOverlayBackgrounds();
     void OnBarScroll(unsigned packedCode, UINT code, int position);
+    // The view takes the client area's size (without a view, the scroll sizes do).
+    void TakeClientSize();
     int ZoomBy(bool in);
     // Search and navigation helpers (search/).
     bool SplitWarehouseList(const std::wstring& list);
@@ -525,6 +545,9 @@ private:
     std::shared_ptr<QVTImaging::Image> image;
     std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageData> imageData;
     bool sizeGuard = false;
+    // While the scroll sizes are set, and whether the client area changed meanwhile.
+    bool settingScrollSizes = false;
+    bool clientResized = false;
     ScrollDivisors scrollDivisors;
     XYPair<int> pageSize{20, 20};
     XYPair<int> lineSize{2, 2};
@@ -573,6 +596,16 @@ private:
     // erased from it.
     bool renderingReusable = false;
     double renderedZoom = 0.0;
+    // A bar's step being painted: where the bars stood before it and where the window shows
+    // (or showed before they were erased) the overlays; the back buffer lags the window after
+    // such steps.
+    struct ScrollStep {
+        bool painting = false;
+        XYPair<int> from{0, 0};
+        std::vector<RECT> overlayBoxes;
+    };
+    ScrollStep scrollStep;
+    bool bufferBehind = false;
     // The overlays drawn into the back buffer and not erased since.
     bool compassInBuffer = false;
     bool copyrightInBuffer = false;

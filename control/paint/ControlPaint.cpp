@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,18 @@ int Sum(int a, int b) {
 QVTDrawing::ViewRectangle BoxOf(const RECT& rect) {
     return QVTDrawing::ViewRectangle(XYPair<int>(rect.left, rect.top),
                                      XYPair<int>(rect.right, rect.bottom));
+}
+
+RECT Clipped(const RECT& rect, const RECT& to) {
+    return RECT{std::max(rect.left, to.left), std::max(rect.top, to.top),
+                std::min(rect.right, to.right), std::min(rect.bottom, to.bottom)};
+}
+
+// The window rectangle an overlay's saved background covers.
+RECT SavedBox(const QVTDrawing::RestoreDrawingObject& restore) {
+    const XYPair<int>& at = restore.GetPosition();
+    return RECT{at.x, at.y, Sum(at.x, restore.GetSaved().Width()),
+                Sum(at.y, restore.GetSaved().Height())};
 }
 
 // Selects a pen into a device context for a scope and deletes it afterwards.
@@ -65,7 +78,7 @@ XYPair<int> CQuorvantelViewerCtrl::GetViewportOrigin(HDC dc) {
     return scroll;
 }
 
-void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
+void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) {
     if (dc == nullptr)
         return;
     const XYPair<int> scroll = GetViewportOrigin(dc);
@@ -76,21 +89,27 @@ void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
         FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         return;
     }
-    if (!RenderIfNeeded(scroll))
+    if (scrollStep.painting && PaintScrollStep(dc, scroll, invalid))
         return;
-    PresentBackBuffer(dc, scroll, true);
+    std::vector<RECT> changed{invalid};
+    if (!RenderIfNeeded(scroll, changed))
+        return;
+    for (const RECT& part : changed)
+        PresentBackBuffer(dc, scroll, false, &part);
+    DrawCrosshair(dc, scroll);
 }
 
-bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll) {
+bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed) {
     const RECT client = ClientRectangle();
     const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
                                       static_cast<unsigned>(std::max(0L, long{client.bottom})));
     const bool resized = backBuffer->GetSize() != clientSize;
-    if (!redrawFlag && scroll == lastRenderedScroll && !resized)
+    if (!redrawFlag && scroll == lastRenderedScroll && !resized && !bufferBehind)
         return true;
+    bufferBehind = false;
     if (clientSize.x == 0 || clientSize.y == 0)
         return false;
-    if (!redrawFlag && !resized && RenderUncovered(scroll, client)) {
+    if (!redrawFlag && !resized && RenderUncovered(scroll, client, changed)) {
         lastRenderedScroll = scroll;
         return true;
     }
@@ -111,6 +130,7 @@ bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll) {
     renderingReusable = true;
     NoteOverlaysDrawn();
     renderedZoom = viewInfo->GetZoom();
+    changed.assign(1, client);
     return true;
 }
 
@@ -129,9 +149,12 @@ void CQuorvantelViewerCtrl::PrepareCanvas(
     }
 }
 
-bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const RECT& client) {
+bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const RECT& client,
+                                            std::vector<RECT>& changed) {
+    // Pixels kept from another scroll position equal a new rendering's only when the image
+    // chose them from their places in the whole zoomed image.
     if (!renderingReusable || compassInBuffer || copyrightInBuffer ||
-        viewInfo->GetZoom() != renderedZoom)
+        viewInfo->GetZoom() != renderedZoom || !imageDrawing->DrewFromImagePositions())
         return false;
     renderingReusable = false;
     const int width = client.right;
@@ -142,28 +165,48 @@ bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const REC
         return false;
     const auto moveX = static_cast<int>(dx);
     const auto moveY = static_cast<int>(dy);
-    HDC back = backBuffer->BeginDraw();
-    if (back == nullptr)
-        return false;
-    BitBlt(back, moveX, moveY, width, height, back, 0, 0, SRCCOPY);
-    backBuffer->EndDraw();
+    if (moveX != 0 || moveY != 0) {
+        HDC back = backBuffer->BeginDraw();
+        if (back == nullptr)
+            return false;
+        BitBlt(back, moveX, moveY, width, height, back, 0, 0, SRCCOPY);
+        backBuffer->EndDraw();
+    }
     // The rows the move uncovered across the whole width, then the columns beside them.
     const RECT rows =
         moveY >= 0 ? RECT{0, 0, width, moveY} : RECT{0, height + moveY, width, height};
     const RECT columns = RECT{moveX >= 0 ? 0 : width + moveX, moveY >= 0 ? moveY : 0,
                               moveX >= 0 ? moveX : width, moveY >= 0 ? height : height + moveY};
-    for (const RECT& strip : {rows, columns})
-        if (strip.right > strip.left && strip.bottom > strip.top && !RenderStrip(strip, client))
+    for (const RECT& strip : {rows, columns}) {
+        if (strip.right <= strip.left || strip.bottom <= strip.top)
+            continue;
+        if (!RenderStrip(strip, client))
             return false;
+        changed.push_back(strip);
+    }
     PrepareCanvas(backBuffer);
     if (!DrawOverlaysIntoBackBuffer(client))
         return false;
     renderingReusable = true;
     NoteOverlaysDrawn();
+    if (compassInBuffer)
+        changed.push_back(SavedBox(compassOverlay->GetRestore()));
+    if (copyrightInBuffer)
+        changed.push_back(SavedBox(copyrightOverlay->GetRestore()));
     return true;
 }
 
 bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
+    HDC back = backBuffer->BeginDraw();
+    if (back == nullptr)
+        return false;
+    const bool drawn = RenderPart(strip, client, back, XYPair<int>(0, 0), false);
+    backBuffer->EndDraw();
+    return drawn;
+}
+
+bool CQuorvantelViewerCtrl::RenderPart(const RECT& strip, const RECT& client, HDC target,
+                                       const XYPair<int>& targetOffset, bool withOverlays) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (!stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft))
@@ -179,27 +222,77 @@ bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
     PrepareCanvas(stripView);
     const bool compassHidden = compassOverlay && compassOverlay->hidden;
     const bool copyrightHidden = copyrightOverlay && copyrightOverlay->hidden;
-    if (compassOverlay)
+    if (compassOverlay && !withOverlays)
         compassOverlay->hidden = true;
-    if (copyrightOverlay)
+    if (copyrightOverlay && !withOverlays)
         copyrightOverlay->hidden = true;
     const bool drawn =
-        canvas.Draw(client.left, client.top, client.right, client.bottom, false).IsSuccess();
+        canvas.Draw(client.left, client.top, client.right, client.bottom, false).IsSuccess() &&
+        imageDrawing->DrewFromImagePositions();
     if (compassOverlay)
         compassOverlay->hidden = compassHidden;
     if (copyrightOverlay)
         copyrightOverlay->hidden = copyrightHidden;
     stripView->DetachDC();
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-    if (drawn) {
-        HDC back = backBuffer->BeginDraw();
-        if (back != nullptr) {
-            BitBlt(back, strip.left, strip.top, width, height, dc, 0, 0, SRCCOPY);
-            backBuffer->EndDraw();
-        }
-    }
+    if (drawn)
+        BitBlt(target, Sum(targetOffset.x, strip.left), Sum(targetOffset.y, strip.top), width,
+               height, dc, 0, 0, SRCCOPY);
     stripBuffer->EndDraw();
     return drawn;
+}
+
+// One step of a scroll bar's move paints the window alone: the rows the move uncovered and the
+// overlays' places (where the window moved their pixels to as well) are rendered straight into
+// it, overlays included; the back buffer keeps its rendering until something needs it.
+bool CQuorvantelViewerCtrl::PaintScrollStep(HDC dc, const XYPair<int>& scroll,
+                                            const RECT& invalid) {
+    const RECT client = ClientRectangle();
+    const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
+                                      static_cast<unsigned>(std::max(0L, long{client.bottom})));
+    if (!presentingEnabled || redrawFlag || backBuffer->GetSize() != clientSize ||
+        !renderingReusable || compassInBuffer || copyrightInBuffer ||
+        viewInfo->GetZoom() != renderedZoom || !imageDrawing->DrewFromImagePositions())
+        return false;
+    const std::int64_t area =
+        (std::int64_t{invalid.right} - invalid.left) * (std::int64_t{invalid.bottom} - invalid.top);
+    if (area * 2 > std::int64_t{client.right} * client.bottom)
+        return false;
+    const std::int64_t dx = std::int64_t{scrollStep.from.x} - scroll.x;
+    const std::int64_t dy = std::int64_t{scrollStep.from.y} - scroll.y;
+    std::vector<RECT> parts{invalid};
+    for (const RECT& box : scrollStep.overlayBoxes)
+        parts.push_back(
+            Clipped(RECT{static_cast<LONG>(std::min<std::int64_t>(box.left, box.left + dx)),
+                         static_cast<LONG>(std::min<std::int64_t>(box.top, box.top + dy)),
+                         static_cast<LONG>(std::max<std::int64_t>(box.right, box.right + dx)),
+                         static_cast<LONG>(std::max<std::int64_t>(box.bottom, box.bottom + dy))},
+                    client));
+    for (const RECT& part : parts)
+        if (part.right > part.left && part.bottom > part.top &&
+            !RenderPart(part, client, dc, scroll, true))
+            return false;
+    scrollStep.overlayBoxes.clear();
+    if (compassOverlay && !compassOverlay->hidden && compassOverlay->HasSavedBackground())
+        scrollStep.overlayBoxes.push_back(SavedBox(compassOverlay->GetRestore()));
+    if (copyrightOverlay && !copyrightOverlay->hidden && copyrightOverlay->HasSavedBackground())
+        scrollStep.overlayBoxes.push_back(SavedBox(copyrightOverlay->GetRestore()));
+    PrepareCanvas(backBuffer);
+    bufferBehind = true;
+    DrawCrosshair(dc, scroll);
+    return true;
+}
+
+void CQuorvantelViewerCtrl::CatchUpBackBuffer() {
+    if (!bufferBehind)
+        return;
+    if (!IsShowingImage()) {
+        bufferBehind = false;
+        return;
+    }
+    std::vector<RECT> changed;
+    if (RenderIfNeeded(UITypes::GetDeviceScrollPosition(GetSafeHwnd()), changed))
+        PresentRectangles(changed);
 }
 
 void CQuorvantelViewerCtrl::NoteOverlaysDrawn() {
@@ -217,7 +310,8 @@ bool CQuorvantelViewerCtrl::DrawOverlaysIntoBackBuffer(const RECT& client) {
     return drawn;
 }
 
-void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair) {
+void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
+                                              const RECT* part) {
     if (!presentingEnabled || !IsShowingImage() || backBuffer->GetBitmap() == nullptr)
         return;
     const HWND window = GetSafeHwnd();
@@ -232,8 +326,15 @@ void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset,
     if (memory != nullptr) {
         const HGDIOBJ previous = SelectObject(memory, backBuffer->GetBitmap());
         const XYPair<unsigned>& size = backBuffer->GetSize();
-        BitBlt(target, offset.x, offset.y, static_cast<int>(size.x), static_cast<int>(size.y),
-               memory, 0, 0, SRCCOPY);
+        RECT copied{0, 0, static_cast<LONG>(size.x), static_cast<LONG>(size.y)};
+        if (part != nullptr)
+            copied =
+                RECT{std::max(copied.left, part->left), std::max(copied.top, part->top),
+                     std::min(copied.right, part->right), std::min(copied.bottom, part->bottom)};
+        if (copied.right > copied.left && copied.bottom > copied.top)
+            BitBlt(target, Sum(offset.x, copied.left), Sum(offset.y, copied.top),
+                   copied.right - copied.left, copied.bottom - copied.top, memory, copied.left,
+                   copied.top, SRCCOPY);
         if (previous != nullptr && GetObjectType(previous) == OBJ_BITMAP)
             SelectObject(memory, previous);
         DeleteDC(memory);
@@ -247,6 +348,7 @@ void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset,
 void CQuorvantelViewerCtrl::PresentToWindow(bool crosshair) {
     if (!presentingEnabled)
         return;
+    CatchUpBackBuffer();
     const HWND window = GetSafeHwnd();
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
@@ -271,6 +373,7 @@ void CQuorvantelViewerCtrl::DrawCrosshair(HDC dc, const XYPair<int>& offset) {
 }
 
 LRESULT CQuorvantelViewerCtrl::OnPrint(HDC dc) {
+    CatchUpBackBuffer();
     const bool presenting = presentingEnabled;
     presentingEnabled = true;
     PresentBackBuffer(dc, XYPair<int>(0, 0), true);
@@ -281,40 +384,65 @@ LRESULT CQuorvantelViewerCtrl::OnPrint(HDC dc) {
 void CQuorvantelViewerCtrl::DrawOverlays() {
     if (!IsShowingImage())
         return;
-    const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
-    bool drawn = false;
-    if (compassOverlay) {
+    CatchUpBackBuffer();
+    if (compassOverlay)
         compassOverlay->hidden = DisplayCompass == 0;
-        if (!compassOverlay->hidden) {
-            drawn = compassOverlay->Draw(&canvas, box).IsSuccess() || drawn;
-            compassInBuffer = true;
-        }
-    }
-    if (copyrightOverlay && !copyrightOverlay->hidden) {
-        drawn = copyrightOverlay->Draw(&canvas, box).IsSuccess() || drawn;
+    const bool compassWanted = compassOverlay && !compassOverlay->hidden;
+    const bool copyrightWanted = copyrightOverlay && !copyrightOverlay->hidden;
+    if (compassWanted == compassInBuffer && copyrightWanted == copyrightInBuffer)
+        return;
+    // Drawn in the rendering's order, the copyright line under the compass, each once.
+    std::vector<RECT> changed = EraseOverlaysFromBackBuffer();
+    const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
+    if (copyrightWanted && copyrightOverlay->Draw(&canvas, box).IsSuccess()) {
         copyrightInBuffer = true;
+        changed.push_back(SavedBox(copyrightOverlay->GetRestore()));
     }
-    if (drawn)
-        PresentToWindow(true);
+    if (compassWanted && compassOverlay->Draw(&canvas, box).IsSuccess()) {
+        compassInBuffer = true;
+        changed.push_back(SavedBox(compassOverlay->GetRestore()));
+    }
+    PresentRectangles(changed);
 }
 
 void CQuorvantelViewerCtrl::EraseOverlays() {
+    CatchUpBackBuffer();
+    PresentRectangles(EraseOverlaysFromBackBuffer());
+}
+
+std::vector<RECT> CQuorvantelViewerCtrl::EraseOverlaysFromBackBuffer() {
     const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
-    bool erased = false;
-    if (compassOverlay && compassOverlay->HasSavedBackground() && !compassOverlay->hidden) {
+    std::vector<RECT> erased;
+    // The compass was drawn last, so it goes first.
+    if (compassOverlay && compassInBuffer && compassOverlay->HasSavedBackground()) {
+        erased.push_back(SavedBox(compassOverlay->GetRestore()));
+        scrollStep.overlayBoxes.push_back(erased.back());
         (void)compassOverlay->Erase(&canvas, box);
         compassOverlay->DiscardSavedBackground();
-        compassInBuffer = false;
-        erased = true;
     }
-    if (copyrightOverlay && copyrightOverlay->HasSavedBackground() && !copyrightOverlay->hidden) {
+    compassInBuffer = false;
+    if (copyrightOverlay && copyrightInBuffer && copyrightOverlay->HasSavedBackground()) {
+        erased.push_back(SavedBox(copyrightOverlay->GetRestore()));
+        scrollStep.overlayBoxes.push_back(erased.back());
         (void)copyrightOverlay->Erase(&canvas, box);
         copyrightOverlay->DiscardSavedBackground();
-        copyrightInBuffer = false;
-        erased = true;
     }
-    if (erased)
-        PresentToWindow(true);
+    copyrightInBuffer = false;
+    return erased;
+}
+
+void CQuorvantelViewerCtrl::PresentRectangles(const std::vector<RECT>& rectangles) {
+    if (rectangles.empty() || !presentingEnabled)
+        return;
+    const HWND window = GetSafeHwnd();
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+    if (dc == nullptr)
+        return;
+    const XYPair<int> scroll = GetViewportOrigin(dc);
+    for (const RECT& part : rectangles)
+        PresentBackBuffer(dc, scroll, false, &part);
+    DrawCrosshair(dc, scroll);
+    ReleaseDC(window, dc);
 }
 
 void CQuorvantelViewerCtrl::DiscardOverlayBackgrounds() {

@@ -22,11 +22,35 @@ constexpr int ZoomTool = 6;
 
 } // namespace
 
+// A bar that appears or goes resizes the client area while the bars are set: the view takes
+// that size once they are, until the bars settle.
 void CQuorvantelViewerCtrl::SetScrollSizes(int totalWidth, int totalHeight) {
+    const bool outermost = !settingScrollSizes;
+    settingScrollSizes = true;
     UITypes::SetScrollSizes(GetSafeHwnd(), XYPair<int>(totalWidth, totalHeight),
                             XYPair<int>(scrollDivisors.pageX, scrollDivisors.pageY),
                             XYPair<int>(scrollDivisors.lineX, scrollDivisors.lineY), pageSize,
                             lineSize);
+    if (!outermost)
+        return;
+    constexpr int MostBarChanges = 4;
+    for (int change = 0; change < MostBarChanges && clientResized; ++change) {
+        clientResized = false;
+        TakeClientSize();
+    }
+    clientResized = false;
+    settingScrollSizes = false;
+}
+
+void CQuorvantelViewerCtrl::TakeClientSize() {
+    const RECT client = ClientRectangle();
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    ClearLayerProjections();
+    if (viewInfo && width > 0 && height > 0)
+        viewInfo->ResizeView(width, height);
+    else
+        SetScrollSizes(width, height);
 }
 
 void CQuorvantelViewerCtrl::OnHScroll(UINT code, int position) {
@@ -38,8 +62,23 @@ void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
 }
 
 void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
-    EraseOverlays();
+    const bool step = code != SB_ENDSCROLL && viewInfo;
+    if (step) {
+        // The step paints the overlays' places: where the window shows them after earlier
+        // steps, or where they are erased from the back buffer now.
+        if (!bufferBehind)
+            scrollStep.overlayBoxes.clear();
+        PresentRectangles(EraseOverlaysFromBackBuffer());
+    } else {
+        EraseOverlays();
+    }
+    // The copyright line is not drawn while the view moves, not even by the move's own paint.
+    if (step && copyrightOverlay)
+        copyrightOverlay->hidden = true;
+    scrollStep.from = UITypes::GetDeviceScrollPosition(GetSafeHwnd());
+    scrollStep.painting = step;
     UITypes::OnScroll(GetSafeHwnd(), packedCode, position, pageSize, lineSize);
+    scrollStep.painting = false;
     if (!viewInfo)
         return;
     FireViewUpdated(1);
@@ -50,16 +89,15 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
         DrawOverlays();
         return;
     }
-    // The copyright line is not drawn while the view moves.
-    if (copyrightOverlay)
-        copyrightOverlay->hidden = true;
     if (viewInfo)
         viewInfo->UpdateCentre();
 }
 
 void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
-    if (sizeGuard)
+    if (sizeGuard || settingScrollSizes) {
+        clientResized = true;
         return;
+    }
     FlagScope guard(sizeGuard);
     EraseOverlays();
     ClearLayerProjections();

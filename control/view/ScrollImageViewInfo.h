@@ -59,9 +59,14 @@ public:
         return XYPair<int>(now.x - old.x, now.y - old.y);
     }
 
+    // Along an axis where the zoomed image fits the view it is centred by its offset and the
+    // scroll size is the view's, so that no bar shows there; elsewhere the scroll size is the
+    // zoomed image's.
     XYPair<int> RecalcLayout() override {
         SyncScrollPosition();
-        const XYPair<int> total = Base::RecalcLayout();
+        (void)Base::RecalcLayout();
+        (void)CentreOffset();
+        const XYPair<int> total = ScrollTotal();
         if (BarsExist()) {
             window->SetScrollSizes(total.x, total.y);
             ApplyScrollPosition(scrollPosition);
@@ -82,6 +87,7 @@ public:
         if (!(a > 0.0))
             return XYPair<int>(0, 0);
         const XYPair<int> position = SetZoom(b / a * c, totalSize);
+        totalSize = ScrollTotal();
         if (BarsExist())
             window->SetScrollSizes(totalSize.x, totalSize.y);
         ApplyScrollPosition(position);
@@ -152,6 +158,7 @@ public:
     virtual XYPair<int> SetZoomAndScroll(double newZoom, XYPair<int>& totalSize, bool apply) {
         SyncScrollPosition();
         const XYPair<int> position = Base::SetZoom(newZoom, totalSize);
+        totalSize = ScrollTotal();
         if (BarsExist())
             window->SetScrollSizes(totalSize.x, totalSize.y);
         if (apply) {
@@ -177,6 +184,7 @@ public:
         SyncScrollPosition();
         const XYPair<int> position =
             Base::ZoomToFit(imageWidth, imageHeight, viewWidth, viewHeight, totalSize);
+        totalSize = ScrollTotal();
         if (BarsExist())
             window->SetScrollSizes(totalSize.x, totalSize.y);
         if (apply)
@@ -244,6 +252,15 @@ protected:
     HWND Handle() const { return window != nullptr ? window->GetSafeHwnd() : nullptr; }
 
 private:
+    // The scroll size of the layout: the zoomed image, at least the view.
+    XYPair<int> ScrollTotal() {
+        const auto larger = [](unsigned scaled, unsigned view) {
+            return static_cast<int>(std::min<std::int64_t>(std::max(scaled, view), INT32_MAX));
+        };
+        return XYPair<int>(larger(GetScaledImageSize().x, GetViewSize().x),
+                           larger(GetScaledImageSize().y, GetViewSize().y));
+    }
+
     static int HeldToRange(HWND handle, int bar, int value) {
         int low = 0;
         int high = 0;

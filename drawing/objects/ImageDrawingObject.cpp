@@ -106,6 +106,12 @@ ImageRectangle RequestedRectangle(Canvas& canvas, const ViewRectangle& view) {
                               XYPair<double>(std::ceil(last.x), std::ceil(last.y))));
 }
 
+// Every pixel of a bitmap that holds the whole image at full resolution.
+ImageRectangle WholeImage(const ImageBitmap& bitmap) {
+    return ImageRectangle(XYBox<XYPair<double>>(
+        XYPair<double>(0.0, 0.0), XYPair<double>(bitmap.Width() - 1.0, bitmap.Height() - 1.0)));
+}
+
 // Ends the surface's draw and restores the stretch mode when a draw leaves.
 class DrawSession {
 public:
@@ -130,6 +136,14 @@ private:
 };
 
 } // namespace
+
+bool ImageDrawingObject::HoldsWholeImage(const ImageBitmap& bitmap,
+                                         const XYPair<int>& offset) const {
+    const XYPair<unsigned> size = image->GetSize();
+    return offset == XYPair<int>(0, 0) && bitmap.Bits() != nullptr && size.x != 0 && size.y != 0 &&
+           static_cast<unsigned>(bitmap.Width()) == size.x &&
+           static_cast<unsigned>(bitmap.Height()) == size.y;
+}
 
 ImageDrawingObject::~ImageDrawingObject() {
     image.reset();
@@ -169,6 +183,7 @@ ReturnStatusPoolPtr ImageDrawingObject::Draw(Canvas* canvas, const ViewRectangle
         return SuccessStatus();
     if (!image)
         return Failure(NotInitialized);
+    drawnFromImagePositions = false;
     HDC dc = surface->BeginDraw();
     if (dc == nullptr)
         return Failure(InvalidDeviceContext);
@@ -189,6 +204,9 @@ ReturnStatusPoolPtr ImageDrawingObject::Draw(Canvas* canvas, const ViewRectangle
         !image->GetLoadedBitmap(bitmap, covered, offset, resolution).IsSuccess())
         return Failure(RetrieveFailed);
 
+    drawnFromImagePositions = !tiles.empty() || HoldsWholeImage(bitmap, offset);
+    if (tiles.empty() && drawnFromImagePositions)
+        covered = WholeImage(bitmap);
     const RECT destination =
         DestinationOf(*canvas, Moved(covered.min, offset), Moved(covered.max, offset));
     PaintUncovered(dc, view, destination);

@@ -33,6 +33,12 @@ public:
     // fails.
     ReturnStatusPoolPtr Draw(Canvas* canvas, const ViewRectangle& view) override;
 
+    // True when the last draw chose every view pixel's source from its place in the whole
+    // zoomed image (tiles, or a bitmap of the whole image stretched as one), so that any part of
+    // the view drawn alone equals the same part of a whole drawing at the same scroll position.
+    // False after a draw from a region cut at another size or place.
+    bool DrewFromImagePositions() const { return drawnFromImagePositions; }
+
 private:
     // The tiles of a tiled image's last load, with the rectangle they cover; false (and no
     // tiles) for any other image.
@@ -42,10 +48,12 @@ private:
     // false for any other image or when the loader holds its region cut already.
     bool TakeBufferedRegion(QVTImaging::ImageBitmap& bitmap, QVTImaging::ImageRectangle& covered,
                             XYPair<int>& offset, QVTImaging::ImageResolution& resolution) const;
+    bool HoldsWholeImage(const QVTImaging::ImageBitmap& bitmap, const XYPair<int>& offset) const;
     ReturnStatusPoolPtr DrawTiles(Canvas* canvas, HDC dc,
                                   const std::vector<QVTImaging::ImageTile>& tiles);
 
     std::shared_ptr<QVTImaging::Image> image;
+    bool drawnFromImagePositions = false;
 };
 
 } // namespace QVTDrawing

@@ -80,10 +80,11 @@ inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::
 
 class ViewerInHost {
 public:
-    explicit ViewerInHost(int width = 400, int height = 300) {
+    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0) {
         headless::HostOptions options;
         options.width = width;
         options.height = height;
+        options.settings.scrollBarThickness = barThickness;
         host = std::make_unique<headless::HeadlessHost>(options);
         AdviseSink();
         window = host->CreateChild(COleControl::WindowClassName(),
@@ -258,6 +259,16 @@ inline int CountMismatches(const platform::WindowPixels& pixels,
             mismatches += found ? 0 : 1;
         }
     return mismatches;
+}
+
+// How many pixels of two pictures of the same size differ; -1 for pictures of other sizes.
+inline int CountDifferences(const platform::WindowPixels& a, const platform::WindowPixels& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF) ? 1 : 0;
+    return count;
 }
 
 inline bool IsWhite(const platform::WindowPixels& pixels) {

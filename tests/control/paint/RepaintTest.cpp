@@ -23,15 +23,6 @@ int CountColour(const platform::WindowPixels& pixels, std::uint32_t colour) {
     return count;
 }
 
-int CountDifferences(const platform::WindowPixels& a, const platform::WindowPixels& b) {
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-        return -1;
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i)
-        count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF) ? 1 : 0;
-    return count;
-}
-
 void SendScroll(ViewerInHost& viewer, UINT message, int code, int position = 0) {
     SendMessageW(viewer.Window(), message, MAKEWPARAM(code, position), 0);
     viewer.host->Pump();
@@ -101,8 +92,7 @@ void ExpectEveryScrollEqualsAFreshRendering(ViewerInHost& viewer,
     }
 }
 
-// The copyright line is left out: a move's first paint draws it before the move hides it,
-// and the end of a move blends it a second time over that.
+// Moves that do not end: the copyright line is left out, as it stays hidden until the end.
 TEST_F(Repaint, DuringAMoveTheWindowEqualsARenderingFromScratch) {
     ExpectEveryScrollEqualsAFreshRendering(
         viewer,

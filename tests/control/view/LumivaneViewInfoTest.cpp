@@ -54,10 +54,11 @@ TEST(LumivaneViewInfo, ZoomToFitCentresTheImageWithinTheFreeSpace) {
     CentreAtZoomOne(view);
     view.ApplyZoomToFit(1000, 800, 400, 300, true);
     EXPECT_DOUBLE_EQ(view.GetZoom(), 0.375);
-    // 375 x 300 pixels: the free width lies in the scroll area, the height fits.
-    EXPECT_EQ(GetScrollLimit(window.handle, SB_HORZ), 25);
+    // 375 x 300 pixels fit: no bar, the free width split on both sides (12 and 13).
+    EXPECT_FALSE(window.Shows(WS_HSCROLL));
     EXPECT_FALSE(window.Shows(WS_VSCROLL));
-    EXPECT_EQ(view.ImageToView(XYPair<double>(500.0, 400.0)), XYPair<int>(200, 150));
+    EXPECT_EQ(view.ImageToView(XYPair<double>(0.0, 0.0)), XYPair<int>(12, 0));
+    EXPECT_EQ(view.ImageToView(XYPair<double>(500.0, 400.0)), XYPair<int>(199, 150));
 }
 
 TEST(LumivaneViewInfo, PanByAnswersTheDistanceActuallyScrolled) {

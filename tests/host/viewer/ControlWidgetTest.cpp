@@ -356,6 +356,36 @@ TEST_F(ControlWidget, BarsWheelKeysAndModifiersArriveAsInTheHeadlessHost) {
     }
 }
 
+// Dragging a thumb in the person's window leaves the picture a fresh rendering gives: the
+// copyright line once, where it belongs, at zoom 1 and 2.
+TEST_F(ControlWidget, DraggingAThumbLeavesOneCopyrightLine) {
+    constexpr DISPID ZoomfactorId = 6;
+    constexpr DISPID RedrawControlId = 59;
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        viewer::ControlConnection control;
+        ASSERT_TRUE(control.Ready());
+        viewer::ControlWidget widget(control);
+        widget.resize(Width, Height);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ScopedVariant result;
+        ASSERT_EQ(control.Call(LoadId, {ScopedVariant::Text(sample)}, result), S_OK);
+        ASSERT_EQ(control.Put(ZoomfactorId, ScopedVariant::R8(zoom)), S_OK);
+        widget.Refresh();
+        QScrollBar* bar = BarOf(widget, Qt::Horizontal);
+        ASSERT_NE(bar, nullptr);
+        bar->setSliderDown(true);
+        for (int position : {40, 95, 190})
+            bar->setSliderPosition(position);
+        bar->setSliderDown(false);
+        const QImage dragged = widget.ClientImage().copy();
+        ASSERT_EQ(control.Call(RedrawControlId, {}, result), S_OK);
+        widget.Refresh();
+        EXPECT_TRUE(dragged == widget.ClientImage());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
