@@ -125,7 +125,10 @@ public:
     explicit FolderOpenings(const std::string& folder)
         : descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         EXPECT_GE(descriptor, 0);
-        EXPECT_GE(inotify_add_watch(descriptor, folder.c_str(), IN_OPEN), 0) << folder;
+        // Closings too, so that two openings are never successive equal events, which the
+        // kernel would report as one.
+        EXPECT_GE(inotify_add_watch(descriptor, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0)
+            << folder;
     }
     ~FolderOpenings() { ::close(descriptor); }
     FolderOpenings(const FolderOpenings&) = delete;
