@@ -11,8 +11,12 @@
 // - BM_BareStretch: one StretchDIBits of the visible image pixels onto where they are shown.
 // - BM_CanvasPaintTiled and BM_BareStretchTiles: a tiled copy (256 x 256 tiles, already cached
 //   by a first paint) at zoom 1; the bare side makes the same tile transfers.
+// - BM_RepaintTiledMissing and BM_RepaintTiledCached: repaints at zoom 0.25 (about 150 tiles
+//   in view) of the tiled copy whose tile folder has lost its tiles, and of the
+//   same copy with its tiles, cached by a first paint.
 //
-// Target: a whole paint at most 1.2 times the bare stretch. The first paint of each case is
+// Target: a whole paint at most 1.2 times the bare stretch; a repaint without tiles at most
+// 1.5 times the one with cached tiles. The first paint of each case is
 // compared with the bare side's pixels before timing. Run with
 // --benchmark_enable_random_interleaving=true so that the sides alternate.
 #include "drawing/canvas/Canvas.h"
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -111,14 +116,27 @@ struct Scene {
             .Add(*imagefiletest::MakeFacts(3, kImageWidth, kImageHeight))
             .LongCap(cap);
         tiled = Open(tiledFile, "tiled.kvq");
+        // A copy opened with its tiles, which then go; setting the image anew empties the cache.
+        std::filesystem::create_directories(temp.Native("without-tiles"));
+        std::filesystem::copy(temp.Native("0"), temp.Native("without-tiles/0"));
+        withoutTiles = Open(tiledFile, "without-tiles/tiled.kvq");
+        std::filesystem::remove_all(temp.Native("without-tiles/0"));
+        std::filesystem::create_directories(temp.Native("without-tiles/0"));
+        auto* loader = dynamic_cast<TiledImageLoader*>(withoutTiles->GetLoader().get());
+        const std::wstring path = temp.Wide("without-tiles/tiled.kvq");
+        if (loader == nullptr ||
+            !loader->SetFileName(loader->GetTileFolder(path) + L"/tiled.kvq").IsSuccess())
+            std::fprintf(stderr, "the copy without tiles cannot be set\n");
     }
 
     std::shared_ptr<Image> Open(const imagefiletest::ImageFileBuilder& builder, const char* name) {
         builder.WriteTo(temp.Native(name));
         auto opened = std::make_shared<Image>();
         bool indirect = false;
-        if (!opened->InitializeFromFileDefault(temp.Wide(name), coordSys, indirect).IsSuccess())
-            std::fprintf(stderr, "%s does not open\n", name);
+        const ReturnStatusPoolPtr status =
+            opened->InitializeFromFileDefault(temp.Wide(name), coordSys, indirect);
+        if (!status.IsSuccess())
+            std::fprintf(stderr, "%s does not open (%d)\n", name, status.Code());
         return opened;
     }
 
@@ -126,6 +144,7 @@ struct Scene {
     LatLonGeoCoordSysInterface coordSys;
     std::shared_ptr<Image> image;
     std::shared_ptr<Image> tiled;
+    std::shared_ptr<Image> withoutTiles;
     std::shared_ptr<BenchImage> passThrough = std::make_shared<BenchImage>();
     ImageBitmap decoded;
 };
@@ -311,8 +330,25 @@ void BM_BareStretchTiles(benchmark::State& state) {
         benchmark::DoNotOptimize(bare.Paint());
 }
 
+void RunRepaint(benchmark::State& state, const std::shared_ptr<Image>& image) {
+    CanvasPainter painter(image, 0.25);
+    (void)painter.Paint(); // the first paint looks for every tile in view
+    for (auto _ : state)
+        benchmark::DoNotOptimize(painter.Paint());
+}
+
+void BM_RepaintTiledMissing(benchmark::State& state) {
+    RunRepaint(state, TheScene().withoutTiles);
+}
+
+void BM_RepaintTiledCached(benchmark::State& state) {
+    RunRepaint(state, TheScene().tiled);
+}
+
 } // namespace
 
+BENCHMARK(BM_RepaintTiledMissing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintTiledCached)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasPaintPassThroughLoader)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStretch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

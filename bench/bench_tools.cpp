@@ -4,8 +4,10 @@
 // - BM_DistanceToolMove: the tool's whole move handler on an oblique sample seen at zoom 1: the
 //   old rubber band erased and the new one drawn straight into the window (R2_NOT), the pointer
 //   converted to the ground, the geodesic length and the Distance event.
-// - BM_BareMeasureAndDraw: the same two pixel-to-ground conversions and geodesic distance, and
-//   the two inverting lines drawn into a memory bitmap of the window's size.
+// - BM_BareMeasureAndDraw: the same measurement done the fastest honest way: the press point
+//   converted to the ground once, as the tool keeps it, then per move the pointer's
+//   pixel-to-ground conversion and the geodesic distance, and the two inverting lines drawn into
+//   a memory bitmap of the window's size.
 //
 // Target: the tool's move at most 1.5 times the bare work. Run with
 // --benchmark_enable_random_interleaving=true so that the sides alternate.
@@ -103,10 +105,8 @@ void BM_BareMeasureAndDraw(benchmark::State& state) {
         // The old band, then the new one.
         MoveToEx(dc, kPress.x, kPress.y, nullptr);
         LineTo(dc, from.x, from.y);
-        const Location a = scene.imageData->PixelToGround(scene.viewInfo->ViewToImage(kPress));
         const Location b = scene.imageData->PixelToGround(scene.viewInfo->ViewToImage(to));
-        benchmark::DoNotOptimize(system.Distance(a, b));
-        benchmark::DoNotOptimize(start);
+        benchmark::DoNotOptimize(system.Distance(start, b));
         MoveToEx(dc, kPress.x, kPress.y, nullptr);
         LineTo(dc, to.x, to.y);
     }

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <typeinfo>
@@ -104,23 +105,37 @@ std::wstring FoldedName(const std::string& utf8) {
     return name;
 }
 
+// A folder's entries by folded name, each the first in byte order of the names that fold alike.
+using FoldedEntries = std::map<std::wstring, std::string>;
+
+// Lists the folder, calling take with each entry's name; false when it cannot be opened.
+template <class Take> bool ListFolder(const std::string& folder, Take take) {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return false;
+    while (const dirent* entry = ::readdir(listing))
+        take(std::string(entry->d_name));
+    ::closedir(listing);
+    return true;
+}
+
+// The listings the calling thread's look-ups share, when a scope made them current.
+thread_local FolderListings* currentListings = nullptr;
+
 // The entry of a folder whose name equals name without regard to case (the first in byte
 // order when several do).
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
-    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (listing == nullptr)
-        return std::nullopt;
+    if (currentListings != nullptr) {
+        std::string found = currentListings->FindEntry(folder, name);
+        return found.empty() ? std::nullopt : std::optional<std::string>(std::move(found));
+    }
     const std::wstring wanted = FoldedName(name);
     std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(listing)) {
-        std::string candidate = entry->d_name;
-        if (FoldedName(candidate) != wanted)
-            continue;
-        if (!found || candidate < *found)
-            found = candidate;
-    }
-    ::closedir(listing);
-    return found;
+    const bool listed = ListFolder(folder, [&](std::string candidate) {
+        if (FoldedName(candidate) == wanted && (!found || candidate < *found))
+            found = std::move(candidate);
+    });
+    return listed ? found : std::nullopt;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -471,6 +486,44 @@ bool NativeSpellingOf(LPCWSTR name, std::string& native) {
 }
 
 } // namespace
+
+struct FolderListings::State {
+    std::mutex mutex;
+    std::map<std::string, std::optional<FoldedEntries>> folders; // none: not listable
+};
+
+FolderListings::FolderListings() : state(std::make_unique<State>()) {}
+
+FolderListings::~FolderListings() = default;
+
+std::string FolderListings::FindEntry(const std::string& folder, const std::string& name) {
+    std::lock_guard guard(state->mutex);
+    auto known = state->folders.find(folder);
+    if (known == state->folders.end()) {
+        FoldedEntries entries;
+        const bool listed = ListFolder(folder, [&](std::string candidate) {
+            auto [entry, added] = entries.emplace(FoldedName(candidate), candidate);
+            if (!added && candidate < entry->second)
+                entry->second = std::move(candidate);
+        });
+        known = state->folders
+                    .emplace(folder, listed ? std::optional<FoldedEntries>(std::move(entries))
+                                            : std::nullopt)
+                    .first;
+    }
+    if (!known->second)
+        return {};
+    auto entry = known->second->find(FoldedName(name));
+    return entry == known->second->end() ? std::string() : entry->second;
+}
+
+FolderListingScope::FolderListingScope(FolderListings& listings) : previous(currentListings) {
+    currentListings = &listings;
+}
+
+FolderListingScope::~FolderListingScope() {
+    currentListings = previous;
+}
 
 bool NativePath(const std::wstring& path, std::string& native) {
     if (!NativeSpelling(path, native))

@@ -156,4 +156,37 @@ private:
     std::size_t lastMissing = std::string::npos; // end of lastPath's missing component
 };
 
+// Folder listings shared by the case-insensitive look-ups of a batch of paths: while a
+// FolderListingScope of them is alive on a thread, every path that thread opens or tests that
+// does not exist as written matches its components against these listings, each folder listed
+// once for the object's life, on whichever thread asks first. Meant for a batch over a tree
+// that does not change meanwhile; safe to share between threads.
+class FolderListings {
+public:
+    FolderListings();
+    ~FolderListings();
+    FolderListings(const FolderListings&) = delete;
+    FolderListings& operator=(const FolderListings&) = delete;
+
+    // The entry of the folder named like name without regard to case (the first in byte order
+    // when several are), empty when there is none or the folder cannot be listed.
+    std::string FindEntry(const std::string& folder, const std::string& name);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// Makes the listings the ones the calling thread's look-ups use until the scope ends.
+class FolderListingScope {
+public:
+    explicit FolderListingScope(FolderListings& listings);
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+
+private:
+    FolderListings* previous;
+};
+
 } // namespace platform

@@ -1,11 +1,14 @@
 #include "imaging/tiled/TiledImageLoader.h"
 
+#include "foundation/io/QuorIOMessages.h"
 #include "foundation/text/PathUtils.h"
 #include "imaging/core/BitmapRegion.h"
 #include "imaging/core/ImagingMessages.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "imaging/tiled/TileGrid.h"
 #include "imaging/tiled/TiledImagesFolder.h"
+#include "platform/crt.h"
+#include "platform/file.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace QVTImaging {
@@ -72,6 +76,7 @@ TiledImageLoader::~TiledImageLoader() {
     tiles.clear();
     tileBitmaps.clear();
     tileNames.clear();
+    missingFiles.clear();
     lock.Close();
     currentTileLoader.reset();
     finishedTileLoader.reset();
@@ -124,6 +129,7 @@ ReturnStatusPoolPtr TiledImageLoader::SetFileName(const std::wstring& path) {
         rows = 0;
         tileNames.clear();
         tileBitmaps.clear();
+        missingFiles.clear();
         status = Failure(ExceptionCaught);
     }
     ReleaseLock(state);
@@ -142,11 +148,13 @@ ReturnStatusPoolPtr TiledImageLoader::BuildGrid(const std::wstring& path) {
     RetireCurrentTileLoader();
     tileNames.clear();
     tileBitmaps.clear();
+    missingFiles.clear();
     tiles.clear();
 
     const auto count = static_cast<std::size_t>(columnCount * rowCount);
     tileNames.resize(count);
     tileBitmaps.resize(count);
+    missingFiles.assign(count, 0);
     for (unsigned int c = 0; c < columnCount; ++c)
         for (unsigned int r = 0; r < rowCount; ++r)
             tileNames[r * columnCount + c] = TileName(stem, level, c, r, extension);
@@ -278,9 +286,28 @@ ReturnStatusPoolPtr TiledImageLoader::LoadTiles(bool asynchronous,
         return SuccessStatus();
     if (IsOnDemand())
         ReleaseTilesOutsideList();
+    BeginTileLookups();
     if (requestCallback != nullptr)
-        return StartChain(asynchronous, requestCallback, requestUserData);
+        return StartChain(asynchronous, requestCallback, requestUserData); // ends the look-ups
 
+    ReturnStatusPoolPtr status;
+    {
+        platform::FolderListingScope scope(*tileListings);
+        status = LoadListedTiles();
+    }
+    EndTileLookups();
+    return status;
+}
+
+void TiledImageLoader::BeginTileLookups() {
+    tileListings = std::make_shared<platform::FolderListings>();
+}
+
+void TiledImageLoader::EndTileLookups() {
+    tileListings.reset();
+}
+
+ReturnStatusPoolPtr TiledImageLoader::LoadListedTiles() {
     std::vector<DecodedTile> decoded;
     if (DecodesTilesSideBySide())
         DecodeMissingTiles(decoded);
@@ -313,8 +340,12 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
     std::vector<unsigned int> missing; // list positions
     for (unsigned int position = 0; position < tileList.size(); ++position) {
         const unsigned int tile = tileList[position];
-        if (tile < tileBitmaps.size() && tile < tileNames.size() && !IsCached(tile))
-            missing.push_back(position);
+        if (tile >= tileBitmaps.size() || tile >= tileNames.size() || IsCached(tile))
+            continue;
+        ReturnStatusPoolPtr known;
+        if (IsKnownMissing(tile, known))
+            break; // the load ends there
+        missing.push_back(position);
     }
     if (missing.size() < 2)
         return;
@@ -329,7 +360,11 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
         }
     }
     std::atomic<std::size_t> next{0};
+    const std::shared_ptr<platform::FolderListings> listings = tileListings;
     const auto work = [&] {
+        std::optional<platform::FolderListingScope> scope;
+        if (listings)
+            scope.emplace(*listings);
         for (std::size_t i = next++; i < missing.size(); i = next++) {
             const unsigned int position = missing[i];
             if (!decoded[position].decoded)
@@ -349,17 +384,15 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
     work();
     for (std::thread& thread : threads)
         thread.join();
+    for (unsigned int position : missing)
+        if (decoded[position].missing != 0)
+            missingFiles[tileList[position]] = decoded[position].missing;
 }
 
 void TiledImageLoader::DecodeTile(unsigned int tile, DecodedTile& slot) const {
     try {
         ImageLoader& tileLoader = *slot.loader;
-        ReturnStatusPoolPtr status = tileLoader.SetFileName(tileNames[tile]);
-        // A header that cannot be read is left to the decoder to refuse.
-        const XYPair<unsigned int> size =
-            status.IsSuccess() ? tileLoader.GetImageSize() : XYPair<unsigned int>();
-        if (size.x != 0 && size.y != 0)
-            status = CheckTileSize(tile, size);
+        ReturnStatusPoolPtr status = OpenTile(tile, tileLoader, slot.missing);
         if (status.IsSuccess())
             status = tileLoader.LoadImage();
         if (status.IsSuccess())
@@ -387,22 +420,59 @@ ReturnStatusPoolPtr TiledImageLoader::TakeDecodedTile(unsigned int tile, Decoded
     return SuccessStatus();
 }
 
+ReturnStatusPoolPtr TiledImageLoader::OpenTile(unsigned int tile, ImageLoader& tileLoader,
+                                               MissingFile& missing) const {
+    ReturnStatusPoolPtr status = tileLoader.SetFileName(tileNames[tile]);
+    const XYPair<unsigned int> size =
+        status.IsSuccess() ? tileLoader.GetImageSize() : XYPair<unsigned int>();
+    if (size.x != 0 && size.y != 0)
+        return CheckTileSize(tile, size);
+    // A loader that finds no size may have no file to read; a header that cannot be read is
+    // left to the decoder to refuse.
+    missing = FindMissingFile(tileNames[tile]);
+    if (missing != 0)
+        return MissingFileFailure(missing);
+    return status;
+}
+
+TiledImageLoader::MissingFile TiledImageLoader::FindMissingFile(const std::wstring& name) {
+    if (_waccess(name.c_str(), 0) == 0)
+        return 0;
+    const std::wstring folder = PathDirectory(name);
+    const DWORD error = folder.empty() || _waccess(folder.c_str(), 0) == 0 ? ERROR_FILE_NOT_FOUND
+                                                                           : ERROR_PATH_NOT_FOUND;
+    return static_cast<MissingFile>(error);
+}
+
+ReturnStatusPoolPtr TiledImageLoader::MissingFileFailure(MissingFile missing) {
+    // What the tile loader's open of the file answers.
+    ReturnStatusPoolPtr open = QuorIO::MakeIOStatus(QuorIO::RequestFailed, missing);
+    return Failure(ImageLoadFailed, open);
+}
+
+bool TiledImageLoader::IsKnownMissing(unsigned int tile, ReturnStatusPoolPtr& status) const {
+    if (tile >= missingFiles.size() || missingFiles[tile] == 0)
+        return false;
+    status = MissingFileFailure(missingFiles[tile]);
+    return true;
+}
+
 ReturnStatusPoolPtr TiledImageLoader::LoadTile(unsigned int& tileIndex) {
+    ReturnStatusPoolPtr status;
+    if (IsKnownMissing(tileIndex, status))
+        return status;
     currentTileLoader = CreateImageLoader(tileType);
     if (!currentTileLoader)
         return Failure(ImageTypeUnknown);
-    ReturnStatusPoolPtr status;
     if (tileIndex >= tileNames.size()) {
         status = Failure(InternalError);
     } else {
         // A completion on this thread may retire the tile loader while it is still working.
         const std::shared_ptr<ImageLoader> tileLoader = currentTileLoader;
-        status = tileLoader->SetFileName(tileNames[tileIndex]);
-        // A header that cannot be read is left to the decoder to refuse.
-        const XYPair<unsigned int> size =
-            status.IsSuccess() ? tileLoader->GetImageSize() : XYPair<unsigned int>();
-        if (size.x != 0 && size.y != 0)
-            status = CheckTileSize(tileIndex, size);
+        MissingFile missing = 0;
+        status = OpenTile(tileIndex, *tileLoader, missing);
+        if (missing != 0)
+            missingFiles[tileIndex] = missing;
         if (status.IsSuccess())
             status = callback != nullptr ? tileLoader->LoadImageAsync(&OnTileLoaded, this)
                                          : tileLoader->LoadImage();
@@ -564,6 +634,9 @@ ReturnStatusPoolPtr TiledImageLoader::StartChainTile(ChainStep& step, unsigned i
     }
     ReturnStatusPoolPtr status;
     try {
+        std::optional<platform::FolderListingScope> scope;
+        if (tileListings)
+            scope.emplace(*tileListings);
         status = LoadTile(tile);
     } catch (...) {
         status = Failure(ExceptionCaught);
@@ -659,6 +732,7 @@ void TiledImageLoader::RunChain(ChainStep& step, unsigned int position) {
 
 void TiledImageLoader::FinishChain(ChainStep& step, bool success) {
     RetireCurrentTileLoader();
+    EndTileLookups();
     const LoadCompletedCallback requestCallback = callback;
     void* const requestUserData = userData;
     if (chainHoldsLock != 0) {

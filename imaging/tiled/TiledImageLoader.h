@@ -6,7 +6,10 @@
 // tile not yet in memory through a loader of the tile type from the loader registry, and
 // records which part of every listed tile falls into the region. GetTiles hands out those
 // records; GetBitmap composes them into one bitmap. Decoded tiles stay in the tile cache from
-// one request to the next; a tile that fails is not cached and is tried again next time.
+// one request to the next; a tile that fails is not cached and is tried again next time,
+// except a tile whose file is missing: that one fails at once until SetFileName looks again.
+// The tile files of one request share one listing per folder for their case-insensitive
+// look-ups.
 //
 // A tile must have its cell's size: 256 x 256, or at the image's right and bottom edges the
 // cell cut to the image (a full cell there is accepted and cut). Any other size fails the tile,
@@ -28,11 +31,16 @@
 #include "imaging/tiled/ImageTile.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace platform {
+class FolderListings;
+}
 
 namespace QVTImaging {
 
@@ -102,6 +110,8 @@ protected:
     // Records the tile at the chain position: takes its bitmap from the current tile loader
     // (when one is current) into the cache, then records its part of the region.
     ReturnStatusPoolPtr TakeLoadedTile(bool success);
+    // Whether the tile's file is known to be missing; status then holds the tile's failure.
+    bool IsKnownMissing(unsigned int tile, ReturnStatusPoolPtr& status) const;
     // Drops the current tile loader, keeping it alive until the next one finishes, so that a
     // tile loader is never destroyed inside its own completion.
     void RetireCurrentTileLoader();
@@ -130,6 +140,21 @@ protected:
     std::shared_ptr<ImageBitmap> composite;
 
 private:
+    // Why a tile's file is missing: the Win32 error of its open, 0 while not known.
+    using MissingFile = std::uint8_t;
+    // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND for a file or folder that is missing.
+    static MissingFile FindMissingFile(const std::wstring& name);
+    static ReturnStatusPoolPtr MissingFileFailure(MissingFile missing);
+    // Gives the tile loader the tile's name and checks the tile's size from its header; when
+    // no size can be read and the file is missing, missing tells why.
+    ReturnStatusPoolPtr OpenTile(unsigned int tile, ImageLoader& tileLoader,
+                                 MissingFile& missing) const;
+    // The synchronous load of the tile list.
+    ReturnStatusPoolPtr LoadListedTiles();
+    // Listings for the tile look-ups of a request, shared by the threads that decode its tiles.
+    void BeginTileLookups();
+    void EndTileLookups();
+
     enum class LockState { Taken, NotTaken, Failed };
     // Signalled takes the lock, abandoned goes on without it, anything else fails.
     LockState WaitForLock();
@@ -150,6 +175,7 @@ private:
     // have given, its pixels, and its loader.
     struct DecodedTile {
         bool decoded = false;
+        MissingFile missing = 0;
         ReturnStatusPoolPtr status;
         std::shared_ptr<ImageBitmap> bitmap;
         std::shared_ptr<ImageLoader> loader;
@@ -193,7 +219,9 @@ private:
     ReturnStatusPoolPtr BuildComposite(bool& thin);
 
     std::shared_ptr<ImageLoader> finishedTileLoader;
-    std::mutex chainMutex; // guards the fields below
+    std::vector<MissingFile> missingFiles;                  // by tile index, emptied by SetFileName
+    std::shared_ptr<platform::FolderListings> tileListings; // of the request running
+    std::mutex chainMutex;                                  // guards the fields below
     std::condition_variable stepEnded;
     std::vector<ChainStep*> activeSteps;
     TilePhase tilePhase = TilePhase::Idle;

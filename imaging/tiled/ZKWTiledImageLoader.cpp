@@ -73,14 +73,40 @@ ReturnStatusPoolPtr ZKWTiledImageLoader::LoadTile(unsigned int& tileIndex) {
     const std::wstring& name = tileNames[tileIndex];
     if (!IsAddress(name))
         return TiledImageLoader::LoadTile(tileIndex);
-    ReturnStatusPoolPtr status;
+    ReturnStatusPoolPtr status = RecentFailure(tileIndex);
+    if (!status.IsSuccess())
+        return status;
     try {
         status = FetchTile(tileIndex, name);
     } catch (...) { // CInternetException included
         status = Failure(QVTImaging::ExceptionCaught);
     }
-    if (!status.IsSuccess())
+    if (!status.IsSuccess()) {
         RetireCurrentTileLoader();
+        failedFetches[tileIndex] = FailedFetch{Now(), status.Code()};
+    }
+    return status;
+}
+
+ReturnStatusPoolPtr ZKWTiledImageLoader::RecentFailure(unsigned int tile) {
+    const auto failed = failedFetches.find(tile);
+    if (failed == failedFetches.end())
+        return SuccessStatus();
+    if (Now() - failed->second.at >= FailedFetchPause) {
+        failedFetches.erase(failed);
+        return SuccessStatus();
+    }
+    const std::int32_t code = failed->second.code;
+    const bool imagingCode =
+        code > QVTImaging::ImagingBase && code < QVTImaging::ImagingBase + 1000;
+    return Failure(imagingCode ? static_cast<QVTImaging::StringID>(code)
+                               : QVTImaging::ImageLoadFailed);
+}
+
+ReturnStatusPoolPtr ZKWTiledImageLoader::SetFileName(const std::wstring& path) {
+    ReturnStatusPoolPtr status = TiledImageLoader::SetFileName(path);
+    if (status.IsSuccess()) // a new grid: its tiles are asked for again
+        failedFetches.clear();
     return status;
 }
 

@@ -3,6 +3,11 @@
 // decoded there by a loader of the tile type. The grid, the tile list, the tile cache, the
 // records and the composite are those of QVTImaging::TiledImageLoader.
 //
+// A tile whose fetch failed is not asked for again before FailedFetchPause has passed: the
+// requests meanwhile fail at once with the fetch's failure, so that a view over an unreachable
+// or incomplete warehouse does not wait on the network at every paint, and a warehouse that
+// comes back is asked again. SetFileName forgets the failures.
+//
 // The loader keeps one internet session for its life, so the tiles of a view share a
 // connection. The value of the key ("Key=@" to the end of the address) travels with every byte
 // outside the unreserved set percent-encoded, so that no character of it changes the request.
@@ -10,7 +15,9 @@
 
 #include "imaging/tiled/TiledImageLoader.h"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +30,7 @@ public:
     static constexpr std::uint32_t TileStreamInitialSize = 7340032;
     static constexpr std::uint32_t TileStreamGrowthStep = 1048576;
     static constexpr std::uint32_t TileReadPiece = 8192;
+    static constexpr std::chrono::seconds FailedFetchPause{10};
 
     using TiledImageLoader::TiledImageLoader;
     // Stops the chain before anything of this class goes.
@@ -37,11 +45,25 @@ public:
     ReturnStatusPoolPtr LoadTile(unsigned int& tileIndex) override;
     // Tiles are fetched one after the other.
     bool DecodesTilesSideBySide() const override { return false; }
+    ReturnStatusPoolPtr SetFileName(const std::wstring& path) override;
+
+protected:
+    using Clock = std::chrono::steady_clock;
+    virtual Clock::time_point Now() const { return Clock::now(); }
 
 private:
+    // When a tile's fetch last failed, and the code it failed with.
+    struct FailedFetch {
+        Clock::time_point at;
+        std::int32_t code = 0;
+    };
+    // The failure of a tile fetched within the pause; empty once the pause is over.
+    ReturnStatusPoolPtr RecentFailure(unsigned int tile);
+
     ReturnStatusPoolPtr FetchTile(unsigned int tile, const std::wstring& address);
 
-    std::unique_ptr<CInternetSession> session; // made with the first fetch
+    std::unique_ptr<CInternetSession> session;         // made with the first fetch
+    std::map<unsigned int, FailedFetch> failedFetches; // by tile index
 };
 
 // A new network tiled loader; empty when it cannot be made.

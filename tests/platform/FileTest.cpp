@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +208,33 @@ TEST_F(File, MissingPathIsFoundWithoutRegardToCase) {
     EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &got, nullptr));
     EXPECT_EQ(std::string(buffer, got), "lower");
     CloseHandle(file);
+}
+
+// Within a scope of shared listings, the names of a folder are those it had when first listed,
+// on every thread of the scope; outside the scope each look-up lists the folder again.
+TEST_F(File, SharedListingsAnswerFromTheFirstListingOfEachFolder) {
+    folder.WriteFile("Tiles/First.jpg", "1");
+    platform::FolderListings listings;
+    const auto opens = [&](const char* name) { return OpenError(folder.Wide(name)) == 0; };
+    {
+        platform::FolderListingScope scope(listings);
+        EXPECT_TRUE(opens("tiles/FIRST.jpg")); // lists Tiles and the test folder
+        folder.WriteFile("Tiles/Later.jpg", "2");
+        EXPECT_TRUE(opens("Tiles/Later.jpg"));  // as written: no listing needed
+        EXPECT_FALSE(opens("Tiles/LATER.jpg")); // not in the first listing
+        EXPECT_EQ(_waccess(folder.Wide("tiles/later.JPG").c_str(), 0), -1);
+        bool seenOnAnotherThread = true;
+        std::thread other([&] {
+            platform::FolderListingScope shared(listings);
+            seenOnAnotherThread = opens("TILES/later.jpg");
+        });
+        other.join();
+        EXPECT_FALSE(seenOnAnotherThread);
+        EXPECT_EQ(listings.FindEntry(folder.Native("Tiles"), "first.JPG"), "First.jpg");
+        EXPECT_EQ(listings.FindEntry(folder.Native("Nowhere"), "first.jpg"), "");
+    }
+    EXPECT_TRUE(opens("Tiles/LATER.jpg"));
+    EXPECT_EQ(_waccess(folder.Wide("tiles/later.JPG").c_str(), 0), 0);
 }
 
 TEST_F(File, PathLookupAnswersAsAccessWithoutRegardToCase) {

@@ -49,7 +49,10 @@ public:
     explicit ToolBaseUI(Ctrl* owner, ModelArguments&&... arguments)
         : Model(std::forward<ModelArguments>(arguments)...), owner(owner) {}
 
-    void SetImageData(std::shared_ptr<ImageData> data) override { imageData = std::move(data); }
+    void SetImageData(std::shared_ptr<ImageData> data) override {
+        imageData = std::move(data);
+        ForgetImagePoints();
+    }
     virtual std::shared_ptr<ImageData>& GetImageData() { return imageData; }
     void SetViewInfo(std::shared_ptr<ImageViewInfo> view) override { viewInfo = std::move(view); }
     virtual std::shared_ptr<ImageViewInfo>& GetViewInfo() { return viewInfo; }
@@ -121,7 +124,28 @@ protected:
     }
     // The view point of a ground Location.
     XYPair<int> ViewPointOf(const Location& point) {
-        return viewInfo->ImageToView(imageData->GroundToPixel(point));
+        return viewInfo->ImageToView(ImagePointOf(point));
+    }
+    // The image point of a ground Location. A drag converts its start and end again at every
+    // move, so the two conversions used last are kept until the next press or image data.
+    XYPair<double> ImagePointOf(const Location& point) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            const KnownImagePoint& known = knownImagePoints[i];
+            if (known.valid && known.ground.x == point.x && known.ground.y == point.y) {
+                olderImagePoint = 1 - i;
+                return known.image;
+            }
+        }
+        KnownImagePoint& slot = knownImagePoints[olderImagePoint];
+        olderImagePoint = 1 - olderImagePoint;
+        slot.image = imageData->GroundToPixel(point);
+        slot.ground = point;
+        slot.valid = true;
+        return slot.image;
+    }
+    void ForgetImagePoints() {
+        for (KnownImagePoint& known : knownImagePoints)
+            known.valid = false;
     }
 
     Ctrl* owner = nullptr;
@@ -132,6 +156,13 @@ protected:
     bool endAboveHorizon = false;
     XYPair<double> startImagePoint;
     XYPair<double> endImagePoint;
+    struct KnownImagePoint {
+        bool valid = false;
+        Location ground;
+        XYPair<double> image;
+    };
+    KnownImagePoint knownImagePoints[2];
+    std::size_t olderImagePoint = 0; // the one a new conversion replaces
     std::shared_ptr<ImageData> imageData;
     std::shared_ptr<ImageViewInfo> viewInfo;
     Attributes attributes[2];
@@ -144,6 +175,7 @@ void ToolBaseUI<Ctrl, Model>::OnLButtonDown(UINT, const XYPair<int>& point) {
         return;
     }
     buttonHeld = true;
+    ForgetImagePoints();
     SetCapture(OwnerWindow());
     const XYPair<double> image = viewInfo->ViewToImage(point);
     startAboveHorizon = imageData->IsAboveHorizon(image);

@@ -1,10 +1,13 @@
 // When the control renders: two paints copy one rendering, a scroll renders what it uncovers
 // and the window then equals a rendering from scratch, a failing decoder leaves the window.
+#include "tests/support/TileLookups.h"
 #include "tests/support/ViewerInHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 using namespace viewertest;
@@ -179,6 +182,49 @@ TEST(Paint, AFailingDecoderLeavesTheWindowAndReportsTheDrawingFailure) {
     viewer.host->Pump();
     EXPECT_EQ(viewer.Control().GetStatusText(), status);
     EXPECT_EQ(CountDifferences(viewer.Pixels(), before), 0);
+}
+
+// A tiled sample whose tile files are gone but the first: the repaints at a zoom that shows all
+// of them look for each missing tile once, list the tile folder at most once each, and leave
+// the window as it was, as a failing drawing does.
+TEST(Paint, MissingTilesAreLookedForOnceAcrossRepaints) {
+    ViewerInHost viewer(800, 600);
+    sampleimages::SampleRequest spec = ObliqueSample(L"tiles-gone", 1500, 1200);
+    spec.storage = sampleimages::Storage::Tiled;
+    const auto sample = viewer.Write(spec);
+    ASSERT_EQ(sample.tilePaths.size(), 6u * 5u);
+    const auto native = [](std::wstring path) {
+        std::replace(path.begin(), path.end(), L'\\', L'/');
+        return std::filesystem::path(path);
+    };
+    for (std::size_t i = 1; i < sample.tilePaths.size(); ++i)
+        ASSERT_TRUE(std::filesystem::remove(native(sample.tilePaths[i])));
+    const std::string folder = native(sample.tilePaths[0]).parent_path().string();
+
+    tiletest::CountingTileLoaders counting;
+    const platform::WindowPixels before = viewer.Pixels();
+    EXPECT_EQ(viewer.Load(sample.imagePath), 0);
+    ASSERT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(0.3)), S_OK);
+    viewer.host->Pump();
+    // The drawing fails: the window stays as it was.
+    const std::wstring status = viewer.Control().GetStatusText();
+    EXPECT_EQ(status.rfind(L"ERROR: Unable to display the image.", 0), 0u);
+    EXPECT_EQ(CountDifferences(viewer.Pixels(), before), 0);
+    tiletest::FolderOpenings openings(folder);
+    for (int paint = 0; paint < 10; ++paint) {
+        viewer.CallVoid(RedrawControlId);
+        viewer.host->Pump();
+        EXPECT_LE(openings.Take(), 1) << paint;
+        EXPECT_EQ(CountDifferences(viewer.Pixels(), before), 0) << paint;
+        EXPECT_EQ(viewer.Control().GetStatusText(), status) << paint;
+    }
+    std::filesystem::directory_iterator listing(folder); // the counter sees a listing
+    EXPECT_EQ(openings.Take(), 1);
+    const auto looks = tiletest::CountingTileLoader::Names();
+    EXPECT_GE(looks.size(), 15u); // the tiles in view
+    for (const auto& [name, count] : looks)
+        if (name.find(L".00.") == std::wstring::npos) // the tile still there may be read again
+            EXPECT_LE(count, 1) << std::string(name.begin(), name.end());
 }
 
 } // namespace

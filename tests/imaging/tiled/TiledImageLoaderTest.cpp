@@ -4,6 +4,7 @@
 #include "imaging/core/ImagingMessages.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TileLookups.h"
 #include "tests/support/TileTestImages.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -242,12 +244,78 @@ TEST_F(TiledLoader, FailedTileIsReportedNotCachedAndLoadedOnTheNextRequest) {
     std::filesystem::remove(temp.Native(TilePath(1, 0)));
     EXPECT_EQ(loader->LoadImage().Code(), ActionNotCompleted);
 
+    // A missing file is not looked for again until the image is set anew.
     temp.WriteFile(TilePath(1, 0), good);
+    EXPECT_EQ(loader->LoadImage().Code(), ActionNotCompleted);
+    ASSERT_TRUE(loader->SetFileName(temp.Wide("tiles/photo.KVO")).IsSuccess());
     ASSERT_TRUE(loader->LoadImage().IsSuccess());
     std::vector<ImageTile> records;
     ASSERT_TRUE(loader->GetTiles(records));
     EXPECT_EQ(records.size(), 6u);
     ExpectRecordPixels(records);
+}
+
+// Tiles whose files are gone: each is looked for once however often the view asks, with one
+// listing of a folder per request at most, and the answers stay those of the first request
+// until the image is set anew.
+TEST_F(TiledLoader, MissingTileFilesAreLookedForOnceUntilTheImageIsSetAgain) {
+    constexpr unsigned int kColumns = 7;
+    constexpr unsigned int kRows = 6;
+    const struct {
+        const char* name;
+        std::function<bool(int column, int row)> removed;
+        bool wholeFolder;
+    } cases[] = {
+        {"every tile", [](int, int) { return true; }, false},
+        {"every other tile", [](int column, int row) { return (column + row) % 2 == 1; }, false},
+        {"all but the first column", [](int column, int) { return column > 0; }, false},
+        {"the tile folder", [](int, int) { return true; }, true},
+    };
+    const ImageRectangle whole = Rect(0, 0, 256 * kColumns - 40, 256 * kRows - 30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loader = BmpLoader(256 * kColumns - 40, 256 * kRows - 30);
+        if (c.wholeFolder) {
+            std::filesystem::remove_all(temp.Native("tiles"));
+        } else {
+            for (unsigned int column = 0; column < kColumns; ++column)
+                for (unsigned int row = 0; row < kRows; ++row)
+                    if (c.removed(column, row))
+                        std::filesystem::remove(temp.Native(TilePath(column, row)));
+        }
+        tiletest::CountingTileLoaders counting;
+        tiletest::FolderOpenings openings(temp.Native(c.wholeFolder ? "." : "tiles"));
+
+        const ReturnStatusPoolPtr first = loader->LoadRegion(whole, ImageResolution());
+        EXPECT_EQ(first.Code(), ActionNotCompleted);
+        EXPECT_EQ(InnerCode(first), ImageLoadFailed);
+        std::vector<ImageTile> firstRecords;
+        ASSERT_TRUE(loader->GetTiles(firstRecords));
+        EXPECT_LE(openings.Take(), 1);
+        for (int paint = 0; paint < 10; ++paint) {
+            const ReturnStatusPoolPtr again = loader->LoadRegion(whole, ImageResolution());
+            EXPECT_EQ(again.Code(), first.Code()) << paint;
+            EXPECT_EQ(InnerCode(again), InnerCode(first)) << paint;
+            std::vector<ImageTile> records;
+            ASSERT_TRUE(loader->GetTiles(records));
+            ASSERT_EQ(records.size(), firstRecords.size()) << paint;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                EXPECT_EQ(records[i].inImage, firstRecords[i].inImage) << paint;
+            EXPECT_EQ(openings.Take(), 0) << paint;
+        }
+        for (const auto& [name, looks] : tiletest::CountingTileLoader::Names())
+            EXPECT_EQ(looks, 1) << std::string(name.begin(), name.end());
+
+        // The files back: the loader still answers as before until the image is set anew.
+        tiletest::WriteTiles(temp, "tiles", "photo", -1, 256 * kColumns - 40, 256 * kRows - 30,
+                             true);
+        EXPECT_EQ(loader->LoadRegion(whole, ImageResolution()).Code(), ActionNotCompleted);
+        ASSERT_TRUE(loader->SetFileName(temp.Wide("tiles/photo.KVO")).IsSuccess());
+        ASSERT_TRUE(loader->LoadRegion(whole, ImageResolution()).IsSuccess());
+        std::vector<ImageTile> records;
+        ASSERT_TRUE(loader->GetTiles(records));
+        EXPECT_EQ(records.size(), std::size_t{kColumns} * kRows);
+    }
 }
 
 TEST_F(TiledLoader, TilesOfAnotherSizeThanTheirCellFail) {

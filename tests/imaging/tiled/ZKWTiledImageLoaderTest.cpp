@@ -192,6 +192,15 @@ private:
     std::set<int> clientPorts;
 };
 
+// A network loader whose clock the test moves.
+class ClockedLoader : public ZKWTiledImageLoader {
+public:
+    using ZKWTiledImageLoader::ZKWTiledImageLoader;
+    ~ClockedLoader() override { StopChain(); }
+    Clock::time_point Now() const override { return now; }
+    Clock::time_point now{};
+};
+
 class NetworkTiles : public ::testing::Test {
 protected:
     // A server write to a connection the client has dropped must not end the test process.
@@ -212,10 +221,13 @@ protected:
         auto made = std::dynamic_pointer_cast<ZKWTiledImageLoader>(
             CreateZKWTiledImageLoader(ImageTypeJPEG, XYPair<unsigned int>(kWidth, kHeight)));
         EXPECT_TRUE(made);
-        const std::wstring folder = made->GetTileFolder(server.ImageAddress());
-        made->SetLevel(level);
-        EXPECT_TRUE(made->SetFileName(folder + L"\\photo.KVO").IsSuccess());
+        SetImage(*made, level);
         return made;
+    }
+    void SetImage(ZKWTiledImageLoader& loader, int level = 2) {
+        const std::wstring folder = loader.GetTileFolder(server.ImageAddress());
+        loader.SetLevel(level);
+        EXPECT_TRUE(loader.SetFileName(folder + L"\\photo.KVO").IsSuccess());
     }
 
     HttpLimits saved;
@@ -270,7 +282,9 @@ TEST_F(NetworkTiles, TileNamesBesideTheImageAreFetchedAsWell) {
               "/LoadImage.aspx?Command=LoadImage&Key=@2004%2F17%5Cphoto.00.jpg");
 }
 
-TEST_F(NetworkTiles, FailedFetchesFailCleanlyAndTheNextRequestRetries) {
+// A failed tile is not fetched again within the pause: the requests meanwhile fail at once as
+// the fetch did; after the pause, or for the image set anew, it is fetched again.
+TEST_F(NetworkTiles, FailedFetchesFailCleanlyAndAreRetriedAfterThePause) {
     const struct {
         const char* name;
         Answer answer;
@@ -285,7 +299,9 @@ TEST_F(NetworkTiles, FailedFetchesFailCleanlyAndTheNextRequestRetries) {
     const std::string second = TileServer::TileKey(1, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto loader = MakeLoader();
+        auto loader =
+            std::make_shared<ClockedLoader>(ImageTypeJPEG, XYPair<unsigned int>(kWidth, kHeight));
+        SetImage(*loader);
         const int before = server.Requests(second);
         server.SetAnswer(second, c.answer);
 
@@ -301,12 +317,32 @@ TEST_F(NetworkTiles, FailedFetchesFailCleanlyAndTheNextRequestRetries) {
         EXPECT_EQ(records.size(), 1u); // the first tile came
 
         server.SetAnswer(second, Answer::Tile);
+        for (int paint = 0; paint < 5; ++paint) {
+            loader->now += ZKWTiledImageLoader::FailedFetchPause / 10;
+            const ReturnStatusPoolPtr again =
+                loader->LoadRegion(Rect(0, 0, 400, 100), ImageResolution());
+            EXPECT_EQ(again.Code(), ActionNotCompleted) << paint;
+            EXPECT_EQ(InnerCode(again), c.inner) << paint;
+        }
+        EXPECT_EQ(server.Requests(second), before + 1);
+
+        loader->now += ZKWTiledImageLoader::FailedFetchPause;
         ASSERT_TRUE(loader->LoadRegion(Rect(0, 0, 400, 100), ImageResolution()).IsSuccess());
         ASSERT_TRUE(loader->GetTiles(records));
         ASSERT_EQ(records.size(), 2u);
         ASSERT_TRUE(records[1].bitmap);
         EXPECT_EQ(records[1].bitmap->Width(), 256);
         EXPECT_EQ(server.Requests(second), before + 2); // the failed tile was fetched again
+
+        // The image set anew asks at once.
+        server.SetAnswer(second, c.answer);
+        SetImage(*loader);
+        EXPECT_FALSE(loader->LoadRegion(Rect(0, 0, 400, 100), ImageResolution()).IsSuccess());
+        server.ReleaseSlow();
+        server.SetAnswer(second, Answer::Tile);
+        SetImage(*loader);
+        EXPECT_TRUE(loader->LoadRegion(Rect(0, 0, 400, 100), ImageResolution()).IsSuccess());
+        EXPECT_EQ(server.Requests(second), before + 4);
     }
 }
 

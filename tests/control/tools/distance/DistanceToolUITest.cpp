@@ -263,4 +263,45 @@ TEST_F(AreaToolUITest, VKeyFiresAnAreaOfZeroAtItsFirstPress) {
     area.OnLButtonUp(0, {300, 80});
 }
 
+// Ortho image data that counts its ground-to-pixel conversions.
+class CountingOrtho : public OrthoImageData {
+public:
+    explicit CountingOrtho(const OrthoImageData& other) : OrthoImageData(other) {}
+    XYPair<double> GroundToNormalized(const Location& point) const override {
+        ++conversions;
+        return OrthoImageData::GroundToNormalized(point);
+    }
+    mutable int conversions = 0;
+};
+
+// A drag converts the pointer's new ground point to the window once per move, the press point
+// and the last end point being known, and its band stays where a fresh conversion puts it: a
+// second tool's line through the tool's start and end erases it.
+TEST_F(DistanceToolUITest, ADragConvertsOnlyTheNewEndPointAtEachMove) {
+    const struct {
+        const char* name;
+        UINT flags;
+    } cases[] = {{"line", MK_LBUTTON}, {"line making vertices", MK_LBUTTON | MK_SHIFT}};
+    auto counting = std::make_shared<CountingOrtho>(static_cast<const OrthoImageData&>(*imageData));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint32_t> before = Pixels();
+        DistanceUI tool(&control, scene.GetCoordSys());
+        tool.SetViewInfo(viewInfo);
+        tool.SetImageData(counting);
+        tool.OnLButtonDown(MK_LBUTTON, {40, 50});
+        counting->conversions = 0;
+        constexpr int kMoves = 20;
+        for (int move = 0; move < kMoves; ++move)
+            tool.OnMouseMove(c.flags, {60 + 13 * move, 70 + 9 * move});
+        EXPECT_LE(counting->conversions, kMoves + 2);
+        DistanceUI fresh(&control, scene.GetCoordSys());
+        Attach(fresh);
+        fresh.DrawXorLine(tool.GetStart(), tool.GetEnd());
+        EXPECT_EQ(Pixels(), before);
+        fresh.DrawXorLine(tool.GetStart(), tool.GetEnd());
+        tool.OnLButtonUp(0, {60 + 13 * kMoves, 70 + 9 * kMoves});
+    }
+}
+
 } // namespace
