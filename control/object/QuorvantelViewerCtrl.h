@@ -460,6 +460,9 @@ private:
     void ShowLoadedImage();
     void SetImageCopyright();
     void RenderImageCompass();
+    // The compass rose of the loaded image, turned by its bearing; false when none is made.
+    bool RenderCompassPicture(QVTImaging::ImageBitmap& rose);
+    void DropCompassPicture();
     void RecalculateFrame();
     void HideOverlaysForPan();
     void RestoreOverlaysAfterPan();
