@@ -72,7 +72,9 @@ public:
             return;
         DrawFigure();
         this->faceMode = (flags & MK_CONTROL) != 0;
-        if (this->faceMode)
+        // The height becomes the factor at the move that starts the face; from then on the
+        // height is the face's width.
+        if (this->faceMode && !this->phaseTwo)
             faceFactor.Set(height.GetUnit(), height.Get(height.GetUnit()));
         Base::OnMouseMove(flags, point);
         DrawFigure();
