@@ -151,7 +151,7 @@ public:
     short GetDisplayCompass() const { return DisplayCompass; }
     void SetDisplayCompass(short value);
     int GetTool() const { return Tool; }
-    // Stores the text when it is not a null string; 0.
+    // Stores the text when it is not null or empty; 0.
     int SetDefaultCopyrightText(BSTR text);
     // Stores the crosshair (x = longitude, y = latitude, radians) unchecked and redraws; 0.
     int DoSetCrosshairLocation(double latitude, double longitude);

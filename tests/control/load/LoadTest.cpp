@@ -158,19 +158,23 @@ TEST(Load, DirectionIndexFollowsTheBearing) {
 }
 
 TEST(Load, CopyrightLineFollowsTheDefaultText) {
+    // The default texts set one after the other; an empty one keeps the text before it.
     struct Case {
-        std::wstring defaultText;
+        std::vector<std::wstring> defaultTexts;
         std::wstring shown;
     };
     const Case cases[] = {
-        {L"", L"Copyright 2007 Quorvantel"},
-        {L"(c) Acme", L"(c) Acme / Quorvantel"},
-        {L"(c) qUoRvAnTeL Images", L"(c) qUoRvAnTeL Images"},
+        {{L""}, L"Copyright 2007 Quorvantel"},
+        {{L"(c) Acme"}, L"(c) Acme / Quorvantel"},
+        {{L"(c) qUoRvAnTeL Images"}, L"(c) qUoRvAnTeL Images"},
+        {{L"(c) Acme", L""}, L"(c) Acme / Quorvantel"},
+        {{L"(c) Acme", L"", L"(c) Zenith"}, L"(c) Zenith / Quorvantel"},
     };
     for (const Case& c : cases) {
         ViewerInHost viewer;
         const auto sample = viewer.Write(ObliqueSample(L"copyright", 200, 150));
-        viewer.CallI4(SetDefaultCopyrightTextId, {ScopedVariant::Text(c.defaultText)});
+        for (const std::wstring& text : c.defaultTexts)
+            EXPECT_EQ(viewer.CallI4(SetDefaultCopyrightTextId, {ScopedVariant::Text(text)}), 0);
         ASSERT_EQ(viewer.Load(sample.imagePath), 0);
         EXPECT_EQ(viewer.Control().GetCopyrightOverlay()->GetText(), c.shown);
     }
