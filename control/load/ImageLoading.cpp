@@ -200,6 +200,8 @@ void CQuorvantelViewerCtrl::RecalculateFrame() {
 int CQuorvantelViewerCtrl::Unload() {
     image.reset();
     viewInfo.reset();
+    // The image queries answer as without an image.
+    imageData.reset();
     DetachTools();
     if (imageDrawing)
         imageDrawing->SetImage(nullptr);
