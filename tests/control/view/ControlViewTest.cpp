@@ -110,6 +110,38 @@ TEST_F(ControlView, TheWheelScrollsThreeLinesANotch) {
     EXPECT_DOUBLE_EQ(viewer.Zoom(), 1.0);
 }
 
+// Forward and backward notches move the same number of lines; only the system's page-wise
+// setting moves pages. A line is 8 pixels here, a page 80.
+TEST_F(ControlView, BothWheelDirectionsMoveAlikeUnlessTheSystemScrollsByPages) {
+    struct Case {
+        UINT lines;
+        int delta;
+        int expectedY; // from 250
+    };
+    const Case cases[] = {
+        {1, WHEEL_DELTA, 242},
+        {1, -WHEEL_DELTA, 258},
+        {3, WHEEL_DELTA, 226},
+        {3, -WHEEL_DELTA, 274},
+        {1, -WHEEL_DELTA / 3, 250}, // a third of a notch rounds to no line
+        {20, -WHEEL_DELTA, 330},    // at most a page
+        {WHEEL_PAGESCROLL, WHEEL_DELTA, 170},
+        {WHEEL_PAGESCROLL, -WHEEL_DELTA, 330},
+    };
+    viewer.host->Click(POINT{200, 150}); // the wheel goes to the window with the focus
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, delta " << c.delta);
+        platform::WindowSettings settings = platform::GetWindowSettings();
+        settings.wheelScrollLines = c.lines;
+        platform::SetWindowSettings(settings);
+        viewer.CallI4(ViewCenterId);
+        viewer.host->Pump();
+        ASSERT_EQ(viewer.ScrollPosition(), XYPair<int>(300, 250));
+        viewer.host->Wheel(c.delta, POINT{200, 150});
+        EXPECT_EQ(viewer.ScrollPosition(), XYPair<int>(300, c.expectedY));
+    }
+}
+
 TEST(WheelZoom, StepsOfAFifthAboveOneAndOfATenthBelow) {
     struct Case {
         double zoom;
