@@ -377,6 +377,13 @@ public:
     // ---- What the tools ask of the control (input/, queries/)
     void FireMeasureEvent(int dispid, double value);
     HINSTANCE GetResourceHandle() const { return AfxGetInstanceHandle(); }
+    // The cursor shown over the client area of this control's window (the chosen tool's);
+    // other windows of the class keep theirs.
+    void SetWindowCursor(HCURSOR cursor) { windowCursor = cursor; }
+    HCURSOR GetWindowCursor() const { return windowCursor; }
+    // WM_SETCURSOR: shows the window's cursor over the client area; false when it is not the
+    // control's to show.
+    bool OnSetCursor(HWND window, UINT hitTest);
     // The loaded image's elevation at a ground point in the length unit of the image's
     // coordinate system; false, with a line in the last-error text, when there is none.
     bool GetElevationAt(const Location& location, LengthMeasure& elevation);
@@ -565,4 +572,5 @@ private:
     std::wstring src;
     short AutoUpdateImageList = 0;
     short DisplayCompass = 1;
+    HCURSOR windowCursor = nullptr;
 };
