@@ -247,7 +247,6 @@ TEST(Load, WithTheCompassSwitchedOffNoCompassIsMadeUntilTheNextLoad) {
     EXPECT_GT(mismatches(), 1000);
 }
 
-
 // An oblique sample whose camera looks along the bearing, degrees.
 sampleimages::SampleRequest FacingSample(const std::wstring& name, double bearing) {
     sampleimages::SampleRequest spec = ObliqueSample(name, 1000, 800);

@@ -161,7 +161,7 @@ TEST(Paint, ClientSizeIsTheWindowsBeforeTheFirstRenderingAndTheRenderingsAfter) 
 TEST(Paint, ClientSizeTakesA32BitIntegerOfEitherSignByReference) {
     ViewerInHost viewer;
     struct Case {
-        VARTYPE type;  // of the two values
+        VARTYPE type;   // of the two values
         bool inVariant; // passed as a by-reference variant holding the value
         HRESULT answer;
     };
