@@ -18,7 +18,7 @@ constexpr VARTYPE Bool = VT_BOOL;
 constexpr VARTYPE Text = VT_BSTR;
 constexpr VARTYPE TextRef = VT_BYREF | VT_BSTR;
 constexpr VARTYPE R8Ref = VT_BYREF | VT_R8;
-constexpr VARTYPE I4Ref = VT_BYREF | VT_I4;
+constexpr VARTYPE UI4Ref = VT_BYREF | VT_UI4;
 constexpr VARTYPE VariantRef = VT_BYREF | VT_VARIANT;
 constexpr VARTYPE R8Array = VT_ARRAY | VT_R8;
 
@@ -324,13 +324,11 @@ std::vector<DispatchEntry> BuildTable() {
                [](C& c, D&) { Viewer(c).ClearAllLayers(); }),
         Method(59, L"RedrawControl", None, {}, Doc(L"Causes the control to redraw."),
                [](C& c, D&) { Viewer(c).RedrawControl(); }),
-        Method(60, L"GetClientSize", I4, {I4Ref, I4Ref},
+        Method(60, L"GetClientSize", I4, {UI4Ref, UI4Ref},
                Doc(L"Returns the drawing width and height of the control.",
                    {L"clientWidth", L"clientHeight"}),
                [](C& c, D& call) {
-                   call.ReturnI4(
-                       Viewer(c).GetClientSize(reinterpret_cast<unsigned*>(call.I4Ref(0)),
-                                               reinterpret_cast<unsigned*>(call.I4Ref(1))));
+                   call.ReturnI4(Viewer(c).GetClientSize(call.UI4Ref(0), call.UI4Ref(1)));
                }),
         Method(61, L"SetExtractToolOptions", I4, {I2, I2, I2, I2, I2, I2},
                Doc(L"Sets up the options for the image extraction tool.",

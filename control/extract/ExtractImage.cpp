@@ -112,10 +112,16 @@ bool CQuorvantelViewerCtrl::AddExtractOverlays(QVTDrawing::Canvas& extractCanvas
             return false;
         }
     }
-    // A compass that was never rendered has no pixels to show.
-    if (compassOverlay && extractionOptions.includeCompass && compassOverlay->overlay.Bits()) {
-        ReturnStatusPoolPtr added =
-            extractCanvas.AddDrawingObject(CompassCopy(*compassOverlay), &id);
+    // The window's compass is rendered at the Load only when the window shows it; the extract
+    // renders its own otherwise. Without a rose there is no compass to show.
+    std::shared_ptr<QVTDrawing::WatermarkDrawingObject> compass;
+    if (compassOverlay && extractionOptions.includeCompass) {
+        compass = CompassCopy(*compassOverlay);
+        if (!compass->overlay.Bits() && !RenderCompassPicture(compass->overlay))
+            compass.reset();
+    }
+    if (compass) {
+        ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(compass, &id);
         if (!added.IsSuccess()) {
             AppendStatusMessages(L"Unable to prepare compass drawing for extract image.", added);
             return false;

@@ -70,11 +70,14 @@ void CQuorvantelViewerCtrl::DetachTools() {
 }
 
 void CQuorvantelViewerCtrl::ShowArrowCursor() {
-    const HWND window = GetSafeHwnd();
-    if (!window)
-        return;
-    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
-    SetClassLongW(window, GCL_HCURSOR, static_cast<LONG>(reinterpret_cast<UINT_PTR>(arrow)));
+    SetWindowCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+bool CQuorvantelViewerCtrl::OnSetCursor(HWND window, UINT hitTest) {
+    if (!windowCursor || window != GetSafeHwnd() || hitTest != HTCLIENT)
+        return false;
+    SetCursor(windowCursor);
+    return true;
 }
 
 UITypes::ToolUserInterface* CQuorvantelViewerCtrl::GetToolUI(int tool) {

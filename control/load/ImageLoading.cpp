@@ -79,6 +79,7 @@ int CQuorvantelViewerCtrl::Load(const std::wstring& path) {
     }
     {
         PresentingPaused paused(presentingEnabled);
+        DropCompassPicture();
         ResizeToCurrentSize();
         ClearLayerProjections();
         ImagePath = path;
@@ -152,22 +153,38 @@ void CQuorvantelViewerCtrl::SetImageCopyright() {
 void CQuorvantelViewerCtrl::RenderImageCompass() {
     if (!compassOverlay)
         return;
+    compassOverlay->hidden = true;
+    if (DisplayCompass == 0)
+        return;
+    QVTImaging::ImageBitmap rose;
+    if (RenderCompassPicture(rose)) {
+        compassOverlay->hidden = false;
+        compassOverlay->overlay = rose;
+    }
+}
+
+bool CQuorvantelViewerCtrl::RenderCompassPicture(QVTImaging::ImageBitmap& rose) {
+    if (!image)
+        return false;
     const HWND window = GetSafeHwnd();
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+    if (dc == nullptr)
+        return false;
+    std::wstring letters = LoadResourceString(ControlResources::IDS_COMPASS_LETTERS);
+    if (letters.empty())
+        letters = L"NESW";
+    const double bearing = BearingOf(*image);
+    const bool rendered = QVTDrawing::RenderCompass(dc, &bearing, letters, rose).IsSuccess();
+    ReleaseDC(window, dc);
+    return rendered;
+}
+
+// The compass picture belongs to the image it was rendered for.
+void CQuorvantelViewerCtrl::DropCompassPicture() {
+    if (!compassOverlay)
+        return;
+    compassOverlay->overlay = QVTImaging::ImageBitmap();
     compassOverlay->hidden = true;
-    if (dc != nullptr && DisplayCompass != 0) {
-        std::wstring letters = LoadResourceString(ControlResources::IDS_COMPASS_LETTERS);
-        if (letters.empty())
-            letters = L"NESW";
-        const double bearing = BearingOf(*image);
-        QVTImaging::ImageBitmap rose;
-        if (QVTDrawing::RenderCompass(dc, &bearing, letters, rose).IsSuccess()) {
-            compassOverlay->hidden = false;
-            compassOverlay->overlay = rose;
-        }
-    }
-    if (dc != nullptr)
-        ReleaseDC(window, dc);
 }
 
 void CQuorvantelViewerCtrl::RecalculateFrame() {
@@ -183,11 +200,14 @@ void CQuorvantelViewerCtrl::RecalculateFrame() {
 int CQuorvantelViewerCtrl::Unload() {
     image.reset();
     viewInfo.reset();
+    // The image queries answer as without an image.
+    imageData.reset();
     DetachTools();
     if (imageDrawing)
         imageDrawing->SetImage(nullptr);
     // Nothing of the old picture may come back.
     DiscardOverlayBackgrounds();
+    DropCompassPicture();
     SetStatusText(ControlResources::IDS_UNLOADING_IMAGE);
     ClearLayerProjections();
     RedrawControl();

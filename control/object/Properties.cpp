@@ -33,7 +33,8 @@ void CQuorvantelViewerCtrl::OnDisplayCompassChanged() {
 }
 
 int CQuorvantelViewerCtrl::SetDefaultCopyrightText(BSTR text) {
-    if (text != nullptr)
+    // A null or empty text keeps the one set before.
+    if (SysStringLen(text) != 0)
         defaultCopyrightText = BstrToString(text);
     return 0;
 }

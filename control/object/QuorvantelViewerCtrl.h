@@ -174,7 +174,7 @@ public:
     short GetDisplayCompass() const { return DisplayCompass; }
     void SetDisplayCompass(short value);
     int GetTool() const { return Tool; }
-    // Stores the text when it is not a null string; 0.
+    // Stores the text when it is not null or empty; 0.
     int SetDefaultCopyrightText(BSTR text);
     // Stores the crosshair (x = longitude, y = latitude, radians) unchecked and redraws; 0.
     int DoSetCrosshairLocation(double latitude, double longitude);
@@ -406,6 +406,13 @@ public:
     // ---- What the tools ask of the control (input/, queries/)
     void FireMeasureEvent(int dispid, double value);
     HINSTANCE GetResourceHandle() const { return AfxGetInstanceHandle(); }
+    // The cursor shown over the client area of this control's window (the chosen tool's);
+    // other windows of the class keep theirs.
+    void SetWindowCursor(HCURSOR cursor) { windowCursor = cursor; }
+    HCURSOR GetWindowCursor() const { return windowCursor; }
+    // WM_SETCURSOR: shows the window's cursor over the client area; false when it is not the
+    // control's to show.
+    bool OnSetCursor(HWND window, UINT hitTest);
     // The loaded image's elevation at a ground point in the length unit of the image's
     // coordinate system; false, with a line in the last-error text, when there is none.
     bool GetElevationAt(const Location& location, LengthMeasure& elevation);
@@ -513,6 +520,9 @@ private:
     void ShowLoadedImage();
     void SetImageCopyright();
     void RenderImageCompass();
+    // The compass rose of the loaded image, turned by its bearing; false when none is made.
+    bool RenderCompassPicture(QVTImaging::ImageBitmap& rose);
+    void DropCompassPicture();
     void RecalculateFrame();
     void HideOverlaysForPan();
     void RestoreOverlaysAfterPan();
@@ -628,4 +638,5 @@ private:
     std::wstring src;
     short AutoUpdateImageList = 0;
     short DisplayCompass = 1;
+    HCURSOR windowCursor = nullptr;
 };

@@ -1,5 +1,5 @@
 // The control's window: its creation (the persisted image and scroll position come back) and
-// the messages of scrolling, sizing, printing and the wheel.
+// the messages of scrolling, sizing, printing, the wheel and the cursor.
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/view/ScrollBars.h"
 
@@ -56,6 +56,10 @@ LRESULT CQuorvantelViewerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_CAPTURECHANGED:
         EndGesture();
         return 0;
+    case WM_SETCURSOR:
+        if (OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(static_cast<UINT_PTR>(lParam))))
+            return TRUE;
+        return COleControl::WindowProc(message, wParam, lParam);
     default:
         return COleControl::WindowProc(message, wParam, lParam);
     }

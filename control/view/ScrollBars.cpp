@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 namespace UITypes {
 namespace {
@@ -75,11 +76,13 @@ std::int64_t ScrolledPosition(unsigned code, std::int64_t current, int position,
     }
 }
 
-// The wheel's step on one axis: a page for a page-wise wheel, else n lines, at most a page.
+// The wheel's step on one axis: a page for a page-wise wheel, else n lines, at most a page,
+// the same both ways (n above 0 scrolls back).
 int WheelStep(int n, bool pageWise, bool forward, int page, int line, int pageSign) {
-    if (n == -1 || pageWise)
+    if (pageWise)
         return forward ? -pageSign * page : pageSign * page;
-    return HeldToInt(-std::min<std::int64_t>(std::int64_t{n} * line, page));
+    const std::int64_t lines = std::min<std::int64_t>(std::abs(std::int64_t{n}) * line, page);
+    return HeldToInt(n > 0 ? -lines : lines);
 }
 
 } // namespace

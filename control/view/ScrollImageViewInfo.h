@@ -155,9 +155,10 @@ public:
     virtual void ZoomInAndScroll() { ApplyZoom(zoom * 2.0, true); }
     virtual void ZoomOutAndScroll() { ApplyZoom(zoom * 0.5, true); }
 
+    // The window shows only zooms at which it draws exactly (DrawableZoom).
     virtual XYPair<int> SetZoomAndScroll(double newZoom, XYPair<int>& totalSize, bool apply) {
         SyncScrollPosition();
-        const XYPair<int> position = Base::SetZoom(newZoom, totalSize);
+        const XYPair<int> position = Base::SetZoom(this->DrawableZoom(newZoom), totalSize);
         totalSize = ScrollTotal();
         if (BarsExist())
             window->SetScrollSizes(totalSize.x, totalSize.y);

@@ -6,6 +6,7 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
+#include <cmath>
 
 int CQuorvantelViewerCtrl::ViewCenter() {
     if (!IsShowingImage())
@@ -33,6 +34,9 @@ double CQuorvantelViewerCtrl::GetZoomfactor() const {
 }
 
 void CQuorvantelViewerCtrl::SetZoomfactor(double zoom) {
+    // Only a finite zoom above 0 scales the image; any other keeps the zoom.
+    if (!std::isfinite(zoom) || !(zoom > 0.0))
+        return;
     if (viewInfo) {
         redrawFlag = true;
         viewInfo->ApplyZoom(zoom, true);

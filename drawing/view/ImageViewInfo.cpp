@@ -3,6 +3,7 @@
 #include "imaging/tiled/TileGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -328,6 +329,18 @@ XYPair<int> ImageViewInfo::ZoomToFitView(XYPair<int>& totalSize) {
     return ZoomToFitSize(XYPair<double>(imageSize),
                          XYPair<int>(static_cast<int>(viewSize.x), static_cast<int>(viewSize.y)),
                          totalSize);
+}
+
+double ImageViewInfo::DrawableZoom(double wanted) const {
+    if (std::isnan(wanted))
+        return zoom;
+    const double shorter = std::min(imageSize.x, imageSize.y);
+    const double longer = std::max(imageSize.x, imageSize.y);
+    if (!(shorter > 0.0))
+        return wanted;
+    const double smallest = 1.0 / shorter;
+    const double largest = std::numeric_limits<int>::max() / longer;
+    return std::clamp(wanted, smallest, std::max(smallest, largest));
 }
 
 double ImageViewInfo::GetZoom() {

@@ -137,6 +137,11 @@ public:
     static double GetLowerLimit();
     static double GetUpperLimit();
 
+    // The zoom nearest the given one at which drawing stays exact: every side of the scaled
+    // image at least one pixel and the whole scaled image within the int range of scroll
+    // positions. Not a number keeps the current zoom. Without an image size, the zoom itself.
+    double DrawableZoom(double wanted) const;
+
 protected:
     // zoom x resolution scale.
     double Scale() const { return zoom * resolutionScale; }

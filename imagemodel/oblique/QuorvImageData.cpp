@@ -509,17 +509,37 @@ bool QuorvImageData::IsBoxPartlyBehindCamera(const Location& a, const Location& 
            IsBehindCamera(Location(b.x, a.y));
 }
 
+// The ray of a focal-plane point as world offsets per unit of depth below the camera, for the
+// kind's own formulas: (north, east, down) for the full model, (along, across, down) for kinds 1
+// and 2. The down component is 0 or less when the ray does not go down in front of the camera.
+QuorvImageData::Triplet QuorvImageData::ViewRay(const XYPair<double>& p) const {
+    const double f = focalLength;
+    if (IsFullModel())
+        return CameraToWorld(Triplet(p.x, p.y, f));
+    const double tiltAngle = Radians(tilt);
+    const double rollAngle = Radians(roll);
+    if (GetCameraModelKind() == NadirCamera) {
+        // The forward and the across angle from the vertical each stay within a right angle.
+        if (f == 0.0)
+            return Triplet(0.0, 0.0, 1.0);
+        const double forward = tiltAngle + std::atan(-p.y / f);
+        const double side = std::atan(p.x / f) - rollAngle;
+        if (!(std::cos(forward) > 0.0) || !(std::cos(side) > 0.0))
+            return Triplet(0.0, 0.0, 0.0);
+        return Triplet(std::tan(forward), std::tan(side), 1.0);
+    }
+    const double h = p.y * std::cos(rollAngle) + p.x * std::sin(rollAngle);
+    return Triplet(f * std::cos(tiltAngle) - h * std::sin(tiltAngle),
+                   p.x * std::cos(rollAngle) - p.y * std::sin(rollAngle),
+                   f * std::sin(tiltAngle) + h * std::cos(tiltAngle));
+}
+
 bool QuorvImageData::IsAboveHorizon(const XYPair<double>& pixel) const {
-    if (!IsFullModel())
-        return false;
-    const XYPair<double> p = NormalizedToImagePlane(PixelToNormalized(pixel));
-    const Triplet d = CameraToWorld(Triplet(p.x, p.y, focalLength));
-    if (d.z <= 0.0)
+    const Triplet d = ViewRay(NormalizedToImagePlane(PixelToNormalized(pixel)));
+    if (!(d.z > 0.0))
         return true;
-    const double height = HeightAboveGround();
-    const double north = height * d.x / d.z;
-    const double east = height * d.y / d.z;
-    return std::sqrt(north * north + east * east) >= HorizonDistance;
+    const double height = std::abs(HeightAboveGround());
+    return height * std::hypot(d.x, d.y) / d.z >= HorizonDistance;
 }
 
 // The segment is taken in ground offsets from the camera (the image data's length unit), where

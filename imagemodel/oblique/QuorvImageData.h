@@ -31,8 +31,9 @@
 // location for a ray that never meets the ground in the closed formulas, (0, 0) normalised for
 // a ground point that cannot be projected (zero focal plane, zero height, behind the camera).
 // A ray that points above the horizon still meets the flat ground behind the camera; callers
-// test IsAboveHorizon and IsBehindCamera (which holds for every kind: behind the image plane,
-// or for a nadir camera beyond a right angle forward or across). Lengths are in the image data's
+// test IsAboveHorizon (a ray of any kind that does not go down in front of the camera, or meets
+// the ground HorizonDistance or farther away) and IsBehindCamera (which holds for every kind:
+// behind the image plane, or for a nadir camera beyond a right angle forward or across). Lengths are in the image data's
 // length unit, angles in radians.
 #pragma once
 
@@ -193,6 +194,9 @@ private:
     // Every depth above 0.
     bool IsInFront(const Triplet& offsets) const;
     bool IsFullModel() const { return GetCameraModelKind() == FullModelCamera; }
+    // The direction of a focal-plane point's ray by the kind's formulas; down 0 or less for a
+    // ray that does not meet the ground in front of the camera.
+    Triplet ViewRay(const XYPair<double>& imagePlane) const;
     LengthMeasure Length(double value) const {
         return LengthMeasure(static_cast<int>(lengthUnit), value);
     }

@@ -11,15 +11,25 @@ bool IsByRefScalar(VARTYPE type) {
            (base == VT_BSTR || base == VT_R8 || base == VT_I4 || base == VT_UI4);
 }
 
+bool IsInteger32(VARTYPE type) {
+    return type == VT_I4 || type == VT_UI4;
+}
+
+// A value of the given type can be read and written where the declared type is: the same type,
+// or a 32-bit integer of either sign for one.
+bool SharesStorage(VARTYPE declared, VARTYPE given) {
+    return declared == given || (IsInteger32(declared) && IsInteger32(given));
+}
+
 // A by-reference scalar also arrives as a by-reference variant holding that type, or an empty
 // one (an unset script variable), which then takes the type.
 HRESULT ReferenceScalar(const VARIANT& source, VARTYPE type, VARIANT& converted) {
     converted.vt = type;
-    if (source.vt == type) {
+    const VARTYPE base = type & ~VT_BYREF;
+    if ((source.vt & VT_BYREF) != 0 && SharesStorage(base, source.vt & ~VT_BYREF)) {
         converted.byref = source.byref;
         return S_OK;
     }
-    const VARTYPE base = type & ~VT_BYREF;
     if (source.vt != (VT_BYREF | VT_VARIANT) || source.pvarVal == nullptr)
         return DISP_E_TYPEMISMATCH;
     VARIANT* inner = source.pvarVal;
@@ -27,7 +37,7 @@ HRESULT ReferenceScalar(const VARIANT& source, VARTYPE type, VARIANT& converted)
         VariantInit(inner);
         inner->vt = base;
     }
-    if (inner->vt != base)
+    if (!SharesStorage(base, inner->vt))
         return DISP_E_TYPEMISMATCH;
     converted.byref = static_cast<void*>(&inner->dblVal);
     return S_OK;

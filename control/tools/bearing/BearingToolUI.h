@@ -21,6 +21,8 @@ class BearingToolUI
 public:
     using Base::Base;
 
+    bool MeasuresOnGround() const override { return true; }
+
     void Recompute() override {
         this->bearing = this->coordSys.Bearing(this->start, this->end);
         this->FireAngleEvent(this->bearing);
@@ -40,17 +42,22 @@ public:
         if (!this->OwnerHoldsCapture())
             return;
         DrawLines();
-        if (!this->relative && (flags & MK_CONTROL) != 0) {
+        const bool takesReference = !this->relative && (flags & MK_CONTROL) != 0;
+        if (takesReference) {
             this->relative = true;
             this->capturingReference = true;
         }
         Base::OnMouseMove(flags, point);
+        // Above the horizon the reference waits for a ground point.
+        if (takesReference && this->HeldAboveHorizon())
+            this->relative = this->capturingReference = false;
         this->DrawXorLine(this->start, this->end);
         if (this->relative) {
             this->capturingReference = false;
             this->DrawXorLine(this->start, this->referencePoint);
         }
-        this->FireAngleEvent(this->bearing);
+        if (!this->HeldAboveHorizon())
+            this->FireAngleEvent(this->bearing);
     }
 
     void OnLButtonUp(UINT flags, const XYPair<int>& point) override {

@@ -29,6 +29,8 @@ public:
 
     using Base::Base;
 
+    bool MeasuresOnGround() const override { return true; }
+
     virtual void SetThinPath(bool on) { thinPath = on; }
     virtual bool GetThinPath() const { return thinPath; }
 

@@ -16,6 +16,8 @@ class ElevationToolUI
 public:
     using Base::Base;
 
+    bool MeasuresOnGround() const override { return true; }
+
     void OnLButtonUp(UINT flags, const XYPair<int>& point) override {
         releasedCapture = this->OwnerHoldsCapture();
         Base::OnLButtonUp(flags, point);

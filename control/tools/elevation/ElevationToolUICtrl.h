@@ -66,7 +66,8 @@ public:
             this->DrawXorLine(this->basePoint, this->end);
         Base::OnMouseMove(flags, point);
         this->ctrlFlag = (flags & MK_CONTROL) != 0;
-        ShowResult();
+        if (!this->HeldAboveHorizon())
+            ShowResult();
         if (this->baseSet)
             this->DrawXorLine(this->basePoint, this->end);
     }

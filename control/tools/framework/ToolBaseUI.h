@@ -6,6 +6,11 @@
 // window it does nothing. Drawing, events and cursors are empty here; ToolBaseUICtrl supplies
 // them for the control.
 //
+// A pixel above the horizon has no ground point. A tool that measures on the ground
+// (MeasuresOnGround) starts nothing at a press there, holds its last ground point through the
+// moves there (the model is not moved) and ends a drag released there at that point; the other
+// tools work with the view and image points and take whatever the image data answers.
+//
 // The control type provides:
 //   HWND GetSafeHwnd() const;                    the control's window, or null
 //   using ScrollViewInfo = ...;                  the view state that scrolls the window, with
@@ -99,6 +104,9 @@ public:
         return SuccessStatus();
     }
 
+    // Whether the pointer above the horizon holds the model's last ground point.
+    virtual bool MeasuresOnGround() const { return false; }
+
     bool IsButtonHeld() const { return buttonHeld; }
     const XYPair<double>& GetStartImagePoint() const { return startImagePoint; }
     const XYPair<double>& GetEndImagePoint() const { return endImagePoint; }
@@ -122,6 +130,10 @@ protected:
         const HWND window = OwnerWindow();
         return window && GetCapture() == window;
     }
+    // The last press started nothing: its pixel lay above the horizon.
+    bool PressAboveHorizon() const { return startAboveHorizon && MeasuresOnGround(); }
+    // The last move or release held the model's last ground point.
+    bool HeldAboveHorizon() const { return endAboveHorizon && MeasuresOnGround(); }
     // The view point of a ground Location.
     XYPair<int> ViewPointOf(const Location& point) {
         return viewInfo->ImageToView(ImagePointOf(point));
@@ -170,15 +182,16 @@ protected:
 
 template <class Ctrl, class Model>
 void ToolBaseUI<Ctrl, Model>::OnLButtonDown(UINT, const XYPair<int>& point) {
-    if (!IsAttached()) {
-        buttonHeld = false;
+    buttonHeld = false;
+    if (!IsAttached())
         return;
-    }
-    buttonHeld = true;
     ForgetImagePoints();
-    SetCapture(OwnerWindow());
     const XYPair<double> image = viewInfo->ViewToImage(point);
     startAboveHorizon = imageData->IsAboveHorizon(image);
+    if (PressAboveHorizon())
+        return;
+    buttonHeld = true;
+    SetCapture(OwnerWindow());
     this->StartAt(imageData->PixelToGround(image));
     startImagePoint = image;
     this->SetEnd(this->start);
@@ -186,13 +199,22 @@ void ToolBaseUI<Ctrl, Model>::OnLButtonDown(UINT, const XYPair<int>& point) {
 
 template <class Ctrl, class Model>
 void ToolBaseUI<Ctrl, Model>::OnLButtonUp(UINT, const XYPair<int>& point) {
+    const bool pressed = buttonHeld;
     buttonHeld = false;
     if (!IsAttached())
         return;
     if (OwnerHoldsCapture())
         ReleaseCapture();
+    if (!pressed && PressAboveHorizon())
+        return;
     const XYPair<double> image = viewInfo->ViewToImage(point);
     endAboveHorizon = imageData->IsAboveHorizon(image);
+    if (HeldAboveHorizon()) {
+        // A press without its drag (no image then) has no point to end at.
+        if (pressed)
+            this->EndAt(Location(this->end));
+        return;
+    }
     this->EndAt(imageData->PixelToGround(image));
     endImagePoint = image;
 }
@@ -205,13 +227,15 @@ void ToolBaseUI<Ctrl, Model>::OnMouseMove(UINT flags, const XYPair<int>& point) 
     const XYPair<int> pointer = LimitPointer(point, ViewPointOf(this->start));
     const XYPair<double> image = viewInfo->ViewToImage(pointer);
     endAboveHorizon = imageData->IsAboveHorizon(image);
-    this->MoveTo(imageData->PixelToGround(image));
+    if (!HeldAboveHorizon())
+        this->MoveTo(imageData->PixelToGround(image));
     if (captured) {
         using ScrollViewInfo = typename Ctrl::ScrollViewInfo;
         if (auto* scrolling = dynamic_cast<ScrollViewInfo*>(viewInfo.get()))
             scrolling->AutoScroll(point);
     }
-    endImagePoint = image;
+    if (!HeldAboveHorizon())
+        endImagePoint = image;
 }
 
 } // namespace UITypes

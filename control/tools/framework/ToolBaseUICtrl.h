@@ -2,12 +2,14 @@
 //
 // Rubber bands are drawn straight into the control's window with the raster operation R2_NOT
 // (never into the back buffer), so drawing the same figure twice restores the window. Events
-// are chosen by the model's measure code. The cursor is the class cursor of the window.
+// are chosen by the model's measure code. The cursor is the control window's own, not its
+// class's, so two controls show their own tools' cursors.
 //
 // Besides what ToolBaseUI needs, the control type provides:
 //   void GetViewportOrigin(HDC dc);              MM_TEXT, origin at minus the scroll position
 //   void FireMeasureEvent(int dispid, double value);
 //   HINSTANCE GetResourceHandle() const;         the module holding the cursor resources
+//   void SetWindowCursor(HCURSOR cursor);        the cursor shown over the control's window
 #pragma once
 
 #include "control/tools/framework/MeasureCode.h"
@@ -76,8 +78,8 @@ public:
              area.Get(AreaSquareMetre));
     }
 
-    // The tool's cursor becomes the class cursor of the window, and shows at once while the
-    // window holds the capture (no cursor message arrives then).
+    // The tool's cursor becomes the window's cursor, and shows at once while the window holds
+    // the capture (no cursor message arrives then).
     void ApplyCursor() override {
         const HWND window = this->OwnerWindow();
         if (!window)
@@ -86,7 +88,7 @@ public:
                                            MAKEINTRESOURCEW(static_cast<WORD>(this->cursorId)));
         if (!cursor)
             return;
-        SetClassLongW(window, GCL_HCURSOR, static_cast<LONG>(reinterpret_cast<UINT_PTR>(cursor)));
+        this->owner->SetWindowCursor(cursor);
         if (this->OwnerHoldsCapture())
             SetCursor(cursor);
     }

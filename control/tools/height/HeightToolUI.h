@@ -26,6 +26,8 @@ public:
     // The base elevation where the image data has no elevation at the foot.
     static constexpr double DefaultBaseElevation = 0.0;
 
+    bool MeasuresOnGround() const override { return true; }
+
     void Update() override {
         const QuorvImageData* oblique = Oblique();
         if (!oblique)
@@ -72,14 +74,21 @@ public:
             return;
         DrawFigure();
         this->faceMode = (flags & MK_CONTROL) != 0;
-        if (this->faceMode)
+        // The height becomes the factor at the move that starts the face; from then on the
+        // height is the face's width.
+        if (this->faceMode && !this->phaseTwo)
             faceFactor.Set(height.GetUnit(), height.Get(height.GetUnit()));
         Base::OnMouseMove(flags, point);
         DrawFigure();
     }
 
-    // The final value is fired twice: by the release and by the update after it.
+    // The final value is fired twice: by the release and by the update after it. A press above
+    // the horizon started no figure and no measurement.
     void OnLButtonUp(UINT flags, const XYPair<int>& point) override {
+        if (!this->buttonHeld && this->PressAboveHorizon()) {
+            Base::OnLButtonUp(flags, point);
+            return;
+        }
         DrawFigure();
         Base::OnLButtonUp(flags, point);
         Update();

@@ -62,6 +62,7 @@ void NavigateTool::ClearWalk() {
     start = end = pathOrigin = walkOrigin = position = Location();
     hasEnd = false;
     stepIndex = 0;
+    ComputeSegments(false, false);
 }
 
 double NavigateTool::LengthUpTo(unsigned index) const {

@@ -22,6 +22,7 @@ public:
     // The walk becomes the one point; WalkingMan reports 0.
     void RestartAt(const Location& point);
     // The walk is emptied and has no end: the next press starts at the pressed point.
+    // WalkingMan reports 0.
     void ClearWalk();
 
     // Each answers whether the step index moved; the position follows it.

@@ -27,6 +27,7 @@ public:
     using Base::Base;
 
     virtual void OnLocationSelected(bool moved, const Location& start, const Location& end) = 0;
+    bool MeasuresOnGround() const override { return true; }
 
     void OnMouseMove(UINT flags, const XYPair<int>& point) override {
         if (!this->OwnerHoldsCapture()) {

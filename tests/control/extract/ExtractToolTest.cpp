@@ -469,6 +469,59 @@ TEST_F(ExtractToolTest, TheCompassShowsInTheExtractWhileTheWindowKeepsItOff) {
     EXPECT_EQ(viewer.Pixels().pixels, before.pixels);
 }
 
+// Whatever the window showed before, an extract with the compass shows the rose of the image
+// it was cut from: the same as one cut while the window shows that image's compass.
+TEST_F(ExtractToolTest, TheExtractShowsTheCompassOfItsOwnImage) {
+    const auto facing = [this](const std::wstring& name, double bearing) {
+        sampleimages::SampleRequest spec = viewertest::ObliqueSample(name, 900, 700);
+        sampleimages::CameraSetup camera;
+        camera.bearing = bearing;
+        spec.model = camera;
+        return viewer.Write(spec).imagePath;
+    };
+    const std::wstring earlier = facing(L"earlier", 0.0);
+    const std::wstring turned = facing(L"turned", 30.0);
+    const auto showCompass = [this](bool on) {
+        EXPECT_EQ(test_support::Put(viewer.Dispatch(), viewertest::DisplayCompassId,
+                                    ScopedVariant::Bool(on)),
+                  S_OK);
+    };
+    const auto load = [this](const std::wstring& path) {
+        EXPECT_EQ(viewer.CallI4(viewertest::UnloadId), 0);
+        ASSERT_EQ(viewer.Load(path), 0);
+    };
+    EXPECT_EQ(test_support::Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(ExtractTool)), S_OK);
+    Options options;
+    options.disableCompass = 0;
+    SetOptions(options);
+    const auto extract = [this] {
+        Drag({20, 20}, {380, 280});
+        return Extracted();
+    };
+
+    showCompass(true);
+    load(turned);
+    const std::vector<std::uint8_t> reference = extract();
+    ASSERT_FALSE(reference.empty());
+
+    struct Case {
+        const char* name;
+        std::function<void()> before; // what happens before the turned image is loaded
+    };
+    const Case cases[] = {
+        {"an earlier image's compass shown", [&] { load(earlier); }},
+        {"no compass rendered since", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showCompass(true);
+        c.before();
+        showCompass(false);
+        load(turned);
+        EXPECT_EQ(extract(), reference);
+    }
+}
+
 TEST_F(ExtractToolTest, AFailedExtractionKeepsThePreviousImageAndFiresNothing) {
     LoadOrtho();
     SetOptions(Options{});

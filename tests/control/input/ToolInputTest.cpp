@@ -53,9 +53,10 @@ protected:
         EXPECT_EQ(test_support::Get(viewer.Dispatch(), ToolId, &result), S_OK);
         return result.vt == VT_I4 ? result.lVal : -1;
     }
-    int ClassCursorId() const {
-        return platform::CursorResourceId(reinterpret_cast<HCURSOR>(
-            static_cast<UINT_PTR>(GetClassLongW(viewer.Window(), GCL_HCURSOR))));
+    // The cursor a person sees with the pointer over the window.
+    int ShownCursorId() const {
+        viewer.host->MouseMove({300, 250});
+        return platform::CursorResourceId(platform::ShownCursor());
     }
     // The ground under a window point, as the control converts it.
     Location GroundAt(POINT point) {
@@ -174,20 +175,56 @@ TEST_F(ToolInputTest, ToolPropertyChoosesTheCursor) {
     LoadSample();
     SetTool(2);
     EXPECT_EQ(GetTool(), 2);
-    EXPECT_EQ(ClassCursorId(), 205);
+    EXPECT_EQ(ShownCursorId(), 205);
     SetTool(4);
-    EXPECT_EQ(ClassCursorId(), 203);
+    EXPECT_EQ(ShownCursorId(), 203);
     SetTool(11);
     EXPECT_EQ(GetTool(), 0);
-    EXPECT_EQ(ClassCursorId(), ArrowCursorId);
+    EXPECT_EQ(ShownCursorId(), ArrowCursorId);
     SetTool(-1);
     EXPECT_EQ(GetTool(), 0);
+}
+
+// Two controls side by side in one container: each shows its own tool's cursor.
+TEST(ToolCursor, EachControlInAContainerShowsItsOwnToolsCursor) {
+    ViewerInHost viewer(800, 300);
+    ASSERT_TRUE(MoveWindow(viewer.Window(), 0, 0, 400, 300, TRUE));
+    test_support::ViewerControl second;
+    const HWND secondWindow = CreateWindowExW(
+        0, COleControl::WindowClassName(), L"", WS_CHILD | WS_VISIBLE, 400, 0, 400, 300,
+        GetParent(viewer.Window()), nullptr, nullptr, static_cast<COleControl*>(&second.Control()));
+    ASSERT_NE(secondWindow, nullptr);
+    viewer.host->Pump();
+    const auto sample = viewer.Write(viewertest::ObliqueSample(L"cursor", 500, 400));
+    const auto choose = [](IDispatch* control, LONG tool) {
+        EXPECT_EQ(test_support::Put(control, ToolId, ScopedVariant::I4(tool)), S_OK);
+    };
+    for (IDispatch* control : {viewer.Dispatch(), second.Dispatch()}) {
+        ScopedVariant loaded;
+        EXPECT_EQ(test_support::Call(control, viewertest::LoadId,
+                                     {ScopedVariant::Text(sample.imagePath)}, &loaded),
+                  S_OK);
+        EXPECT_EQ(loaded.lVal, 0);
+    }
+    viewer.host->Pump();
+    choose(viewer.Dispatch(), 2);
+    choose(second.Dispatch(), 4);
+    const auto shownOver = [&](POINT point) {
+        viewer.host->MouseMove(point);
+        return platform::CursorResourceId(platform::ShownCursor());
+    };
+    EXPECT_EQ(shownOver({200, 150}), 205);
+    EXPECT_EQ(shownOver({600, 150}), 203);
+    choose(second.Dispatch(), 11);
+    EXPECT_EQ(shownOver({600, 150}), ArrowCursorId);
+    EXPECT_EQ(shownOver({200, 150}), 205);
+    DestroyWindow(secondWindow);
 }
 
 TEST_F(ToolInputTest, ToolChosenBeforeTheLoadMeasuresAtOnce) {
     SetTool(2);
     LoadSample();
-    EXPECT_EQ(ClassCursorId(), 205);
+    EXPECT_EQ(ShownCursorId(), 205);
     viewer.host->Drag({10, 10}, {110, 10}, 2);
     ASSERT_FALSE(EventsOf(DistanceEvent).empty());
     EXPECT_NEAR(EventsOf(DistanceEvent).back().value, 50.0, 0.5);

@@ -201,19 +201,23 @@ TEST(Load, DirectionIndexFollowsTheBearing) {
 }
 
 TEST(Load, CopyrightLineFollowsTheDefaultText) {
+    // The default texts set one after the other; an empty one keeps the text before it.
     struct Case {
-        std::wstring defaultText;
+        std::vector<std::wstring> defaultTexts;
         std::wstring shown;
     };
     const Case cases[] = {
-        {L"", L"Copyright 2007 Quorvantel"},
-        {L"(c) Acme", L"(c) Acme / Quorvantel"},
-        {L"(c) qUoRvAnTeL Images", L"(c) qUoRvAnTeL Images"},
+        {{L""}, L"Copyright 2007 Quorvantel"},
+        {{L"(c) Acme"}, L"(c) Acme / Quorvantel"},
+        {{L"(c) qUoRvAnTeL Images"}, L"(c) qUoRvAnTeL Images"},
+        {{L"(c) Acme", L""}, L"(c) Acme / Quorvantel"},
+        {{L"(c) Acme", L"", L"(c) Zenith"}, L"(c) Zenith / Quorvantel"},
     };
     for (const Case& c : cases) {
         ViewerInHost viewer;
         const auto sample = viewer.Write(ObliqueSample(L"copyright", 200, 150));
-        viewer.CallI4(SetDefaultCopyrightTextId, {ScopedVariant::Text(c.defaultText)});
+        for (const std::wstring& text : c.defaultTexts)
+            EXPECT_EQ(viewer.CallI4(SetDefaultCopyrightTextId, {ScopedVariant::Text(text)}), 0);
         ASSERT_EQ(viewer.Load(sample.imagePath), 0);
         EXPECT_EQ(viewer.Control().GetCopyrightOverlay()->GetText(), c.shown);
     }
@@ -284,6 +288,46 @@ TEST(Load, WithTheCompassSwitchedOffNoCompassIsMadeUntilTheNextLoad) {
     ASSERT_EQ(viewer.Load(sample.imagePath), 0);
     EXPECT_NE(viewer.Control().GetCompassOverlay()->overlay.Bits(), nullptr);
     EXPECT_GT(mismatches(), 1000);
+}
+
+// An oblique sample whose camera looks along the bearing, degrees.
+sampleimages::SampleRequest FacingSample(const std::wstring& name, double bearing) {
+    sampleimages::SampleRequest spec = ObliqueSample(name, 1000, 800);
+    sampleimages::CameraSetup camera;
+    camera.bearing = bearing;
+    spec.model = camera;
+    return spec;
+}
+
+TEST(Load, TheCompassOfAnEarlierImageNeverShowsForTheNextImage) {
+    struct Case {
+        const char* name;
+        bool failedLoadBetween;
+    };
+    for (const Case& c : {Case{"unload", false}, Case{"unload, then a failed load", true}}) {
+        SCOPED_TRACE(c.name);
+        ViewerInHost viewer;
+        const auto earlier = viewer.Write(FacingSample(L"earlier", 0.0));
+        const auto next = viewer.Write(FacingSample(L"next", 30.0));
+        viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(0)});
+        ASSERT_EQ(viewer.Load(earlier.imagePath), 0);
+        ASSERT_NE(viewer.Control().GetCompassOverlay()->overlay.Bits(), nullptr);
+        EXPECT_EQ(viewer.CallI4(UnloadId), 0);
+        EXPECT_EQ(viewer.Control().GetCompassOverlay()->overlay.Bits(), nullptr);
+        if (c.failedLoadBetween) {
+            EXPECT_EQ(viewer.Load(viewer.folder.Wide("none.kvq")), ImageCannotBeOpened);
+        }
+        // Off at the Load: no compass until the next Load, whatever was shown before.
+        EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(false)), S_OK);
+        ASSERT_EQ(viewer.Load(next.imagePath), 0);
+        EXPECT_EQ(viewer.Control().GetCompassOverlay()->overlay.Bits(), nullptr);
+        EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(true)), S_OK);
+        viewer.host->Pump();
+        const XYPair<int> scroll = viewer.ScrollPosition();
+        EXPECT_EQ(CountMismatches(viewer.Pixels(), DecodedPixels(next.imagePath),
+                                  XYPair<double>(scroll.x, scroll.y), 1.0, RECT{300, 0, 400, 100}),
+                  0);
+    }
 }
 
 } // namespace

@@ -157,4 +157,50 @@ TEST(Paint, ClientSizeIsTheWindowsBeforeTheFirstRenderingAndTheRenderingsAfter) 
     EXPECT_EQ(renderedHeight, 300u);
 }
 
+// Each by-reference argument may be a 32-bit integer of either sign, alone or in a variant.
+TEST(Paint, ClientSizeTakesA32BitIntegerOfEitherSignByReference) {
+    ViewerInHost viewer;
+    struct Case {
+        VARTYPE type;   // of the two values
+        bool inVariant; // passed as a by-reference variant holding the value
+        HRESULT answer;
+    };
+    const Case cases[] = {
+        {VT_I4, false, S_OK},
+        {VT_UI4, false, S_OK},
+        {VT_I4, true, S_OK},
+        {VT_UI4, true, S_OK},
+        {VT_EMPTY, true, S_OK},
+        {VT_I2, false, DISP_E_TYPEMISMATCH},
+        {VT_R8, true, DISP_E_TYPEMISMATCH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.inVariant ? " in a variant" : ""));
+        // Room for any of the types, filled with a mark.
+        std::uint64_t width = 0xAAAAAAAAAAAAAAAAu;
+        std::uint64_t height = 0xAAAAAAAAAAAAAAAAu;
+        ScopedVariant widthVariant;
+        ScopedVariant heightVariant;
+        const auto argument = [&](std::uint64_t& value, ScopedVariant& holder) {
+            if (!c.inVariant)
+                return ScopedVariant::Ref(VT_BYREF | c.type, &value);
+            holder.vt = c.type;
+            holder.dblVal = 0.0;
+            return ScopedVariant::Ref(VT_BYREF | VT_VARIANT, &holder);
+        };
+        ScopedVariant result;
+        ASSERT_EQ(Call(viewer.Dispatch(), GetClientSizeId,
+                       {argument(width, widthVariant), argument(height, heightVariant)}, &result),
+                  c.answer);
+        if (c.answer != S_OK)
+            continue;
+        EXPECT_EQ(result.lVal, 0);
+        const auto written = [&](const std::uint64_t& value, const ScopedVariant& holder) {
+            return c.inVariant ? holder.ulVal : static_cast<std::uint32_t>(value);
+        };
+        EXPECT_EQ(written(width, widthVariant), 400u);
+        EXPECT_EQ(written(height, heightVariant), 300u);
+    }
+}
+
 } // namespace

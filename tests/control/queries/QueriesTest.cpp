@@ -123,10 +123,8 @@ sampleimages::SampleRequest OrthoSample(const std::wstring& name) {
     return spec;
 }
 
-} // namespace
-
-TEST(ImageQueries, WithoutAnImageTheTextsSaySo) {
-    ViewerInHost viewer;
+// The answers of a control without an image.
+void ExpectNoImageAnswers(ViewerInHost& viewer) {
     EXPECT_EQ(CallText(viewer, GetFileNameId), L"");
     EXPECT_EQ(CallText(viewer, GetImageOrientId), L"");
     EXPECT_EQ(CallText(viewer, GetShotPolygonId), L"");
@@ -141,6 +139,25 @@ TEST(ImageQueries, WithoutAnImageTheTextsSaySo) {
     ASSERT_EQ(Call(viewer.Dispatch(), GetShotAngleId, {}, &angle), S_OK);
     EXPECT_EQ(angle.vt, VT_R4);
     EXPECT_EQ(angle.fltVal, 0.0f);
+}
+
+} // namespace
+
+TEST(ImageQueries, WithoutAnImageTheTextsSaySo) {
+    ViewerInHost viewer;
+    ExpectNoImageAnswers(viewer);
+}
+
+TEST(ImageQueries, AfterUnloadTheyAnswerAsWithoutAnImage) {
+    for (const sampleimages::SampleRequest& spec :
+         {ObliqueSample(L"oblique", 500, 400), OrthoSample(L"ortho")}) {
+        SCOPED_TRACE(std::string(spec.name.begin(), spec.name.end()));
+        ViewerInHost viewer;
+        ASSERT_EQ(viewer.Load(viewer.Write(spec).imagePath), 0);
+        ASSERT_NE(ImageProperties(viewer), L"");
+        EXPECT_EQ(viewer.CallI4(UnloadId), 0);
+        ExpectNoImageAnswers(viewer);
+    }
 }
 
 TEST(ImageQueries, FileNameAngleAndOrientationOfTheLoadedImage) {
@@ -287,9 +304,6 @@ TEST(ImageQueries, PropertiesOfAnObliqueSample) {
         L"Lower Right Shot Corner: 0.785386, -1.623138 (radians)",
         L"Lower Left Shot Corner: 0.785386, -1.623172 (radians)",
     };
-    EXPECT_EQ(Lines(ImageProperties(viewer)), expected);
-    // Unload keeps the control's image data, and with it the text.
-    viewer.CallI4(UnloadId);
     EXPECT_EQ(Lines(ImageProperties(viewer)), expected);
 }
 

@@ -133,6 +133,38 @@ TEST(NavigateTool, ADragWalksALegAndLoadsTheSameSideAtItsEnd) {
     EXPECT_FALSE(IsWhite(viewer.Pixels()));
 }
 
+// Choosing the tool always starts a new walk and reports it; without a crosshair the next
+// press starts it where it is made.
+TEST(NavigateTool, ChoosingItStartsANewWalkWithOrWithoutACrosshair) {
+    struct Case {
+        const char* name;
+        bool search; // a search sets the crosshair; a plain Load does not
+    };
+    for (const Case& c : {Case{"crosshair", true}, Case{"no crosshair", false}}) {
+        SCOPED_TRACE(c.name);
+        SearchViewer viewer;
+        SelectTool(viewer, 8); // without an image
+        EXPECT_EQ(viewer.Events(), (std::vector<EventValue>{{WalkingManEvent, 0.0}}));
+        if (c.search)
+            ASSERT_EQ(viewer.SearchAndLoad(LocalIndex(), SharedWarehouse().placeA), 0);
+        else
+            ASSERT_EQ(viewer.Load(SharedWarehouse().Image(L"a-S").imagePath), 0);
+        ASSERT_EQ(viewer.Control().GetCrosshair().y != -10000.0, c.search);
+        viewer.ClearEvents();
+        SelectTool(viewer, 8);
+        EXPECT_EQ(viewer.Events(), (std::vector<EventValue>{{WalkingManEvent, 0.0}}));
+        // The first leg starts at the crosshair, or at its own press.
+        const POINT from{200, 200};
+        const POINT to{200, 150};
+        const Location start =
+            c.search ? viewer.Control().GetCrosshair() : PlaceAt(viewer.Control(), from);
+        const Location end = PlaceAt(viewer.Control(), to);
+        viewer.host->Drag(from, to, 3);
+        viewer.host->Pump();
+        EXPECT_NEAR(LastWalkingMan(viewer), LocalMetres(start, end), 0.5);
+    }
+}
+
 TEST(NavigateTool, KeysStepAlongTheWalkAndLoadTheImageThere) {
     SearchViewer viewer;
     ASSERT_EQ(viewer.SearchAndLoad(LocalIndex(), SharedWarehouse().placeA), 0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace viewertest;
 
 namespace {
@@ -100,6 +102,50 @@ TEST_F(ControlView, ZoomfactorSetsAnyZoomAndAnswersItsOwn) {
     EXPECT_TRUE(viewer.Events().empty());
 }
 
+// A zoom that is not a finite number above 0 is refused; one at which the window cannot draw
+// the image exactly is held where it can: every side at least a pixel (1 / 800 here), the
+// scaled image within the int range of the scroll position (2147483647 / 1000).
+TEST_F(ControlView, ZoomfactorRefusesWhatCannotScaleAndHoldsWhatCannotBeDrawn) {
+    constexpr double Smallest = 1.0 / 800.0;
+    constexpr double Largest = 2147483647.0 / 1000.0;
+    EXPECT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(1.5)), S_OK);
+    for (double refused : {0.0, -2.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(refused);
+        viewer.ClearEvents();
+        EXPECT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(refused)), S_OK);
+        EXPECT_TRUE(viewer.Events().empty());
+        EXPECT_DOUBLE_EQ(viewer.Zoom(), 1.5);
+    }
+    struct Case {
+        double wanted;
+        double held;
+        DISPID next;      // ZoomIn or ZoomOut: past the limit it stays
+        double afterNext; // the zoom it leaves
+    };
+    const Case cases[] = {
+        {1e-9, Smallest, ZoomOutId, Smallest},
+        {Smallest / 2, Smallest, ZoomInId, 2 * Smallest},
+        {1e12, Largest, ZoomInId, Largest},
+        {Largest * 2, Largest, ZoomOutId, Largest / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        EXPECT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(c.wanted)), S_OK);
+        viewer.host->Pump();
+        EXPECT_DOUBLE_EQ(viewer.Zoom(), c.held);
+        // The image's centre stays in the middle of the window (within a window pixel), and
+        // the window shows it.
+        const XYPair<double> middle =
+            viewer.Control().GetViewInfo()->ViewToImage(XYPair<int>(200, 150));
+        const double pixel = std::max(1.0, 1.0 / c.held);
+        EXPECT_NEAR(middle.x, 500.0, pixel);
+        EXPECT_NEAR(middle.y, 400.0, pixel);
+        EXPECT_FALSE(IsWhite(viewer.Pixels()));
+        EXPECT_EQ(viewer.CallI4(c.next), 0);
+        EXPECT_DOUBLE_EQ(viewer.Zoom(), c.afterNext);
+    }
+}
+
 TEST_F(ControlView, TheWheelScrollsThreeLinesANotch) {
     viewer.host->Click(POINT{200, 150}); // the wheel goes to the window with the focus
     viewer.host->Wheel(-WHEEL_DELTA, POINT{200, 150});
@@ -108,6 +154,38 @@ TEST_F(ControlView, TheWheelScrollsThreeLinesANotch) {
     EXPECT_EQ(viewer.ScrollPosition(), XYPair<int>(300, 226));
     EXPECT_EQ(Mismatches(1.0), 0);
     EXPECT_DOUBLE_EQ(viewer.Zoom(), 1.0);
+}
+
+// Forward and backward notches move the same number of lines; only the system's page-wise
+// setting moves pages. A line is 8 pixels here, a page 80.
+TEST_F(ControlView, BothWheelDirectionsMoveAlikeUnlessTheSystemScrollsByPages) {
+    struct Case {
+        UINT lines;
+        int delta;
+        int expectedY; // from 250
+    };
+    const Case cases[] = {
+        {1, WHEEL_DELTA, 242},
+        {1, -WHEEL_DELTA, 258},
+        {3, WHEEL_DELTA, 226},
+        {3, -WHEEL_DELTA, 274},
+        {1, -WHEEL_DELTA / 3, 250}, // a third of a notch rounds to no line
+        {20, -WHEEL_DELTA, 330},    // at most a page
+        {WHEEL_PAGESCROLL, WHEEL_DELTA, 170},
+        {WHEEL_PAGESCROLL, -WHEEL_DELTA, 330},
+    };
+    viewer.host->Click(POINT{200, 150}); // the wheel goes to the window with the focus
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, delta " << c.delta);
+        platform::WindowSettings settings = platform::GetWindowSettings();
+        settings.wheelScrollLines = c.lines;
+        platform::SetWindowSettings(settings);
+        viewer.CallI4(ViewCenterId);
+        viewer.host->Pump();
+        ASSERT_EQ(viewer.ScrollPosition(), XYPair<int>(300, 250));
+        viewer.host->Wheel(c.delta, POINT{200, 150});
+        EXPECT_EQ(viewer.ScrollPosition(), XYPair<int>(300, c.expectedY));
+    }
 }
 
 TEST(WheelZoom, StepsOfAFifthAboveOneAndOfATenthBelow) {

@@ -153,7 +153,7 @@ TEST(DoMouseWheel, ScrollsThreeLinesPerNotchAtMostAPage) {
         {-120, {100, 80}, {10, 8}, 224}, // three lines down
         {120, {100, 80}, {10, 8}, 176},  // three lines up
         {120, {100, 20}, {10, 8}, 180},  // three lines, held to a page
-        {-40, {100, 80}, {10, 8}, 280},  // n = -1: a page down
+        {-40, {100, 80}, {10, 8}, 208},  // n = -1: one line down
         {60, {100, 80}, {10, 8}, 184},   // n = 1.5 rounds to 2: two lines up
         {10, {100, 80}, {10, 8}, 200},   // n = 0: nothing
     };

@@ -246,7 +246,43 @@ TEST(QuorvImageDataTest, RaysLevelUpwardOrMeetingTheGroundFarAwayAreAboveTheHori
     const AngleMeasure tilt(-(std::numbers::pi / 2 - 1e-7));
     grazing.SetAngles(nullptr, &tilt, nullptr);
     EXPECT_TRUE(grazing.IsAboveHorizon(CentrePixel));
-    EXPECT_FALSE(MakeCamera(1, 0, 1).IsAboveHorizon({Width / 2, 0}));
+    // The top row of a single-tilt camera looking 1 degree down looks up.
+    EXPECT_TRUE(MakeCamera(1, 0, 1).IsAboveHorizon({Width / 2, 0}));
+}
+
+// The closed formulas of kinds 1 and 2 answer a ground point behind the camera for a ray that
+// does not go down in front of it; the horizon test says so. A camera 5 degrees down sees the
+// level ray at row 1200 - 100 tan(5 degrees) x 100 = 325.1; at row 340 the ground lies 675 km
+// away, at row 327 5070 km away (beyond the horizon distance).
+TEST(QuorvImageDataTest, EveryKindTellsRaysThatMissTheGroundInFront) {
+    struct Case {
+        const char* name;
+        QuorvImageData camera;
+        XYPair<double> pixel;
+        bool above;
+    };
+    const Case cases[] = {
+        {"single tilt, centre", MakeCamera(1, 0, 5), CentrePixel, false},
+        {"single tilt, below the horizon", MakeCamera(1, 0, 5), {Width / 2, 340}, false},
+        {"single tilt, too far", MakeCamera(1, 0, 5), {Width / 2, 327}, true},
+        {"single tilt, level ray", MakeCamera(1, 0, 5), {Width / 2, 325.1}, true},
+        {"single tilt, top", MakeCamera(1, 30, 5), {0, 0}, true},
+        {"single tilt rolled, far side", MakeCamera(1, 0, 5, 90), {0, Height / 2}, true},
+        {"single tilt rolled, near side", MakeCamera(1, 0, 5, 90), {Width, Height / 2}, false},
+        {"nadir, centre", MakeCamera(2, 0, 85), CentrePixel, false},
+        {"nadir, below the horizon", MakeCamera(2, 0, 85), {Width / 2, 340}, false},
+        {"nadir, too far", MakeCamera(2, 0, 85), {Width / 2, 327}, true},
+        {"nadir, top", MakeCamera(2, 0, 85), {Width / 2, 0}, true},
+        {"nadir rolled, far side", MakeCamera(2, 0, 0, 85), {0, Height / 2}, true},
+        {"nadir rolled, near side", MakeCamera(2, 0, 0, 85), {Width, Height / 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.camera.IsAboveHorizon(c.pixel), c.above);
+        if (!c.above) {
+            EXPECT_FALSE(c.camera.IsBehindCamera(c.camera.PixelToGround(c.pixel)));
+        }
+    }
 }
 
 TEST(QuorvImageDataTest, ResolutionsOfANadirFullModelCamera) {

@@ -137,20 +137,15 @@ TEST_F(ToolBaseUITest, EventsFollowTheMeasureCode) {
     EXPECT_DOUBLE_EQ(control.events[0].value, -90.0);
 }
 
-int ClassCursorId(HWND window) {
-    return platform::CursorResourceId(
-        reinterpret_cast<HCURSOR>(static_cast<UINT_PTR>(GetClassLongW(window, GCL_HCURSOR))));
-}
-
 TEST_F(ToolBaseUITest, CursorIdAppliesAtOnceOnlyWhileTheButtonIsHeld) {
     Attach(tool);
     tool.SetCursorId(205);
-    EXPECT_NE(ClassCursorId(control.window), 205);
+    EXPECT_NE(platform::CursorResourceId(control.cursor), 205);
     tool.ApplyCursor();
-    EXPECT_EQ(ClassCursorId(control.window), 205);
+    EXPECT_EQ(platform::CursorResourceId(control.cursor), 205);
     tool.OnLButtonDown(MK_LBUTTON, {10, 10});
     tool.SetCursorId(203);
-    EXPECT_EQ(ClassCursorId(control.window), 203);
+    EXPECT_EQ(platform::CursorResourceId(control.cursor), 203);
     EXPECT_EQ(platform::CursorResourceId(platform::ShownCursor()), 203);
     tool.OnLButtonUp(0, {10, 10});
 }

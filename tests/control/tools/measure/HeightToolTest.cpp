@@ -129,6 +129,37 @@ TEST_F(HeightToolTest, CtrlStartsTheFaceWhoseWidthMultipliesTheHeight) {
     EXPECT_NEAR(values[5], face, face * 0.03);
 }
 
+// The face factor is the height at the move that starts the face; Ctrl held on while the width
+// is dragged changes nothing.
+TEST_F(HeightToolTest, CtrlHeldThroughTheWidthKeepsTheFactorOfTheStart) {
+    struct Case {
+        const char* name;
+        WPARAM widthKeys; // the keys of the moves that drag the width
+    };
+    for (const Case& c : {Case{"Ctrl let go", 0}, Case{"Ctrl held", MK_CONTROL}}) {
+        SCOPED_TRACE(c.name);
+        tool.viewer.CallI4(viewertest::UnloadId);
+        LoadOblique(Camera(SingleTiltCamera, 45.0));
+        tool.SetTool(HeightTool);
+        const double west = Box().west + 2.0;
+        const double east = Box().east - 2.0;
+        tool.viewer.host->Advance(2000); // no double click with the last case's release
+        tool.viewer.host->MouseDown(Foot(west));
+        tool.viewer.host->MouseMove(Top(west));
+        tool.viewer.host->MouseMove(Top(west), MK_CONTROL);
+        tool.viewer.host->MouseMove(Top((west + east) / 2), c.widthKeys);
+        tool.viewer.host->MouseMove(Top(east), c.widthKeys);
+        tool.viewer.host->MouseUp(Top(east), c.widthKeys);
+        const std::vector<double> values = tool.ValuesOf(HeightEvent);
+        ASSERT_EQ(values.size(), 7u);
+        const double half = Box().height * (east - west) / 2;
+        EXPECT_NEAR(values[3], half, half * 0.03);
+        const double face = Box().height * (east - west);
+        EXPECT_NEAR(values[4], face, face * 0.03);
+        EXPECT_NEAR(values[6], face, face * 0.03);
+    }
+}
+
 TEST_F(HeightToolTest, FirstMoveWithCtrlKeepsThePressPointAndGivesZero) {
     LoadOblique(Camera(SingleTiltCamera, 45.0));
     tool.SetTool(HeightTool);

@@ -46,6 +46,7 @@ public:
     }
     void FireMeasureEvent(int dispid, double value) { events.push_back({dispid, value}); }
     HINSTANCE GetResourceHandle() const { return module; }
+    void SetWindowCursor(HCURSOR shown) { cursor = shown; }
     bool GetElevationAt(const Location&, LengthMeasure&) {
         ++elevationQueries;
         return false;
@@ -53,6 +54,7 @@ public:
 
     HWND window = nullptr;
     HINSTANCE module = nullptr;
+    HCURSOR cursor = nullptr;
     XYPair<int> scroll;
     std::vector<FiredEvent> events;
     int elevationQueries = 0;
