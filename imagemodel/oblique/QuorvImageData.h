@@ -33,8 +33,8 @@
 // A ray that points above the horizon still meets the flat ground behind the camera; callers
 // test IsAboveHorizon (a ray of any kind that does not go down in front of the camera, or meets
 // the ground HorizonDistance or farther away) and IsBehindCamera (which holds for every kind:
-// behind the image plane, or for a nadir camera beyond a right angle forward or across). Lengths are in the image data's
-// length unit, angles in radians.
+// behind the image plane, or for a nadir camera beyond a right angle forward or across). Lengths
+// are in the image data's length unit, angles in radians.
 #pragma once
 
 #include "foundation/geometry/SizedMatrix.h"
