@@ -5,6 +5,7 @@
 // once, tagged with their own warehouse. Over a warehouse of its own: two places seen from four
 // sides (and an ortho view of the first) in images larger than the window, each over a sloped
 // terrain, listed twice as two warehouses.
+#include "control/dispatch/DispatchTable.h"
 #include "tests/control/search/SearchFixture.h"
 
 #include <algorithm>
@@ -16,21 +17,13 @@
 #include <utility>
 
 using namespace searchtest;
+namespace EventId = ViewerDispatch::EventId;
 
 namespace {
 
 enum ReentryMember : DISPID {
     AddLayerPointsId = 34,
     RemoveAllLayersId = 67,
-};
-
-enum ReentryEvent : DISPID {
-    DistanceEvent = 2,
-    AreaEvent = 3,
-    BearingEvent = 4,
-    HeightEvent = 5,
-    ElevationEvent = 7,
-    ImageExtractedEvent = 12,
 };
 
 constexpr int PanTool = 10;
@@ -200,22 +193,22 @@ const std::vector<EventCase>& EventCases() {
          [](ReentryViewer& v) {
              v.host->Click({200, 150});
          }},
-        {"Distance", DistanceEvent, 2, DragAcross},
-        {"Area", AreaEvent, 4, DragAcross},
-        {"Bearing", BearingEvent, 3, DragAcross},
-        {"Height", HeightEvent, 5, DragAcross},
+        {"Distance", EventId::Distance, 2, DragAcross},
+        {"Area", EventId::Area, 4, DragAcross},
+        {"Bearing", EventId::Bearing, 3, DragAcross},
+        {"Height", EventId::Height, 5, DragAcross},
         {"Zoom", ZoomEvent, 6,
          [](ReentryViewer& v) {
              v.host->Click({200, 150});
          }},
-        {"Elevation", ElevationEvent, 7, DragAcross, ShowOrtho},
+        {"Elevation", EventId::Elevation, 7, DragAcross, ShowOrtho},
         {"WalkingMan", WalkingManEvent, 8, DragAcross},
         {"ImagesAvailable", ImagesAvailableEvent, 0,
          [](ReentryViewer& v) { v.CallI4(UpdateImageListId); }},
         {"ImageLoaded", ImageLoadedEvent, 0,
          [](ReentryViewer& v) { v.Search(Warehouse().TwoWarehouses(), Warehouse().placeA); }},
         {"ViewUpdated", ViewUpdatedEvent, PanTool, DragAcross},
-        {"ImageExtracted", ImageExtractedEvent, 9, DragAcross},
+        {"ImageExtracted", EventId::ImageExtracted, 9, DragAcross},
     };
     return cases;
 }
@@ -300,7 +293,7 @@ TEST(ContainerReentry, ALastReleaseInsideTheDistanceOfAReleaseFreesTheControlAft
     const HWND window = viewer.Window();
     viewer.host->MouseDown({120, 100});
     viewer.host->MouseMove({200, 150});
-    viewer.ReactOnce(DistanceEvent, [&viewer] { viewer.ReleaseControl(); });
+    viewer.ReactOnce(EventId::Distance, [&viewer] { viewer.ReleaseControl(); });
     viewer.host->MouseUp({280, 200});
     ASSERT_TRUE(viewer.reacted);
     EXPECT_FALSE(IsWindow(window));
@@ -394,11 +387,11 @@ TEST(ContainerReentry, TheMessageEndsWithTheToolThatBeganItWhateverAHandlerSelec
         viewer.host->MouseDown({120, 100});
         viewer.host->MouseMove({200, 150});
         viewer.ClearEvents();
-        viewer.ReactOnce(DistanceEvent, [&viewer] { viewer.SelectTool(PanTool); });
+        viewer.ReactOnce(EventId::Distance, [&viewer] { viewer.SelectTool(PanTool); });
         viewer.host->MouseUp({280, 200});
         ASSERT_TRUE(viewer.reacted);
         EXPECT_EQ(viewer.Control().GetAnnotations().size(), 1u);
-        EXPECT_EQ(IdsOf(viewer), std::vector<DISPID>{DistanceEvent});
+        EXPECT_EQ(IdsOf(viewer), std::vector<DISPID>{EventId::Distance});
         ExpectPaintIsAFreshRendering(viewer);
     }
     // Another tool chosen inside the ViewUpdated of the pan's release: the overlays come back.
