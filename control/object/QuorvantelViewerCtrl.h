@@ -471,6 +471,7 @@ private:
     void PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurface>& surface);
     // After a scroll alone: moves the back buffer's pixels with the scroll and renders only
     // the strips it uncovers, then the overlays; false when a whole rendering is needed.
+    bool CanReuseRendering() const;
     bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
     // Renders the canvas's objects but the overlays into the strip of the back buffer only.
     bool RenderStrip(const RECT& strip, const RECT& client);

@@ -26,6 +26,11 @@ QVTDrawing::ViewRectangle BoxOf(const RECT& rect) {
                                      XYPair<int>(rect.right, rect.bottom));
 }
 
+XYPair<unsigned> SizeOf(const RECT& client) {
+    return XYPair<unsigned>(static_cast<unsigned>(std::max(0L, long{client.right})),
+                            static_cast<unsigned>(std::max(0L, long{client.bottom})));
+}
+
 RECT Clipped(const RECT& rect, const RECT& to) {
     return RECT{std::max(rect.left, to.left), std::max(rect.top, to.top),
                 std::min(rect.right, to.right), std::min(rect.bottom, to.bottom)};
@@ -101,8 +106,7 @@ void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT& inval
 
 bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed) {
     const RECT client = ClientRectangle();
-    const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
-                                      static_cast<unsigned>(std::max(0L, long{client.bottom})));
+    const XYPair<unsigned> clientSize = SizeOf(client);
     const bool resized = backBuffer->GetSize() != clientSize;
     if (!redrawFlag && scroll == lastRenderedScroll && !resized && !bufferBehind)
         return true;
@@ -149,12 +153,16 @@ void CQuorvantelViewerCtrl::PrepareCanvas(
     }
 }
 
+// Pixels kept from another scroll position equal a new rendering's only when the image chose
+// them from their places in the whole zoomed image, at the same zoom, without overlays on them.
+bool CQuorvantelViewerCtrl::CanReuseRendering() const {
+    return renderingReusable && !compassInBuffer && !copyrightInBuffer &&
+           viewInfo->GetZoom() == renderedZoom && imageDrawing->DrewFromImagePositions();
+}
+
 bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const RECT& client,
                                             std::vector<RECT>& changed) {
-    // Pixels kept from another scroll position equal a new rendering's only when the image
-    // chose them from their places in the whole zoomed image.
-    if (!renderingReusable || compassInBuffer || copyrightInBuffer ||
-        viewInfo->GetZoom() != renderedZoom || !imageDrawing->DrewFromImagePositions())
+    if (!CanReuseRendering())
         return false;
     renderingReusable = false;
     const int width = client.right;
@@ -248,11 +256,9 @@ bool CQuorvantelViewerCtrl::RenderPart(const RECT& strip, const RECT& client, HD
 bool CQuorvantelViewerCtrl::PaintScrollStep(HDC dc, const XYPair<int>& scroll,
                                             const RECT& invalid) {
     const RECT client = ClientRectangle();
-    const XYPair<unsigned> clientSize(static_cast<unsigned>(std::max(0L, long{client.right})),
-                                      static_cast<unsigned>(std::max(0L, long{client.bottom})));
+    const XYPair<unsigned> clientSize = SizeOf(client);
     if (!presentingEnabled || redrawFlag || backBuffer->GetSize() != clientSize ||
-        !renderingReusable || compassInBuffer || copyrightInBuffer ||
-        viewInfo->GetZoom() != renderedZoom || !imageDrawing->DrewFromImagePositions())
+        !CanReuseRendering())
         return false;
     const std::int64_t area =
         (std::int64_t{invalid.right} - invalid.left) * (std::int64_t{invalid.bottom} - invalid.top);
@@ -328,9 +334,7 @@ void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset,
         const XYPair<unsigned>& size = backBuffer->GetSize();
         RECT copied{0, 0, static_cast<LONG>(size.x), static_cast<LONG>(size.y)};
         if (part != nullptr)
-            copied =
-                RECT{std::max(copied.left, part->left), std::max(copied.top, part->top),
-                     std::min(copied.right, part->right), std::min(copied.bottom, part->bottom)};
+            copied = Clipped(*part, copied);
         if (copied.right > copied.left && copied.bottom > copied.top)
             BitBlt(target, Sum(offset.x, copied.left), Sum(offset.y, copied.top),
                    copied.right - copied.left, copied.bottom - copied.top, memory, copied.left,
