@@ -235,6 +235,24 @@ std::shared_ptr<FileObject> LookupFile(HANDLE file) {
     return {};
 }
 
+// The file a read or write goes to: null, with the last error set, when the handle names no
+// file, the arguments are bad or the file was not opened for that access.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE file, bool badArguments,
+                                            const bool FileObject::*access) {
+    auto object = LookupFile(file);
+    if (!object)
+        return {};
+    if (badArguments) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+    if (!((*object).*access)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return {};
+    }
+    return object;
+}
+
 // The position a move lands on, or nullopt with the last error set.
 std::optional<std::int64_t> MoveTarget(const FileObject& object, std::int64_t distance,
                                        DWORD moveMethod) {
@@ -544,17 +562,11 @@ bool FileSizeAtOpen(HANDLE file, std::uint64_t& size) {
 BOOL ReadFileAt(HANDLE file, std::uint64_t offset, LPVOID buffer, DWORD count, DWORD* bytesRead) {
     if (bytesRead)
         *bytesRead = 0;
-    auto object = LookupFile(file);
+    const bool badArguments =
+        (buffer == nullptr && count > 0) || offset > static_cast<std::uint64_t>(INT64_MAX);
+    auto object = FileForTransfer(file, badArguments, &FileObject::canRead);
     if (!object)
         return FALSE;
-    if ((buffer == nullptr && count > 0) || offset > static_cast<std::uint64_t>(INT64_MAX)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!object->canRead) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     auto* bytes = static_cast<char*>(buffer);
     const int fd = object->fd;
     if (!ReadUntilDone(count, bytesRead, [&](DWORD done, DWORD n) {
@@ -620,17 +632,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIB
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* bytesRead, OVERLAPPED* overlapped) {
     if (bytesRead)
         *bytesRead = 0;
-    auto object = LookupFile(file);
+    const bool badArguments = overlapped != nullptr || (buffer == nullptr && count > 0);
+    auto object = FileForTransfer(file, badArguments, &FileObject::canRead);
     if (!object)
         return FALSE;
-    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!object->canRead) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     auto* bytes = static_cast<char*>(buffer);
     const int fd = object->fd;
     return ReadUntilDone(count, bytesRead,
@@ -641,17 +646,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* bytesWritten,
                OVERLAPPED* overlapped) {
     if (bytesWritten)
         *bytesWritten = 0;
-    auto object = LookupFile(file);
+    const bool badArguments = overlapped != nullptr || (buffer == nullptr && count > 0);
+    auto object = FileForTransfer(file, badArguments, &FileObject::canWrite);
     if (!object)
         return FALSE;
-    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!object->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     auto* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
     while (done < count) {

@@ -219,6 +219,14 @@ HRESULT Coerce(const Scalar& input, USHORT flags, VARTYPE type, VARIANT& out) {
     return S_OK;
 }
 
+// A variant of the given type holding value in field.
+template <class T> ScopedVariant Holding(VARTYPE type, T VARIANT::*field, T value) {
+    ScopedVariant v;
+    v.vt = type;
+    v.*field = value;
+    return v;
+}
+
 } // namespace
 
 void VariantInit(VARIANT* value) {
@@ -300,45 +308,28 @@ ScopedVariant& ScopedVariant::operator=(const ScopedVariant& other) {
 }
 
 ScopedVariant ScopedVariant::I2(SHORT value) {
-    ScopedVariant v;
-    v.vt = VT_I2;
-    v.iVal = value;
-    return v;
+    return Holding(VT_I2, &VARIANT::iVal, value);
 }
 
 ScopedVariant ScopedVariant::I4(LONG value) {
-    ScopedVariant v;
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
+    return Holding(VT_I4, &VARIANT::lVal, value);
 }
 
 ScopedVariant ScopedVariant::UI4(ULONG value) {
-    ScopedVariant v;
-    v.vt = VT_UI4;
-    v.ulVal = value;
-    return v;
+    return Holding(VT_UI4, &VARIANT::ulVal, value);
 }
 
 ScopedVariant ScopedVariant::R4(FLOAT value) {
-    ScopedVariant v;
-    v.vt = VT_R4;
-    v.fltVal = value;
-    return v;
+    return Holding(VT_R4, &VARIANT::fltVal, value);
 }
 
 ScopedVariant ScopedVariant::R8(DOUBLE value) {
-    ScopedVariant v;
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
+    return Holding(VT_R8, &VARIANT::dblVal, value);
 }
 
 ScopedVariant ScopedVariant::Bool(bool value) {
-    ScopedVariant v;
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
+    const VARIANT_BOOL held = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return Holding(VT_BOOL, &VARIANT::boolVal, held);
 }
 
 ScopedVariant ScopedVariant::Text(std::wstring_view value) {

@@ -202,26 +202,32 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect) {
     return TRUE;
 }
 
-COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
+namespace {
+
+// The pixel under logical point (x, y) of a device context; null when the handle names none or
+// the point falls outside its surface.
+std::uint32_t* PixelAt(HDC handle, int x, int y) {
     auto dc = FindDC(handle);
     if (!dc)
-        return CLR_INVALID;
+        return nullptr;
     raster::Canvas canvas = CanvasOf(*dc);
     const Point p = ToDevice(*dc, x, y);
     if (!canvas.Contains(p.x, p.y))
+        return nullptr;
+    return &canvas.At(p.x, p.y);
+}
+
+} // namespace
+
+COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
+    std::uint32_t* pixel = PixelAt(handle, x, y);
+    if (!pixel)
         return CLR_INVALID;
-    std::uint32_t& pixel = canvas.At(p.x, p.y);
-    pixel = (pixel & 0xFF000000u) | PixelOf(ColourOf(colour));
+    *pixel = (*pixel & 0xFF000000u) | PixelOf(ColourOf(colour));
     return ColourOf(colour);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {
-    auto dc = FindDC(handle);
-    if (!dc)
-        return CLR_INVALID;
-    raster::Canvas canvas = CanvasOf(*dc);
-    const Point p = ToDevice(*dc, x, y);
-    if (!canvas.Contains(p.x, p.y))
-        return CLR_INVALID;
-    return ColourOfPixel(canvas.At(p.x, p.y));
+    const std::uint32_t* pixel = PixelAt(handle, x, y);
+    return pixel ? ColourOfPixel(*pixel) : CLR_INVALID;
 }

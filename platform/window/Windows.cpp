@@ -17,6 +17,15 @@ template <class T> T Fail(DWORD error, T answer = T{}) {
     return answer;
 }
 
+// The window of a call that reads or writes *argument: null, with the last error set, when the
+// handle names no window or the argument is missing.
+template <class T> std::shared_ptr<Window> FindWindowWith(HWND handle, const T* argument) {
+    auto window = FindWindow(handle);
+    if (window && !argument)
+        return Fail<std::shared_ptr<Window>>(ERROR_INVALID_PARAMETER);
+    return window;
+}
+
 struct NameLess {
     bool operator()(const std::wstring& a, const std::wstring& b) const {
         return std::lexicographical_compare(
@@ -279,21 +288,17 @@ HWND GetParent(HWND handle) {
 }
 
 BOOL GetClientRect(HWND handle, RECT* rect) {
-    auto window = FindWindow(handle);
+    auto window = FindWindowWith(handle, rect);
     if (!window)
         return FALSE;
-    if (!rect)
-        return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     *rect = window->ClientRect();
     return TRUE;
 }
 
 BOOL GetWindowRect(HWND handle, RECT* rect) {
-    auto window = FindWindow(handle);
+    auto window = FindWindowWith(handle, rect);
     if (!window)
         return FALSE;
-    if (!rect)
-        return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     const POINT origin = WindowOrigin(*window);
     POINT end = origin;
     Shift(end, static_cast<long long>(window->rect.right) - window->rect.left,
@@ -303,22 +308,18 @@ BOOL GetWindowRect(HWND handle, RECT* rect) {
 }
 
 BOOL ScreenToClient(HWND handle, POINT* point) {
-    auto window = FindWindow(handle);
+    auto window = FindWindowWith(handle, point);
     if (!window)
         return FALSE;
-    if (!point)
-        return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     const POINT origin = ClientOrigin(*window);
     Shift(*point, -static_cast<long long>(origin.x), -static_cast<long long>(origin.y));
     return TRUE;
 }
 
 BOOL ClientToScreen(HWND handle, POINT* point) {
-    auto window = FindWindow(handle);
+    auto window = FindWindowWith(handle, point);
     if (!window)
         return FALSE;
-    if (!point)
-        return Fail<BOOL>(ERROR_INVALID_PARAMETER);
     const POINT origin = ClientOrigin(*window);
     Shift(*point, origin.x, origin.y);
     return TRUE;
@@ -393,11 +394,9 @@ int SetWindowRgn(HWND handle, HRGN region, BOOL) {
 }
 
 int GetWindowRgnBox(HWND handle, RECT* rect) {
-    auto window = FindWindow(handle);
+    auto window = FindWindowWith(handle, rect);
     if (!window)
         return 0;
-    if (!rect)
-        return Fail<int>(ERROR_INVALID_PARAMETER);
     if (!window->hasRegion)
         return NULLREGION;
     *rect = window->region;
