@@ -3,10 +3,12 @@
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/queries/TextFormat.h"
 #include "control/resources/Resources.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imagemodel/oblique/QuorvImageData.h"
 #include "imagemodel/ortho/OrthoImageData.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 using QuorvantelInternalUseOnlyTypes::ImageData;
@@ -31,13 +33,10 @@ double InFeet(int unit, double value) {
     return LengthMeasure(unit, value).Get(LengthFoot);
 }
 
-// A value printed with "%d": truncated, held to the int range.
+// A value printed with "%d": truncated, held to the int range; a value that is not a number
+// prints as the smallest int.
 int Truncated(double value) {
-    if (!(value > INT_MIN))
-        return value > 0 ? INT_MAX : INT_MIN;
-    if (value >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(value);
+    return std::isnan(value) ? INT_MIN : SaturatingCast<int>(value);
 }
 
 } // namespace

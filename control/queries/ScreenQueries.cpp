@@ -2,9 +2,8 @@
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/queries/TextFormat.h"
 #include "control/resources/Resources.h"
+#include "foundation/numeric/SaturatingCast.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace {
@@ -15,8 +14,7 @@ enum ScreenLocationFlag : short {
 };
 
 int Sum(long a, long b) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(std::int64_t{a} + std::int64_t{b}, INT_MIN, INT_MAX));
+    return SaturatingCast<int>(std::int64_t{a} + std::int64_t{b});
 }
 
 bool IsEmpty(const RECT& r) {

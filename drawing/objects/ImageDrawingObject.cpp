@@ -4,8 +4,8 @@
 #include "drawing/canvas/DrawingMessages.h"
 #include "drawing/surfaces/DrawingSurface.h"
 #include "foundation/geometry/ImageResolution.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imaging/loaders/JPEG2000ImageLoader.h"
-#include "imaging/tiled/TileGrid.h"
 #include "imaging/tiled/TiledImageLoader.h"
 #include "platform/kernel.h"
 
@@ -20,14 +20,8 @@ namespace {
 using QVTImaging::ImageBitmap;
 using QVTImaging::ImageRectangle;
 using QVTImaging::ImageTile;
-using QVTImaging::TruncateToInt;
 
 constexpr COLORREF kUncovered = 0xFFFFFF;
-
-int ClampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
 
 // The part of a bitmap a transfer reads, rows counted from the bottom.
 struct SourceRect {
@@ -39,10 +33,10 @@ struct SourceRect {
 
 SourceRect SourceOf(const ImageRectangle& rectangle, LONG bitmapHeight) {
     SourceRect source;
-    source.x = TruncateToInt(rectangle.min.x);
-    source.width = TruncateToInt(rectangle.max.x - rectangle.min.x + 1.0);
-    source.height = TruncateToInt(rectangle.max.y - rectangle.min.y + 1.0);
-    source.y = TruncateToInt(bitmapHeight - rectangle.min.y - source.height);
+    source.x = SaturatingCast<int>(rectangle.min.x);
+    source.width = SaturatingCast<int>(rectangle.max.x - rectangle.min.x + 1.0);
+    source.height = SaturatingCast<int>(rectangle.max.y - rectangle.min.y + 1.0);
+    source.y = SaturatingCast<int>(bitmapHeight - rectangle.min.y - source.height);
     return source;
 }
 
@@ -51,8 +45,8 @@ SourceRect SourceOf(const ImageRectangle& rectangle, LONG bitmapHeight) {
 RECT DestinationOf(Canvas& canvas, const XYPair<double>& min, const XYPair<double>& max) {
     const XYPair<int> topLeft = canvas.ImageToView(min);
     const XYPair<int> farEdge = canvas.ImageToView(XYPair<double>(max.x + 1.0, max.y + 1.0));
-    return RECT{topLeft.x, topLeft.y, ClampToInt(std::int64_t{farEdge.x} - 1),
-                ClampToInt(std::int64_t{farEdge.y} - 1)};
+    return RECT{topLeft.x, topLeft.y, SaturatingCast<int>(std::int64_t{farEdge.x} - 1),
+                SaturatingCast<int>(std::int64_t{farEdge.y} - 1)};
 }
 
 XYPair<double> Moved(const XYPair<double>& point, const XYPair<int>& by) {
@@ -64,8 +58,8 @@ XYPair<double> Moved(const XYPair<double>& point, const XYPair<int>& by) {
 DWORD Stretch(HDC dc, const RECT& target, const SourceRect& source, const ImageBitmap& bitmap) {
     if (target.right < target.left || target.bottom < target.top)
         return 0;
-    const int width = ClampToInt(std::int64_t{target.right} - target.left + 1);
-    const int height = ClampToInt(std::int64_t{target.bottom} - target.top + 1);
+    const int width = SaturatingCast<int>(std::int64_t{target.right} - target.left + 1);
+    const int height = SaturatingCast<int>(std::int64_t{target.bottom} - target.top + 1);
     SetLastError(0);
     if (StretchDIBits(dc, target.left, target.top, width, height, source.x, source.y, source.width,
                       source.height, bitmap.Bits(), &bitmap.Info(), DIB_RGB_COLORS, SRCCOPY) != 0)
@@ -82,8 +76,8 @@ void PaintStrip(HDC dc, int left, int top, int right, int bottom) {
 // bottom inclusive).
 void PaintUncovered(HDC dc, const ViewRectangle& view, const RECT& covered) {
     const COLORREF previous = SetBkColor(dc, kUncovered);
-    const int right = ClampToInt(std::int64_t{view.max.x} + 1);
-    const int bottom = ClampToInt(std::int64_t{view.max.y} + 1);
+    const int right = SaturatingCast<int>(std::int64_t{view.max.x} + 1);
+    const int bottom = SaturatingCast<int>(std::int64_t{view.max.y} + 1);
     if (view.min.x < covered.left)
         PaintStrip(dc, view.min.x, view.min.y, covered.left, bottom);
     if (view.min.y < covered.top)
@@ -97,8 +91,8 @@ void PaintUncovered(HDC dc, const ViewRectangle& view, const RECT& covered) {
 
 // The image pixels behind the view, widened to whole pixels.
 ImageRectangle RequestedRectangle(Canvas& canvas, const ViewRectangle& view) {
-    const int width = ClampToInt(std::int64_t{view.max.x} - view.min.x + 1);
-    const int height = ClampToInt(std::int64_t{view.max.y} - view.min.y + 1);
+    const int width = SaturatingCast<int>(std::int64_t{view.max.x} - view.min.x + 1);
+    const int height = SaturatingCast<int>(std::int64_t{view.max.y} - view.min.y + 1);
     const XYPair<double> first = canvas.ViewToImage(XYPair<int>(0, 0));
     const XYPair<double> last = canvas.ViewToImage(XYPair<int>(width, height));
     return ImageRectangle(

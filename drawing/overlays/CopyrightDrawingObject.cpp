@@ -5,6 +5,7 @@
 #include "drawing/overlays/OverlayBlend.h"
 #include "drawing/overlays/OverlayBox.h"
 #include "drawing/surfaces/DrawingSurface.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imaging/core/DibConversion.h"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ void PaintText(HDC dc, HFONT font, const std::wstring& text, int width, int heig
 } // namespace
 
 XYPair<int> PlaceCopyright(int position, const ViewRectangle& view, int width, int height) {
-    const int right = SaturatedInt(std::int64_t{view.max.x} - width);
-    const int bottom = SaturatedInt(std::int64_t{view.max.y} - height);
+    const int right = SaturatingCast<int>(std::int64_t{view.max.x} - width);
+    const int bottom = SaturatingCast<int>(std::int64_t{view.max.y} - height);
     switch (position) {
     case CopyrightTopLeft:
         return view.min;
@@ -89,8 +90,8 @@ XYPair<int> PlaceCopyright(int position, const ViewRectangle& view, int width, i
     case CopyrightCentred: {
         const std::int64_t viewWidth = std::int64_t{view.max.x} - view.min.x + 1;
         const std::int64_t viewHeight = std::int64_t{view.max.y} - view.min.y + 1;
-        return XYPair<int>(SaturatedInt(view.min.x + (viewWidth - width) / 2),
-                           SaturatedInt(view.min.y + (viewHeight - height) / 2));
+        return XYPair<int>(SaturatingCast<int>(view.min.x + (viewWidth - width) / 2),
+                           SaturatingCast<int>(view.min.y + (viewHeight - height) / 2));
     }
     default:
         return XYPair<int>(right, bottom);

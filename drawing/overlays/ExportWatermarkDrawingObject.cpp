@@ -6,6 +6,7 @@
 #include "drawing/overlays/OverlayBlend.h"
 #include "drawing/overlays/OverlayBox.h"
 #include "drawing/surfaces/DrawingSurface.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,10 +26,11 @@ ReturnStatusPoolPtr BlendTiles(HDC dc, const QVTImaging::ImageBitmap& logo, cons
     ReturnStatusPoolPtr result = SuccessStatus();
     for (std::int64_t r = 0; r < rows; ++r)
         for (std::int64_t c = 0; c < columns; ++c) {
-            const int left = SaturatedInt(view.min.x + c * cellWidth);
-            const int top = SaturatedInt(view.min.y + r * cellHeight);
-            result = BlendOverlayBitmap(dc, logo, table, left, top, SaturatedInt(left + cellWidth),
-                                        SaturatedInt(top + cellHeight), view, prepared);
+            const int left = SaturatingCast<int>(view.min.x + c * cellWidth);
+            const int top = SaturatingCast<int>(view.min.y + r * cellHeight);
+            result = BlendOverlayBitmap(dc, logo, table, left, top,
+                                        SaturatingCast<int>(left + cellWidth),
+                                        SaturatingCast<int>(top + cellHeight), view, prepared);
             if (!result.IsSuccess())
                 break;
         }
@@ -56,9 +58,8 @@ ReturnStatusPoolPtr ExportWatermarkDrawingObject::Draw(Canvas* canvas, const Vie
     const std::int64_t width = std::int64_t{view.max.x} - view.min.x + 1;
     const std::int64_t height = std::int64_t{view.max.y} - view.min.y + 1;
     QVTImaging::ImageBitmap logo;
-    ReturnStatusPoolPtr selected = SelectWatermarkLogo(
-        static_cast<unsigned>(std::clamp<std::int64_t>(width, 0, UINT32_MAX)),
-        static_cast<unsigned>(std::clamp<std::int64_t>(height, 0, UINT32_MAX)), logo);
+    ReturnStatusPoolPtr selected = SelectWatermarkLogo(SaturatingCast<unsigned>(width),
+                                                       SaturatingCast<unsigned>(height), logo);
     if (!selected.IsSuccess())
         return Failure(RequestNotCompleted, selected);
     if (logo.BitCount() < 24 || logo.Width() <= 0 || logo.Height() <= 0)
@@ -70,9 +71,10 @@ ReturnStatusPoolPtr ExportWatermarkDrawingObject::Draw(Canvas* canvas, const Vie
     if (tile) {
         result = BlendTiles(dc, logo, table, OffsetsFor(logo, table), view, width, height);
     } else {
-        result = BlendOverlayBitmap(
-            dc, logo, table, view.min.x, SaturatedInt(std::int64_t{view.max.y} - logo.Height()),
-            SaturatedInt(std::int64_t{view.min.x} + logo.Width()), view.max.y, view);
+        result = BlendOverlayBitmap(dc, logo, table, view.min.x,
+                                    SaturatingCast<int>(std::int64_t{view.max.y} - logo.Height()),
+                                    SaturatingCast<int>(std::int64_t{view.min.x} + logo.Width()),
+                                    view.max.y, view);
     }
     surface.EndDraw();
     return result;

@@ -1,6 +1,7 @@
 #include "drawing/overlays/OverlayBlend.h"
 
 #include "drawing/canvas/DrawingMessages.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -170,8 +171,7 @@ BlendTable MakeBlendTable(int level) {
     BlendTable table{};
     for (int i = 0; i < 256; ++i) {
         const double offset = strength * (i - 128);
-        table[i] = static_cast<int>(std::clamp<double>(offset, std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max()));
+        table[i] = SaturatingCast<int>(offset);
     }
     return table;
 }

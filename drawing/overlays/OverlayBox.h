@@ -3,23 +3,17 @@
 
 #include "drawing/canvas/DrawingObject.h"
 #include "foundation/geometry/XYPair.h"
+#include "foundation/numeric/SaturatingCast.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace QVTDrawing {
-
-inline int SaturatedInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
 
 // The box (at)-(at + size) intersected with the view; false when they share no pixel.
 inline bool OverlayBoxInView(const XYPair<int>& at, int width, int height,
                              const ViewRectangle& view, ViewRectangle& box) {
-    const ViewRectangle whole(at, XYPair<int>(SaturatedInt(std::int64_t{at.x} + width),
-                                              SaturatedInt(std::int64_t{at.y} + height)));
+    const ViewRectangle whole(at, XYPair<int>(SaturatingCast<int>(std::int64_t{at.x} + width),
+                                              SaturatingCast<int>(std::int64_t{at.y} + height)));
     box = whole.Intersection(view);
     return box.min.x < box.max.x && box.min.y < box.max.y;
 }

@@ -5,6 +5,7 @@
 #include "drawing/overlays/OverlayBlend.h"
 #include "drawing/overlays/OverlayBox.h"
 #include "drawing/surfaces/DrawingSurface.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ namespace QVTDrawing {
 namespace {
 
 int Centred(int min, int max, int size) {
-    return SaturatedInt(std::int64_t{min} + (std::int64_t{max} - size) / 2);
+    return SaturatingCast<int>(std::int64_t{min} + (std::int64_t{max} - size) / 2);
 }
 
 } // namespace
@@ -23,8 +24,8 @@ XYPair<int> PlaceWatermark(int position, const ViewRectangle& view, const XYPair
     const int top = view.min.y;
     const int centreX = Centred(view.min.x, view.max.x, width);
     const int centreY = Centred(view.min.y, view.max.y, height);
-    const int right = SaturatedInt(std::int64_t{view.max.x} - width);
-    const int bottom = SaturatedInt(std::int64_t{view.max.y} - height);
+    const int right = SaturatingCast<int>(std::int64_t{view.max.x} - width);
+    const int bottom = SaturatingCast<int>(std::int64_t{view.max.y} - height);
     switch (position) {
     case WatermarkTopLeft:
         return XYPair<int>(left, top);

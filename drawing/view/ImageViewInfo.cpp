@@ -1,6 +1,6 @@
 #include "drawing/view/ImageViewInfo.h"
 
-#include "imaging/tiled/TileGrid.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +10,8 @@
 namespace QuorvantelInternalUseOnlyTypes {
 namespace {
 
-using QVTImaging::TruncateToInt;
-using QVTImaging::TruncateToUnsigned;
-
 double lowerLimit = ImageViewInfo::DefaultLowerLimit;
 double upperLimit = ImageViewInfo::DefaultUpperLimit;
-
-// A 64-bit sum held to the range of int.
-int ClampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
 
 std::int64_t Wide(int value) {
     return value;
@@ -39,7 +30,7 @@ bool IsOutside(double value) {
 }
 
 XYPair<int> Truncated(const XYPair<double>& point) {
-    return XYPair<int>(TruncateToInt(point.x), TruncateToInt(point.y));
+    return XYPair<int>(SaturatingCast<int>(point.x), SaturatingCast<int>(point.y));
 }
 
 // Where the line through two points, one inside the drawing limits and one outside, meets the
@@ -113,8 +104,8 @@ void ImageViewInfo::CopyValues(const ImageViewInfo& other) {
 
 int ImageViewInfo::ScaleImageCoordinate(int origin, double coordinate) const {
     if (!IsZoomPositive())
-        return TruncateToInt(coordinate);
-    return TruncateToInt(Scale() * (origin + coordinate));
+        return SaturatingCast<int>(coordinate);
+    return SaturatingCast<int>(Scale() * (origin + coordinate));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -135,11 +126,11 @@ XYPair<int> ImageViewInfo::ImageToView(const XYPair<double>& q) {
     int dx = 0;
     int dy = 0;
     if (IsZoomPositive()) {
-        dx = TruncateToInt(zoom * ((imageOrigin.x + q.x) * resolutionScale));
-        dy = TruncateToInt(zoom * ((imageOrigin.y + q.y) * resolutionScale));
+        dx = SaturatingCast<int>(zoom * ((imageOrigin.x + q.x) * resolutionScale));
+        dy = SaturatingCast<int>(zoom * ((imageOrigin.y + q.y) * resolutionScale));
     }
-    return XYPair<int>(ClampToInt(Wide(offset.x) + dx - clientOrigin.x),
-                       ClampToInt(Wide(offset.y) + dy - clientOrigin.y));
+    return XYPair<int>(SaturatingCast<int>(Wide(offset.x) + dx - clientOrigin.x),
+                       SaturatingCast<int>(Wide(offset.y) + dy - clientOrigin.y));
 }
 
 XYPair<int> ImageViewInfo::ImageToViewClamped(const XYPair<double>& q) {
@@ -177,7 +168,8 @@ XYPair<int> ImageViewInfo::SetViewSize(int width, int height, XYPair<int>& total
 }
 
 XYPair<int> ImageViewInfo::SetImageSize(const XYPair<double>& size, XYPair<int>& totalSize) {
-    imageSize = XYPair<unsigned>(TruncateToUnsigned(size.x), TruncateToUnsigned(size.y));
+    imageSize =
+        XYPair<unsigned>(SaturatingCast<unsigned>(size.x), SaturatingCast<unsigned>(size.y));
     totalSize = RecalcLayout();
     return ComputeScrollPosition(true, false);
 }
@@ -185,24 +177,24 @@ XYPair<int> ImageViewInfo::SetImageSize(const XYPair<double>& size, XYPair<int>&
 XYPair<int> ImageViewInfo::ComputeScrollPosition(bool, bool anchor) {
     XYPair<int> position;
     if (anchorMode || anchor) {
-        position.x = ClampToInt(Wide(ScaleImageCoordinate(imageOrigin.x, anchorImagePoint.x)) +
-                                anchorViewPoint.x);
-        position.y = ClampToInt(Wide(ScaleImageCoordinate(imageOrigin.y, anchorImagePoint.y)) +
-                                anchorViewPoint.y);
+        position.x = SaturatingCast<int>(
+            Wide(ScaleImageCoordinate(imageOrigin.x, anchorImagePoint.x)) + anchorViewPoint.x);
+        position.y = SaturatingCast<int>(
+            Wide(ScaleImageCoordinate(imageOrigin.y, anchorImagePoint.y)) + anchorViewPoint.y);
     } else {
         const int cx = ScaleImageCoordinate(imageOrigin.x, centre.x);
         const int cy = ScaleImageCoordinate(imageOrigin.y, centre.y);
-        position.x = TruncateToInt(cx - viewSize.x * 0.5);
-        position.y = TruncateToInt(cy - viewSize.y * 0.5);
+        position.x = SaturatingCast<int>(cx - viewSize.x * 0.5);
+        position.y = SaturatingCast<int>(cy - viewSize.y * 0.5);
     }
-    position.x = ClampToInt(Wide(position.x) + offset.x);
-    position.y = ClampToInt(Wide(position.y) + offset.y);
+    position.x = SaturatingCast<int>(Wide(position.x) + offset.x);
+    position.y = SaturatingCast<int>(Wide(position.y) + offset.y);
     return ClampScrollPosition(position);
 }
 
 XYPair<int> ImageViewInfo::PanBy(const XYPair<int>& delta) {
-    XYPair<int> position(ClampToInt(Wide(scrollPosition.x) - delta.x),
-                         ClampToInt(Wide(scrollPosition.y) - delta.y));
+    XYPair<int> position(SaturatingCast<int>(Wide(scrollPosition.x) - delta.x),
+                         SaturatingCast<int>(Wide(scrollPosition.y) - delta.y));
     return ClampScrollPosition(position);
 }
 
@@ -212,20 +204,21 @@ XYPair<int> ImageViewInfo::RecalcLayout() {
     scaledImageSize.y =
         imageSize.y + static_cast<unsigned>(imageOrigin.y) + static_cast<unsigned>(margin.y);
     if (IsZoomPositive()) {
-        scaledImageSize.x = TruncateToUnsigned(scaledImageSize.x * Scale());
-        scaledImageSize.y = TruncateToUnsigned(scaledImageSize.y * Scale());
+        scaledImageSize.x = SaturatingCast<unsigned>(scaledImageSize.x * Scale());
+        scaledImageSize.y = SaturatingCast<unsigned>(scaledImageSize.y * Scale());
     }
-    offset.x = ClampToInt(std::max<std::int64_t>(
+    offset.x = SaturatingCast<int>(std::max<std::int64_t>(
         0, static_cast<std::int64_t>(viewSize.x) - static_cast<std::int64_t>(scaledImageSize.x)));
-    offset.y = ClampToInt(std::max<std::int64_t>(
+    offset.y = SaturatingCast<int>(std::max<std::int64_t>(
         0, static_cast<std::int64_t>(viewSize.y) - static_cast<std::int64_t>(scaledImageSize.y)));
     return GetTotalSize();
 }
 
 XYPair<int> ImageViewInfo::GetTotalSize() {
     return XYPair<int>(
-        ClampToInt(std::max<std::int64_t>(scaledImageSize.x, Wide(offset.x) + viewSize.x)),
-        ClampToInt(std::max<std::int64_t>(scaledImageSize.y, Wide(offset.y) + viewSize.y)));
+        SaturatingCast<int>(std::max<std::int64_t>(scaledImageSize.x, Wide(offset.x) + viewSize.x)),
+        SaturatingCast<int>(
+            std::max<std::int64_t>(scaledImageSize.y, Wide(offset.y) + viewSize.y)));
 }
 
 XYPair<int>& ImageViewInfo::ClampScrollPosition(XYPair<int>& position) {
@@ -235,16 +228,18 @@ XYPair<int>& ImageViewInfo::ClampScrollPosition(XYPair<int>& position) {
         maxX = offset.x;
     if (maxY < 0)
         maxY = offset.y;
-    position.x = ClampToInt(std::max<std::int64_t>(0, std::min<std::int64_t>(position.x, maxX)));
-    position.y = ClampToInt(std::max<std::int64_t>(0, std::min<std::int64_t>(position.y, maxY)));
+    position.x =
+        SaturatingCast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(position.x, maxX)));
+    position.y =
+        SaturatingCast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(position.y, maxY)));
     return position;
 }
 
 void ImageViewInfo::UpdateCentre() {
     centre = ViewToImage(
         XYPair<int>(static_cast<int>(viewSize.x / 2), static_cast<int>(viewSize.y / 2)));
-    anchorImagePoint = ViewToImage(
-        XYPair<int>(ClampToInt(-Wide(anchorViewPoint.x)), ClampToInt(-Wide(anchorViewPoint.y))));
+    anchorImagePoint = ViewToImage(XYPair<int>(SaturatingCast<int>(-Wide(anchorViewPoint.x)),
+                                               SaturatingCast<int>(-Wide(anchorViewPoint.y))));
 }
 
 XYPair<int> ImageViewInfo::CentreOnImagePoint(const XYPair<double>& imagePoint) {
@@ -259,9 +254,9 @@ XYPair<int> ImageViewInfo::CentreOnViewPoint(const XYPair<int>& viewPoint) {
 }
 
 XYPair<int> ImageViewInfo::CentreOffset() {
-    offset.x = ClampToInt(
+    offset.x = SaturatingCast<int>(
         std::max<std::int64_t>(0, (static_cast<std::int64_t>(viewSize.x) - scaledImageSize.x) / 2));
-    offset.y = ClampToInt(
+    offset.y = SaturatingCast<int>(
         std::max<std::int64_t>(0, (static_cast<std::int64_t>(viewSize.y) - scaledImageSize.y) / 2));
     return offset;
 }
@@ -321,7 +316,7 @@ XYPair<int> ImageViewInfo::ZoomToFit(unsigned imageWidth, unsigned imageHeight, 
 
 XYPair<int> ImageViewInfo::ZoomToFitSize(const XYPair<double>& size, const XYPair<int>& view,
                                          XYPair<int>& totalSize) {
-    return ZoomToFit(TruncateToUnsigned(size.x), TruncateToUnsigned(size.y),
+    return ZoomToFit(SaturatingCast<unsigned>(size.x), SaturatingCast<unsigned>(size.y),
                      static_cast<unsigned>(view.x), static_cast<unsigned>(view.y), totalSize);
 }
 
@@ -385,15 +380,15 @@ XYPair<int> ImageViewInfo::ZoomToResolution(const LengthMeasure& imageResolution
 int ImageViewInfo::ScaleToViewLimited(int length) {
     if (!IsZoomPositive())
         return length;
-    const std::int64_t scaled = TruncateToInt(length * resolutionScale * zoom);
+    const std::int64_t scaled = SaturatingCast<int>(length * resolutionScale * zoom);
     const std::int64_t limit = Wide(length) * 10;
-    return ClampToInt(length > 0 ? std::min(limit, scaled) : std::max(limit, scaled));
+    return SaturatingCast<int>(length > 0 ? std::min(limit, scaled) : std::max(limit, scaled));
 }
 
 int ImageViewInfo::ScaleToView(int length) {
     if (!IsZoomPositive())
         return length;
-    return TruncateToInt(length * resolutionScale * zoom);
+    return SaturatingCast<int>(length * resolutionScale * zoom);
 }
 
 int ImageViewInfo::ScaleByResolutionSigned(int n, const LengthMeasure& reference,
@@ -402,7 +397,7 @@ int ImageViewInfo::ScaleByResolutionSigned(int n, const LengthMeasure& reference
     const double ground = reference.Get(LengthMetre);
     if (ground <= 0.0 || view <= 0.0)
         return n;
-    std::int64_t size = TruncateToInt(n / view * ground);
+    std::int64_t size = SaturatingCast<int>(n / view * ground);
     if (size < 0)
         size = -size;
     size = std::clamp<std::int64_t>(size, 1, MaxScaledLength);
@@ -414,8 +409,8 @@ int ImageViewInfo::ScaleByResolution(unsigned n, const LengthMeasure& reference,
     const double view = GetViewResolution(imageResolution, tag).resolution.Get(LengthMetre);
     const double ground = reference.Get(LengthMetre);
     if (ground <= 0.0 || view <= 0.0)
-        return ClampToInt(n);
-    const unsigned size = TruncateToUnsigned(n / view * ground);
+        return SaturatingCast<int>(n);
+    const unsigned size = SaturatingCast<unsigned>(n / view * ground);
     return static_cast<int>(std::clamp<unsigned>(size, 1, MaxScaledLength));
 }
 
@@ -540,8 +535,9 @@ const XYPair<int>& ImageViewInfo::GetAnchorViewPoint() {
 XYPair<double> ImageViewInfo::GetAnchorOffset() {
     const XYPair<double> middle = ViewToImage(
         XYPair<int>(static_cast<int>(viewSize.x / 2), static_cast<int>(viewSize.y / 2)));
-    const XYPair<double> anchor = ViewToImage(
-        XYPair<int>(ClampToInt(-Wide(anchorViewPoint.x)), ClampToInt(-Wide(anchorViewPoint.y))));
+    const XYPair<double> anchor =
+        ViewToImage(XYPair<int>(SaturatingCast<int>(-Wide(anchorViewPoint.x)),
+                                SaturatingCast<int>(-Wide(anchorViewPoint.y))));
     return XYPair<double>(middle.x - anchor.x, middle.y - anchor.y);
 }
 

@@ -1,10 +1,10 @@
 #include "imagemodel/image/QuorvImage.h"
-
+#include "foundation/numeric/SaturatingCast.h"
 #include "imagemodel/legacy/LegacyHeader.h"
 #include "imagemodel/trailers/GroundPlaneTrailer.h"
 #include "imaging/core/ImagingMessages.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace QVTImaging {
 
@@ -22,11 +22,7 @@ constexpr std::uint32_t MountBits = 0xF00;
 
 // A pixel count stored as a signed 32-bit field.
 std::int32_t TruncatedCount(double value) {
-    if (!(value > 0.0))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
+    return std::max(0, SaturatingCast<std::int32_t>(value));
 }
 
 // The mount code in bits 8-11, wherever the model keeps it.
@@ -119,8 +115,8 @@ ReturnStatusPoolPtr QuorvImage::ModelFromTrailers() {
 ReturnStatusPoolPtr QuorvImage::ModelWithoutTrailers() {
     ReturnStatusPoolPtr result = SuccessStatus();
     if (legacyHeaderBlock && legacyHeaderLength > 0) {
-        result = ParseLegacyObliqueHeader(legacyHeaderBlock.get(), legacyHeaderLength,
-                                          quorvImageData);
+        result =
+            ParseLegacyObliqueHeader(legacyHeaderBlock.get(), legacyHeaderLength, quorvImageData);
         legacyHeaderBlock.reset();
     } else {
         quorvImageData.SetWidth(GetWidth());

@@ -1,5 +1,6 @@
 #include "imaging/jpeg2000/LoadJpeg2000.h"
 #include "foundation/io/QuorFile.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imaging/jpeg2000/JP2Source.h"
 #include "imaging/jpeg2000/JPEG2000ImageTable.h"
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
@@ -23,10 +24,6 @@ constexpr int kAccessRead = 4;
 // Below this scale a region smaller than kMinimumOutputSide pixels is enlarged.
 constexpr double kSmallRegionScale = 0.01;
 constexpr unsigned kMinimumOutputSide = 10;
-
-int ToInt(unsigned value) {
-    return value > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(value);
-}
 
 } // namespace
 
@@ -221,7 +218,8 @@ ReturnStatusPoolPtr LoadJpeg2000::LoadRegionChecked(int x, int y, unsigned width
     EnlargeSmallRegion(scale, width, height);
     std::shared_ptr<BITMAPINFO> newHeader;
     QVTImaging::PixelBuffer newBits;
-    status = RenderRegion(x, y, ToInt(width), ToInt(height), layers, newHeader, newBits);
+    status = RenderRegion(x, y, SaturatingCast<int>(width), SaturatingCast<int>(height), layers,
+                          newHeader, newBits);
     if (!status.IsSuccess())
         return Failure(newHeader && newBits ? LoadFailed : OutOfMemory, status);
     header = std::move(newHeader);

@@ -1,5 +1,6 @@
 #include "imaging/loaders/JPEG2000ImageLoader.h"
 #include "foundation/io/QuorFile.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imaging/core/ImagingMessages.h"
 #include "imaging/jpeg2000/JPEG2000EventArgs.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
@@ -47,20 +48,6 @@ std::int64_t ClampCoordinate(double value, unsigned extent) {
     if (value >= static_cast<double>(extent))
         return static_cast<std::int64_t>(extent) - 1;
     return static_cast<std::int64_t>(std::floor(value));
-}
-
-int ToInt(std::int64_t value) {
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
-unsigned ToUnsigned(std::int64_t value) {
-    if (value <= 0)
-        return 0;
-    return value > static_cast<std::int64_t>(UINT_MAX) ? UINT_MAX : static_cast<unsigned>(value);
 }
 
 // The geometry of a bottom-up 24-bit DIB whose bits cover its rows; false for anything else.
@@ -436,8 +423,8 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::LoadRegionChecked(const ImageRectangle&
     // The placeholder has the size the result will have.
     const PixelBox placeholderArea = IsOnDemand() ? ScaledArea(box, resolution.GetScale()) : box;
     ImageBitmap placeholder;
-    status = placeholder.Create(ToUnsigned(placeholderArea.Width()),
-                                ToUnsigned(placeholderArea.Height()), 1);
+    status = placeholder.Create(SaturatingCast<unsigned>(placeholderArea.Width()),
+                                SaturatingCast<unsigned>(placeholderArea.Height()), 1);
     if (!status.IsSuccess())
         return Failure(ImageLoadFailed, status);
     currentRectangle = MakeRectangle(box);
@@ -537,7 +524,8 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::CutDeferred() {
 
 ReturnStatusPoolPtr JPEG2000ImageLoader::CutIntoCurrentBitmap(const PixelBox& box) {
     ImageBitmap cut;
-    ReturnStatusPoolPtr status = cut.Create(ToUnsigned(box.Width()), ToUnsigned(box.Height()), 1);
+    ReturnStatusPoolPtr status = cut.Create(SaturatingCast<unsigned>(box.Width()),
+                                            SaturatingCast<unsigned>(box.Height()), 1);
     if (!status.IsSuccess())
         return Failure(ImageLoadFailed, status);
     if (!CropFromBuffer(box, cut))
@@ -559,8 +547,9 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::DecodeMissingBlocks(const PixelBox& box
         std::shared_ptr<BITMAPINFO> header;
         PixelBuffer bits;
         status =
-            reader.LoadRegion(ToInt(missing.minX), ToInt(missing.minY), ToUnsigned(missing.Width()),
-                              ToUnsigned(missing.Height()), layers, header, bits);
+            reader.LoadRegion(SaturatingCast<int>(missing.minX), SaturatingCast<int>(missing.minY),
+                              SaturatingCast<unsigned>(missing.Width()),
+                              SaturatingCast<unsigned>(missing.Height()), layers, header, bits);
         if (!status.IsSuccess())
             return Failure(ImageLoadFailed, status);
         if (!CopyIntoBuffer(missing, header, bits, layers))
@@ -597,8 +586,10 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::DecodeOnDemand(const PixelBox& box,
     const PixelBox area = ScaledArea(box, resolution.GetScale());
     std::shared_ptr<BITMAPINFO> header;
     PixelBuffer bits;
-    status = reader.LoadRegion(ToInt(area.minX), ToInt(area.minY), ToUnsigned(area.Width()),
-                               ToUnsigned(area.Height()), resolution.GetLevel(), header, bits);
+    status = reader.LoadRegion(SaturatingCast<int>(area.minX), SaturatingCast<int>(area.minY),
+                               SaturatingCast<unsigned>(area.Width()),
+                               SaturatingCast<unsigned>(area.Height()), resolution.GetLevel(),
+                               header, bits);
     if (!status.IsSuccess())
         return Failure(ImageLoadFailed, status);
     std::int64_t width = 0;
@@ -655,8 +646,10 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::StartRegionLoad(const PixelBox& box,
         lockHeldAcrossLoad = true;
         std::shared_ptr<BITMAPINFO> header;
         PixelBuffer bits;
-        status = reader.LoadRegion(ToInt(area.minX), ToInt(area.minY), ToUnsigned(area.Width()),
-                                   ToUnsigned(area.Height()), resolution.GetLevel(), header, bits);
+        status = reader.LoadRegion(SaturatingCast<int>(area.minX), SaturatingCast<int>(area.minY),
+                                   SaturatingCast<unsigned>(area.Width()),
+                                   SaturatingCast<unsigned>(area.Height()), resolution.GetLevel(),
+                                   header, bits);
         if (status.IsSuccess()) {
             pending = true;
             return status; // the completion may have run already: nothing is touched here
@@ -835,8 +828,8 @@ ReturnStatusPoolPtr JPEG2000ImageLoader::GetBitmap(ImageBitmap& bitmap, ImageRec
         } else {
             rectangle = MakeRectangle(0.0, 0.0, static_cast<double>(currentBitmap.Width()),
                                       static_cast<double>(currentBitmap.Height()));
-            offset = XYPair<int>(ToInt(static_cast<std::int64_t>(currentRectangle.min.x)),
-                                 ToInt(static_cast<std::int64_t>(currentRectangle.min.y)));
+            offset = XYPair<int>(SaturatingCast<int>(currentRectangle.min.x),
+                                 SaturatingCast<int>(currentRectangle.min.y));
         }
         resolution.CopyFrom(currentResolution);
     } catch (...) {

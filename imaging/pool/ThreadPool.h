@@ -12,13 +12,13 @@
 // hold the list lock and every unit of the list semaphore; readers hold one unit.
 #pragma once
 
+#include "foundation/numeric/SaturatingCast.h"
 #include "foundation/sync/EventHandleManager.h"
 #include "imaging/pool/SemaphoreHandleManager.h"
 #include "imaging/pool/ThreadRunInfo.h"
 #include "platform/thread.h"
 
 #include <atomic>
-#include <climits>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -152,7 +152,7 @@ template <class T> ThreadPoolResult ThreadPool<T>::SetThreadCount(std::size_t co
     ThreadPoolResult result = StartThreads();
     // A stopped worker may have taken a wake-up meant for a queued job.
     if (!stopped.empty())
-        WakeThreads(count > INT_MAX ? INT_MAX : static_cast<int>(count));
+        WakeThreads(SaturatingCast<int>(count));
     return result;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/crt.h"
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace QVTImaging {
@@ -77,24 +76,6 @@ std::wstring TileName(const std::wstring& stem, int level, unsigned int column, 
     if (level == -1)
         return stem + L"." + std::to_wstring(column) + std::to_wstring(row) + extension;
     return stem + std::to_wstring(column) + L"-" + std::to_wstring(row) + extension;
-}
-
-int TruncateToInt(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
-unsigned int TruncateToUnsigned(double value) {
-    if (std::isnan(value) || value <= 0.0)
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<unsigned int>::max()))
-        return std::numeric_limits<unsigned int>::max();
-    return static_cast<unsigned int>(value);
 }
 
 void ListTilesInGrid(const ImageRectangle& rectangle, unsigned int columns, unsigned int rows,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/geometry/XYBox.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imaging/loaders/ImageLoader.h"
 
 #include <cstdint>
@@ -33,9 +34,13 @@ std::wstring TileName(const std::wstring& stem, int level, unsigned int column, 
                       const std::wstring& extension);
 
 // A coordinate truncated toward zero and held to the range of the result; 0 for a value that
-// is not a number.
-int TruncateToInt(double value);
-unsigned int TruncateToUnsigned(double value);
+// is not a number (SaturatingCast under the grid's names).
+inline int TruncateToInt(double value) {
+    return SaturatingCast<int>(value);
+}
+inline unsigned int TruncateToUnsigned(double value) {
+    return SaturatingCast<unsigned int>(value);
+}
 
 // The tiles of a grid that cover the rectangle, column by column, each column top to bottom.
 // A far edge less than 0.99 pixel past the start of a column or row does not add it; corners

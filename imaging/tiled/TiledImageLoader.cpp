@@ -1,6 +1,7 @@
 #include "imaging/tiled/TiledImageLoader.h"
 
 #include "foundation/io/QuorIOMessages.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "foundation/text/PathUtils.h"
 #include "imaging/core/BitmapRegion.h"
 #include "imaging/core/ImagingMessages.h"
@@ -55,8 +56,8 @@ bool RecordBounds(const std::vector<ImageTile>& records, XYPair<unsigned int>& l
         if (record.inImage.IsEmpty() || !record.bitmap)
             continue;
         for (const XYPair<double>& corner : {record.inImage.min, record.inImage.max}) {
-            const unsigned int x = TruncateToUnsigned(corner.x);
-            const unsigned int y = TruncateToUnsigned(corner.y);
+            const unsigned int x = SaturatingCast<unsigned int>(corner.x);
+            const unsigned int y = SaturatingCast<unsigned int>(corner.y);
             low = XYPair<unsigned int>(std::min(low.x, x), std::min(low.y, y));
             high = XYPair<unsigned int>(std::max(high.x, x), std::max(high.y, y));
         }
@@ -792,7 +793,7 @@ ReturnStatusPoolPtr TiledImageLoader::BuildComposite(bool& thin) {
     if (!status.IsSuccess())
         return Failure(OutOfMemory, status); // no composite
     composite = bitmap;
-    compositeOrigin = XYPair<int>(TruncateToInt(low.x), TruncateToInt(low.y));
+    compositeOrigin = XYPair<int>(SaturatingCast<int>(low.x), SaturatingCast<int>(low.y));
     return SuccessStatus();
 }
 

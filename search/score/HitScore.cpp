@@ -1,6 +1,7 @@
 #include "search/score/HitScore.h"
 
 #include "foundation/measures/AngleMeasure.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "foundation/text/StringUtils.h"
 #include "search/names/ImageName.h"
 
@@ -34,10 +35,11 @@ double FiniteOrZero(double value) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-// The value truncated toward zero and held to the 32-bit range of a pixel position.
+// The value truncated toward zero and held to the 32-bit range of a pixel position, made
+// symmetric about zero.
 std::int64_t PixelPosition(double value) {
-    const double limit = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int64_t>(std::trunc(std::clamp(value, -limit, limit)));
+    constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::max();
+    return std::max(-limit, SaturatingCast<std::int32_t>(value));
 }
 
 // Distance from (px, py) to (cx, cy), the squares and their sum in 64 bits (unsigned, since

@@ -1,4 +1,5 @@
 #include "imaging/jpeg2000/internal/DecodedImageSampler.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imaging/jpeg2000/internal/GridDivision.h"
 
 #include <algorithm>
@@ -9,18 +10,14 @@ namespace {
 constexpr int kTableDepthLimit = 16;
 constexpr int kDepthLimit = 31;
 
-std::uint8_t ClampByte(std::int64_t value) {
-    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));
-}
-
 // sYCC to RGB (ITU-R BT.601 full range), in 16.16 fixed point.
 void YccToRgb(int y, int cb, int cr, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
     const std::int64_t u = cb - 128;
     const std::int64_t v = cr - 128;
     const std::int64_t luma = std::int64_t{y} << 16;
-    r = ClampByte((luma + 91881 * v + 32768) >> 16);
-    g = ClampByte((luma - 22554 * u - 46802 * v + 32768) >> 16);
-    b = ClampByte((luma + 116130 * u + 32768) >> 16);
+    r = SaturatingCast<std::uint8_t>((luma + 91881 * v + 32768) >> 16);
+    g = SaturatingCast<std::uint8_t>((luma - 22554 * u - 46802 * v + 32768) >> 16);
+    b = SaturatingCast<std::uint8_t>((luma + 116130 * u + 32768) >> 16);
 }
 
 bool IsUsable(const opj_image_comp_t& component) {

@@ -1,10 +1,10 @@
 #include "imaging/jpeg2000/internal/KitCodec.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "imaging/jpeg2000/DecoderThreads.h"
 #include "imaging/jpeg2000/JPEG2000KitHandlers.h"
 #include "imaging/jpeg2000/JPEG2000Messages.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace QVTJPEG2000Internal {
 namespace {
@@ -14,7 +14,7 @@ const OPJ_SIZE_T kStreamFailed = static_cast<OPJ_SIZE_T>(-1);
 
 OPJ_SIZE_T ReadSource(void* buffer, OPJ_SIZE_T count, void* user) {
     auto& source = *static_cast<CompressedSource*>(user);
-    const int asked = static_cast<int>(std::min<OPJ_SIZE_T>(count, INT_MAX));
+    const int asked = SaturatingCast<int>(count);
     const int got = source.Read(static_cast<BYTE*>(buffer), asked);
     return got > 0 ? static_cast<OPJ_SIZE_T>(got) : kStreamFailed;
 }
@@ -36,7 +36,7 @@ OPJ_SIZE_T WriteDestination(void* buffer, OPJ_SIZE_T count, void* user) {
     const auto* bytes = static_cast<const BYTE*>(buffer);
     OPJ_SIZE_T done = 0;
     while (done < count) {
-        const int piece = static_cast<int>(std::min<OPJ_SIZE_T>(count - done, INT_MAX));
+        const int piece = SaturatingCast<int>(count - done);
         if (!destination.Write(bytes + done, piece))
             return kStreamFailed;
         done += static_cast<OPJ_SIZE_T>(piece);
