@@ -8,7 +8,7 @@ void CQuorvantelViewerCtrl::AppendLastError(const std::wstring& text) {
         if (!lastErrorText.empty())
             lastErrorText += L"\n";
         lastErrorText += text;
-    } catch (...) {
+    } catch (...) { // no memory for the text: the call's own answer still reports the failure
     }
 }
 
@@ -22,7 +22,7 @@ void CQuorvantelViewerCtrl::AppendStatusMessages(const std::wstring& text,
             lastErrorText += L"\n";
             lastErrorText += message;
         }
-    } catch (...) {
+    } catch (...) { // no memory for the text: the call's own answer still reports the failure
     }
 }
 

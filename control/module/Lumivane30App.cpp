@@ -48,8 +48,7 @@ void SelectStandardCoordSystem() {
     ReturnStatusPoolPtr found = GetCoordSysCode(p[0], p[1], p[2], p[3], code);
     if (!found.IsSuccess())
         return;
-    ReturnStatusPoolPtr selected = GlobalCoordSys().SelectCoordSystem(code);
-    (void)selected;
+    (void)GlobalCoordSys().SelectCoordSystem(code); // at start-up there is no one to tell
 }
 
 } // namespace

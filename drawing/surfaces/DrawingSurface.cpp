@@ -87,7 +87,7 @@ XYPair<int> DrawingSurface::SetOriginXY(int x, int y) {
 }
 
 void DrawingSurface::SetOrigin(const XYPair<int>& point) {
-    (void)SetOriginXY(point.x, point.y);
+    (void)SetOriginXY(point.x, point.y); // the previous origin is not wanted
 }
 
 void DrawingSurface::GetOriginXY(int* x, int* y) {

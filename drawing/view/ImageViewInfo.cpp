@@ -269,7 +269,7 @@ void ImageViewInfo::ResetOffset() {
 // Zoom
 
 XYPair<int> ImageViewInfo::ZoomInAt(const XYPair<int>& viewPoint, XYPair<int>& totalSize) {
-    (void)CentreOnViewPoint(viewPoint);
+    (void)CentreOnViewPoint(viewPoint); // the zoom answers the final position
     return ZoomIn(totalSize);
 }
 
@@ -278,7 +278,7 @@ XYPair<int> ImageViewInfo::ZoomIn(XYPair<int>& totalSize) {
 }
 
 XYPair<int> ImageViewInfo::ZoomOutAt(const XYPair<int>& viewPoint, XYPair<int>& totalSize) {
-    (void)CentreOnViewPoint(viewPoint);
+    (void)CentreOnViewPoint(viewPoint); // the zoom answers the final position
     return ZoomOut(totalSize);
 }
 

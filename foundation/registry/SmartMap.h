@@ -262,5 +262,5 @@ private:
 template <class K, class T, class Container> void RenewSmartMapRegistration(K key, T item) {
     SmartRegistryLock<Container> lock;
     if (Container* container = lock.Map())
-        (void)container->MoveToEnd(key, item);
+        (void)container->MoveToEnd(key, item); // false: not registered, nothing to renew
 }

@@ -36,7 +36,7 @@ void RegisterHostClass() {
         description.lpszClassName = kHostClass;
         return RegisterClassW(&description) != 0;
     }();
-    (void)registered;
+    (void)registered; // once a process; creating a window reports a missing class
 }
 
 void CopyClipped(platform::WindowPixels& target, const platform::WindowPixels& source, POINT at,

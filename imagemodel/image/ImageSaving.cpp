@@ -222,14 +222,14 @@ ReturnStatusPoolPtr Image::PrepareTrailersForSave(bool) {
     if (thumbnail) {
         if (thumbnail == holder->GetThumbnail())
             return SuccessStatus();
-        (void)holder->SetThumbnail(*thumbnail);
+        (void)holder->SetThumbnail(*thumbnail); // what it took is read back below
         if (holder->GetThumbnail())
             thumbnail->Assign(*holder->GetThumbnail());
     } else if (holder->GetThumbnail()) {
         thumbnail = std::make_shared<QVTTypes::Thumbnail>();
         thumbnail->Assign(*holder->GetThumbnail());
     } else {
-        (void)MakeThumbnail();
+        (void)MakeThumbnail(); // an image without a thumbnail saves without one
     }
     return SuccessStatus();
 }
@@ -273,7 +273,7 @@ ReturnStatusPoolPtr Image::SetThumbnail(const std::shared_ptr<QVTTypes::Thumbnai
         holder = std::make_shared<ThumbnailTrailer>();
         trailers.Add(holder);
     }
-    (void)holder->SetThumbnail(*thumbnail);
+    (void)holder->SetThumbnail(*thumbnail); // an image without a thumbnail saves without one
     return SuccessStatus();
 }
 

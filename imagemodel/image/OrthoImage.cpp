@@ -52,11 +52,12 @@ void OrthoTrailerToOrthoImageData(const OrthoTrailer& trailer,
 
     if (trailer.revision > 0) {
         int code = 0;
+        // unknown names leave code 0, which selects nothing
         (void)coordSysInterface.GetCoordSysCodeFromNames(
             trailer.coordinateSystem, trailer.coordinateSubSystem, trailer.coordinateDatum,
             trailer.coordinateUnits, code);
         GeoCoordSys projected;
-        (void)projected.SelectCoordSystem(code);
+        (void)projected.SelectCoordSystem(code); // failure leaves no functions; the measures say so
         model.SetProjectedSystem(projected);
         const GeometryObjects::ImagePolygonGeoObject polygon(model.GetBoundingPolygon());
         model.SetProjection(trailer.originX, trailer.originY, trailer.pixelX, trailer.pixelY,
@@ -92,9 +93,10 @@ void OrthoImage::ModelFromTrailers(GeoCoordSysInterface& coordSysInterface) {
     if (worldFile)
         CheckWorldFile();
     if (auto elevations = trailers.FindFirstOf<ElevationTrailer>(Types::ElevationTrailerIdentity))
+        // a bad grid leaves the image without elevations
         (void)elevations->GetGrid(orthoImageData.GetElevationGrid());
-    (void)orthoImageData.UpdateGeoreference();
-    (void)orthoImageData.GetResolution(GetWidth());
+    (void)orthoImageData.UpdateGeoreference(); // failure keeps the georeference the trailer gave
+    (void)orthoImageData.GetResolution(GetWidth()); // called for the resolution it stores
 }
 
 // The world file counts only when it exists beside the image.
@@ -114,8 +116,8 @@ void OrthoImage::CheckWorldFile() {
 ReturnStatusPoolPtr OrthoImage::ModelWithoutTrailers(GeoCoordSysInterface& coordSysInterface) {
     ReturnStatusPoolPtr result = SuccessStatus();
     if (legacyHeaderBlock && legacyHeaderLength > 0) {
-        result = ParseLegacyOrthoHeader(legacyHeaderBlock.get(), legacyHeaderLength,
-                                        orthoImageData);
+        result =
+            ParseLegacyOrthoHeader(legacyHeaderBlock.get(), legacyHeaderLength, orthoImageData);
         legacyHeaderBlock.reset();
     } else {
         if (!worldFile)
@@ -166,8 +168,8 @@ XYPair<double> OrthoImage::GroundToPixel(const Location& point) {
 ReturnStatusPoolPtr OrthoImage::PrepareTrailersForSave(bool forSave) {
     if (auto status = Image::PrepareTrailersForSave(forSave); !status.IsSuccess())
         return status;
-    (void)orthoImageData.GetResolution(GetWidth());
-    (void)orthoImageData.UpdateGeoreference();
+    (void)orthoImageData.GetResolution(GetWidth()); // called for the resolution it stores
+    (void)orthoImageData.UpdateGeoreference(); // failure keeps the georeference the trailer gave
 
     auto georeference = trailers.FindFirstOf<OrthoTrailer>(Types::OrthoTrailerIdentity);
     if (!georeference) {
@@ -185,7 +187,7 @@ ReturnStatusPoolPtr OrthoImage::PrepareTrailersForSave(bool forSave) {
         }
         elevations->SetGrid(grid);
     } else if (elevations) {
-        (void)trailers.Remove(elevations);
+        (void)trailers.Remove(elevations); // not held is as good as removed
     }
     return SuccessStatus();
 }

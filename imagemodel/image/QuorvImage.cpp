@@ -103,10 +103,11 @@ ReturnStatusPoolPtr QuorvImage::ModelFromTrailers() {
     if (auto plane = trailers.FindFirstOf<GroundPlaneTrailer>(Types::GroundPlaneTrailerIdentity)) {
         ReturnStatusPoolPtr applied = plane->ApplyToGroundPlane(quorvImageData.GetGroundPlane());
         if (applied.IsSuccess())
-            (void)quorvImageData.BuildGroundPlaneMesh();
+            (void)quorvImageData.BuildGroundPlaneMesh(); // without a mesh the flat ground is used
         else
             result = Failure(ImageLoadFailed, applied);
     }
+    // called for the resolution it stores
     (void)quorvImageData.GetResolution(quorvImageData.GetWidth());
     worldFile = false;
     return result;
@@ -121,6 +122,7 @@ ReturnStatusPoolPtr QuorvImage::ModelWithoutTrailers() {
     } else {
         quorvImageData.SetWidth(GetWidth());
         quorvImageData.SetHeight(GetHeight());
+        // called for the resolution it stores
         (void)quorvImageData.GetResolution(quorvImageData.GetWidth());
         createdTime = 0;
         modifiedTime = 0;
@@ -158,6 +160,7 @@ XYPair<double> QuorvImage::GroundToPixel(const Location& point) {
 ReturnStatusPoolPtr QuorvImage::PrepareTrailersForSave(bool forSave) {
     if (auto status = Image::PrepareTrailersForSave(forSave); !status.IsSuccess())
         return status;
+    // called for the resolution it stores
     (void)quorvImageData.GetResolution(quorvImageData.GetWidth());
 
     auto camera = trailers.FindFirstOf<QuorvTrailer>(Types::QuorvTrailerIdentity);
@@ -176,7 +179,7 @@ ReturnStatusPoolPtr QuorvImage::PrepareTrailersForSave(bool forSave) {
         return plane->SetFromGroundPlane(quorvImageData.GetGroundPlane());
     }
     if (plane)
-        (void)trailers.Remove(plane);
+        (void)trailers.Remove(plane); // not held is as good as removed
     return SuccessStatus();
 }
 

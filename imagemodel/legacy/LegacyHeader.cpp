@@ -126,13 +126,13 @@ ReturnStatusPoolPtr ParseLegacyObliqueHeader(const std::uint8_t* headerBlock,
     QuorIO::QuorIOBase& stream = header.Stream();
 
     SetObliqueRecordOptions(model, start.version);
-    (void)ReadQuorvImageDataRecord(stream, model);
+    (void)ReadQuorvImageDataRecord(stream, model); // old headers are taken as far as they read
     // The first pair is replaced by the second, the image size.
     XYPair<double> size = model.GetImageSize();
-    (void)ReadXYPair(stream, size);
-    (void)ReadXYPair(stream, size);
+    (void)ReadXYPair(stream, size); // old headers are taken as far as they read
+    (void)ReadXYPair(stream, size); // old headers are taken as far as they read
     model.SetImageSize(size);
-    (void)model.GetResolution(size.x);
+    (void)model.GetResolution(size.x); // called for the resolution it stores
 
     if (start.version >= ObliqueTrailingWordVersion) {
         std::uint32_t unused = 0;
@@ -159,7 +159,7 @@ ReturnStatusPoolPtr ParseLegacyOrthoHeader(const std::uint8_t* headerBlock,
         model.SetTakeResolutionFromRecord(true);
         model.SetTakeGeometryFromRecord(true);
         model.SetLegacyRecordOption(0);
-        (void)ReadOrthoImageDataRecord(stream, model);
+        (void)ReadOrthoImageDataRecord(stream, model); // old headers are taken as far as they read
     } else {
         model.SetTakeResolutionFromRecord(false);
         model.SetTakeGeometryFromRecord(false);
@@ -169,6 +169,7 @@ ReturnStatusPoolPtr ParseLegacyOrthoHeader(const std::uint8_t* headerBlock,
     }
     if (start.version >= OrthoTrailingWordVersion) {
         std::uint32_t unused = 0;
+        // old headers are taken as far as they read
         (void)TrailerQuorvantelInternalOnly::ReadUInt32(stream, unused);
     }
     if (start.version < OrthoAcceptedVersion)

@@ -556,7 +556,7 @@ bool QuorvImageData::IntersectHorizonLine(const Location& visible, const Locatio
     double fromDepths[2] = {0.0, 0.0};
     double toDepths[2] = {0.0, 0.0};
     const int count = ViewDepths(from, fromDepths);
-    (void)ViewDepths(to, toDepths);
+    (void)ViewDepths(to, toDepths); // the first point's count decides
     const double nearDepth = focalLength * MillimetresToMetres;
     bool crosses = false;
     double cut = 1.0;

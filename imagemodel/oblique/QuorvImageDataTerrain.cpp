@@ -39,11 +39,11 @@ ReturnStatusPoolPtr QuorvImageData::BuildGroundPlaneMesh() {
             const XYPair<double> normalized(span * (j / (cols - 1.0) - 0.5),
                                             span * (i / (rows - 1.0) - 0.5));
             Triplet point;
-            (void)groundPlane.GetPoint(i, j, point);
+            (void)groundPlane.GetPoint(i, j, point); // in range: i and j run over the grid
             const Location ground = NormalizedToGroundFull(normalized, altitude - point.z, true);
             Triplet offsets = OffsetsFromCamera(ground);
             offsets.z = point.z;
-            (void)groundPlane.SetPoint(i, j, offsets);
+            (void)groundPlane.SetPoint(i, j, offsets); // in range: i and j run over the grid
         }
     }
     groundPlane.DeriveBounds();
@@ -96,7 +96,7 @@ Location QuorvImageData::PixelToGroundOverTerrain(const XYPair<double>& pixel,
     if (!iterate)
         return NormalizedToGround(normalized);
     Location ground;
-    (void)IterateOverTerrain(normalized, ground, source);
+    (void)IterateOverTerrain(normalized, ground, source); // on failure, the flat-ground point
     return ground;
 }
 

@@ -26,6 +26,7 @@ constexpr double ProjectionMarkerY = 0.0;
 
 int GeographicCode() {
     int code = 0;
+    // unknown system: code 0, which selects nothing
     (void)GetCoordSysCode(GeographicSystemType, GeographicParameter2, GeographicParameter3,
                           GeographicParameter4, code);
     return code;
@@ -132,6 +133,7 @@ Location OrthoImageData::GeographicToProjected(double latitude, double longitude
 
 void OrthoImageData::SetProjectedSystem(const GeoCoordSys& system) {
     projected = true;
+    // a failed copy leaves no functions; the measures say so
     (void)coordSys.CopyCoordSystem(system);
     lengthUnit = static_cast<unsigned>(coordSys.GetLengthUnit());
 }
@@ -151,7 +153,7 @@ void OrthoImageData::SetProjection(double x, double y, double pixelX, double pix
     SetBoundingVertex(LowerRightCorner, ProjectedToGeographic(right, bottom));
     SetBoundingVertex(LowerLeftCorner, ProjectedToGeographic(x, bottom));
     SetFootprint(footprintPolygon);
-    (void)GetResolution(0.0);
+    (void)GetResolution(0.0); // called for the resolution it stores
 }
 
 void OrthoImageData::DecodeProjectionPolygon(const GeometryObjects::ImagePolygonGeoObject& polygon,
@@ -160,7 +162,7 @@ void OrthoImageData::DecodeProjectionPolygon(const GeometryObjects::ImagePolygon
     if (marker.x != ProjectionMarkerX || marker.y != ProjectionMarkerY)
         return;
     // Vertex 3 names a coordinate system, but the geographic one is taken whatever it says.
-    (void)GetGeographicSystem(target.coordSys);
+    (void)GetGeographicSystem(target.coordSys); // failure leaves no functions; the measures say so
     target.lengthUnit = static_cast<unsigned>(target.coordSys.GetLengthUnit());
     const Location& origin = polygon.GetVertexRef(UpperLeftCorner);
     const Location& pixel = polygon.GetVertexRef(LowerRightCorner);

@@ -60,7 +60,7 @@ ReturnStatusPoolPtr ElevationGrid::Set(std::uint32_t rowCount, std::uint32_t col
 void ElevationGrid::Assign(const ElevationGrid& other) {
     if (this == &other)
         return;
-    (void)Set(other.rows, other.cols, other.data.get());
+    (void)Set(other.rows, other.cols, other.data.get()); // failure leaves this grid empty
 }
 
 bool ElevationGrid::HasData() const {

@@ -46,6 +46,7 @@ bool PlaceOnAxis(double position, std::uint32_t count, int& index, double& fract
 } // namespace
 
 GroundPlane::GroundPlane(const GeoCoordSys& system) {
+    // a failed copy leaves no functions; the measures say so
     (void)coordSys.CopyCoordSystem(system);
     lengthUnit = static_cast<unsigned>(coordSys.GetLengthUnit());
     Reset();
@@ -95,6 +96,7 @@ void GroundPlane::Assign(const GroundPlane& other) {
         return;
     if (Initialize(other.rows, other.cols, other.ratio, other.points.get()).IsSuccess())
         flags = other.flags;
+    // a failed copy leaves no functions; the measures say so
     (void)coordSys.CopyCoordSystem(other.coordSys);
     lengthUnit = other.lengthUnit;
 }
@@ -319,7 +321,7 @@ ReturnStatusPoolPtr GroundPlane::IntersectRayMesh(const XYPair<double>& normaliz
     if (!IsFinite(normalized))
         return TypesFailure(InvalidParameter);
     Cell start;
-    (void)FindCell(normalized, start);
+    (void)FindCell(normalized, start); // off the grid: the nearest cell, as wanted
     Triplet found;
     if (IntersectCell(start.row, start.col, start.upper, origin, direction, found) ||
         SpiralSearch(start, origin, direction, found)) {

@@ -51,7 +51,7 @@ public:
             return status;
         view.emplace(const_cast<std::uint8_t*>(tail.Data()) + (position - tail.Start()),
                      end - position);
-        (void)view->SetAccess(0);
+        (void)view->SetAccess(0); // a view of held bytes: nothing to fail
         out = &*view;
         return SuccessStatus();
     }

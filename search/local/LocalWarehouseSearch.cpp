@@ -67,6 +67,6 @@ bool SearchLocalWarehouse(const std::wstring& indexPath, double latitude, double
         FillHit(index, *record, point, system, *hit);
         hits.push_back(std::move(hit));
     }
-    (void)index.Close();
+    (void)index.Close(); // read only: nothing to report on closing
     return true;
 }

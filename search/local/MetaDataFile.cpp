@@ -39,7 +39,7 @@ bool FileIdentity(QuorIO::QuorIOBase& stream, BY_HANDLE_FILE_INFORMATION& identi
 
 std::wstring FoldedPath(QuorIO::QuorIOBase& stream) {
     std::wstring path = stream.GetPathRef();
-    (void)ToUpper(path);
+    (void)ToUpper(path); // always true
     return path;
 }
 
@@ -51,7 +51,7 @@ bool IsRelativeImageKey(const std::wstring& key) {
 
 MetaDataFile::~MetaDataFile() {
     if (current != this || parent != nullptr) {
-        (void)Close();
+        (void)Close(); // nothing leaves a destructor
         return;
     }
     header.stream.reset();
@@ -157,9 +157,9 @@ ReturnStatusPoolPtr MetaDataFile::Open(const std::wstring& filePath,
     records = reader.get();
     entered = EnteredFiles();
     try {
-        (void)EnterOnce(*header.stream);
+        (void)EnterOnce(*header.stream); // the first file: always entered
     } catch (const std::bad_alloc&) {
-        (void)Close();
+        (void)Close(); // the allocation failure is the answer
         return Failure(QVTTypes::OutOfMemory);
     }
     return SuccessStatus();
@@ -208,6 +208,7 @@ ReturnStatusPoolPtr MetaDataFile::OpenChild(const std::wstring& filePath,
         delete child;
         return Failure(QVTTypes::RequestFailed);
     }
+    // a failed copy leaves no functions; the measures say so
     (void)child->coordSys.CopyCoordSystem(coordSys);
     child->parent = current;
     current = child;
@@ -220,7 +221,7 @@ ReturnStatusPoolPtr MetaDataFile::CloseCurrentChild() {
     MetaDataFile* child = current;
     current = child->parent;
     child->parent = nullptr;
-    (void)child->Close();
+    (void)child->Close(); // read only: nothing to report on closing
     child->path.clear();
     child->folder.clear();
     delete child;
@@ -251,6 +252,7 @@ ReturnStatusPoolPtr MetaDataFile::SearchMetaDataFile(const Location& a, const Lo
     if (!current->header.stream)
         return Failure(QVTTypes::SearchEnd);
     auto hit = std::make_shared<MetaDataFileHit>();
+    // a failed copy leaves no functions; the measures say so
     (void)hit->coordSys.CopyCoordSystem(coordSys);
     PassedOverNumbers passedOver;
     for (;;) {
@@ -269,7 +271,7 @@ ReturnStatusPoolPtr MetaDataFile::SearchMetaDataFile(const Location& a, const Lo
         ApplyPassedOver(passedOver, *hit);
         if (!ReadMetaDataFileHit(stream, *hit).IsSuccess()) {
             if (current != this) {
-                (void)CloseCurrentChild();
+                (void)CloseCurrentChild(); // a bad record ends that file; the walk goes on
                 continue;
             }
             if (auto status = Close(); !status.IsSuccess())
@@ -284,6 +286,7 @@ ReturnStatusPoolPtr MetaDataFile::SearchMetaDataFile(const Location& a, const Lo
         if (!matches)
             continue;
         if (hit->IsLink()) {
+            // a broken link is passed over
             (void)OpenChild(PathMakeAbsolute(current->folder, hit->path), factory);
             continue;
         }

@@ -77,7 +77,7 @@ void KitCodec::SetupDecoder(opj_dparameters_t& parameters) {
     Check(opj_setup_decoder(codec, &parameters));
     const int threads = QVTJPEG2000::GetDecoderThreadCount();
     if (threads > 1)
-        (void)opj_codec_set_threads(codec, threads);
+        (void)opj_codec_set_threads(codec, threads); // refused: the codec decodes on one thread
 }
 
 void KitCodec::Check(OPJ_BOOL succeeded) {
