@@ -58,20 +58,6 @@ private:
     QVTImaging::ImageBitmap rendered;
 };
 
-class RestoreCopyrightDrawingObject : public CopyrightDrawingObject {
-public:
-    ReturnStatusPoolPtr Erase(Canvas* canvas, const ViewRectangle& view) override {
-        return restore.Restore(canvas, view);
-    }
-    void BeforeDraw(Canvas* canvas, const ViewRectangle& view) override {
-        (void)restore.Save(canvas, view); // without it, Erase puts nothing back
-    }
-    const RestoreDrawingObject& GetRestore() const { return restore; }
-    bool HasSavedBackground() const { return restore.HasSaved(); }
-    void DiscardSavedBackground() { restore.Discard(); }
-
-private:
-    RestoreDrawingObject restore;
-};
+class RestoreCopyrightDrawingObject : public RestoringOverlay<CopyrightDrawingObject> {};
 
 } // namespace QVTDrawing

@@ -37,4 +37,21 @@ private:
     XYPair<int> position;
 };
 
+// An overlay that keeps the pixels under it before each drawing and puts them back on Erase.
+template <class Overlay> class RestoringOverlay : public Overlay {
+public:
+    ReturnStatusPoolPtr Erase(Canvas* canvas, const ViewRectangle& view) override {
+        return restore.Restore(canvas, view);
+    }
+    void BeforeDraw(Canvas* canvas, const ViewRectangle& view) override {
+        (void)restore.Save(canvas, view); // without it, Erase puts nothing back
+    }
+    const RestoreDrawingObject& GetRestore() const { return restore; }
+    bool HasSavedBackground() const { return restore.HasSaved(); }
+    void DiscardSavedBackground() { restore.Discard(); }
+
+private:
+    RestoreDrawingObject restore;
+};
+
 } // namespace QVTDrawing

@@ -44,20 +44,6 @@ public:
     QVTImaging::ImageBitmap overlay;
 };
 
-class RestoreWatermarkDrawingObject : public WatermarkDrawingObject {
-public:
-    ReturnStatusPoolPtr Erase(Canvas* canvas, const ViewRectangle& view) override {
-        return restore.Restore(canvas, view);
-    }
-    void BeforeDraw(Canvas* canvas, const ViewRectangle& view) override {
-        (void)restore.Save(canvas, view); // without it, Erase puts nothing back
-    }
-    const RestoreDrawingObject& GetRestore() const { return restore; }
-    bool HasSavedBackground() const { return restore.HasSaved(); }
-    void DiscardSavedBackground() { restore.Discard(); }
-
-private:
-    RestoreDrawingObject restore;
-};
+class RestoreWatermarkDrawingObject : public RestoringOverlay<WatermarkDrawingObject> {};
 
 } // namespace QVTDrawing
