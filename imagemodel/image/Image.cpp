@@ -1,5 +1,6 @@
 #include "imagemodel/image/Image.h"
 #include "foundation/io/QuorFile.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "foundation/text/PathUtils.h"
 #include "imagemodel/image/ImageFormats.h"
 #include "imagemodel/legacy/OldTrailer.h"
@@ -11,7 +12,6 @@
 #include "imaging/tiled/TiledImageLoader.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace QVTImaging {
@@ -41,15 +41,6 @@ constexpr const wchar_t* StepContinueInitialization =
     L"Image::Initialize: About to continue initialization";
 constexpr const wchar_t* StepSavingFilename = L"Image::Initialize: Saving filename";
 constexpr const wchar_t* StepDoneSavingFilename = L"Image::Initialize: Done saving filename";
-
-// A size in pixels as an unsigned count: a value that is not a number or is negative is 0.
-unsigned ToPixelCount(double value) {
-    if (!(value > 0.0))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<unsigned>::max()))
-        return std::numeric_limits<unsigned>::max();
-    return static_cast<unsigned>(value);
-}
 
 // Opens a file for reading, sharing read access, as an existing file only (the file
 // stream's disposition and attributes).
@@ -111,8 +102,8 @@ void ImageTrailerToImageData(const ImageTrailer& trailer,
 
 void ImageDataToImageTrailer(const QuorvantelInternalUseOnlyTypes::ImageData& data,
                              ImageTrailer& trailer) {
-    trailer.numberOfColumns = ToPixelCount(data.GetWidth());
-    trailer.numberOfRows = ToPixelCount(data.GetHeight());
+    trailer.numberOfColumns = SaturatingCast<unsigned>(data.GetWidth());
+    trailer.numberOfRows = SaturatingCast<unsigned>(data.GetHeight());
     trailer.canvasColumns = trailer.numberOfColumns;
     trailer.canvasRows = trailer.numberOfRows;
     trailer.polygon.Assign(data.GetFootprint());
@@ -450,8 +441,8 @@ XYPair<unsigned> Image::GetSize() {
             return size;
     }
     if (imageData != nullptr)
-        return XYPair<unsigned>(ToPixelCount(imageData->GetWidth()),
-                                ToPixelCount(imageData->GetHeight()));
+        return XYPair<unsigned>(SaturatingCast<unsigned>(imageData->GetWidth()),
+                                SaturatingCast<unsigned>(imageData->GetHeight()));
     return XYPair<unsigned>(0, 0);
 }
 
@@ -462,21 +453,21 @@ XYPair<unsigned> Image::GetHalfSize() {
             return XYPair<unsigned>(size.x >> 1, size.y >> 1);
     }
     if (imageData != nullptr)
-        return XYPair<unsigned>(ToPixelCount(imageData->GetWidth() * 0.5),
-                                ToPixelCount(imageData->GetHeight() * 0.5));
+        return XYPair<unsigned>(SaturatingCast<unsigned>(imageData->GetWidth() * 0.5),
+                                SaturatingCast<unsigned>(imageData->GetHeight() * 0.5));
     return XYPair<unsigned>(0, 0);
 }
 
 unsigned Image::GetWidth() {
     if (loader)
         return loader->GetImageSize().x;
-    return imageData != nullptr ? ToPixelCount(imageData->GetWidth()) : 0;
+    return imageData != nullptr ? SaturatingCast<unsigned>(imageData->GetWidth()) : 0;
 }
 
 unsigned Image::GetHeight() {
     if (loader)
         return loader->GetImageSize().y;
-    return imageData != nullptr ? ToPixelCount(imageData->GetHeight()) : 0;
+    return imageData != nullptr ? SaturatingCast<unsigned>(imageData->GetHeight()) : 0;
 }
 
 void Image::SetTiledLoaderCreator(TiledLoaderCreator creator) {

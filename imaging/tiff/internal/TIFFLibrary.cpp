@@ -1,8 +1,8 @@
 #include "imaging/tiff/internal/TIFFLibrary.h"
+#include "foundation/numeric/SaturatingCast.h"
 #include "foundation/text/StringUtils.h"
 
 #include <cstdio>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <string>
@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::uint64_t kStreamLimit = std::uint64_t{1} << 32; // streams stay below 4 GiB
 constexpr toff_t kInvalidOffset = ~toff_t{0};
-constexpr std::int32_t kLargestStep = std::numeric_limits<std::int32_t>::max();
 
 TiffStreamClient* ClientOf(thandle_t client) {
     auto* record = static_cast<TiffStreamClient*>(client);
@@ -23,18 +22,12 @@ TiffStreamClient* ClientOf(thandle_t client) {
 
 // The largest count one stream call moves.
 std::uint32_t StreamCount(tmsize_t size) {
-    if (size <= 0)
-        return 0;
-    if (static_cast<std::uint64_t>(size) >= kStreamLimit)
-        return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(size);
+    return SaturatingCast<std::uint32_t>(size);
 }
 
 // Moves the stream to an absolute position below 4 GiB, in steps a 32-bit seek can take.
 bool SeekAbsolute(QuorIO::QuorIOBase& stream, std::uint64_t target) {
-    const std::int32_t first = target > static_cast<std::uint64_t>(kLargestStep)
-                                   ? kLargestStep
-                                   : static_cast<std::int32_t>(target);
+    const std::int32_t first = SaturatingCast<std::int32_t>(target);
     if (!stream.Seek(QuorIO::SeekBegin, first).IsSuccess())
         return false;
     const std::uint64_t rest = target - static_cast<std::uint64_t>(first);
