@@ -117,7 +117,7 @@ void CQuorvantelViewerCtrl::ShowLoadedImage() {
         image->GetSize(), XYPair<int>(client.right - client.left, client.bottom - client.top),
         this);
     const XYPair<unsigned> half = image->GetHalfSize();
-    // the zoom below sets the scroll position again
+    // The zoom below sets the scroll position again.
     (void)viewInfo->CentreOn(XYPair<double>(half.x, half.y), false);
     viewInfo->ApplyZoom(1.0, true);
 

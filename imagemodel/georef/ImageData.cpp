@@ -4,7 +4,7 @@
 namespace QuorvantelInternalUseOnlyTypes {
 
 ImageData::ImageData(const GeoCoordSys& system) {
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)coordSys.CopyCoordSystem(system);
     lengthUnit = static_cast<unsigned>(coordSys.GetLengthUnit());
 }

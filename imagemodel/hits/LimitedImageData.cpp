@@ -24,7 +24,7 @@ LengthMeasure EdgeDistance(const GeoCoordSys& system,
 } // namespace
 
 void LimitedImageData::SetCoordSys(const GeoCoordSys& system) {
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)coordSys.CopyCoordSystem(system);
 }
 

@@ -374,7 +374,7 @@ Image* Image::Assign(const Image& other) {
     indirectFound = other.indirectFound;
     trailersOnly = other.trailersOnly;
     kind = other.kind;
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)coordSys.CopyCoordSystem(other.coordSys);
     tiledLoaderCreator = other.tiledLoaderCreator;
 

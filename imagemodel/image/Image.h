@@ -192,7 +192,7 @@ protected:
                     const GeoCoordSys& system) {
         imageData = &model;
         kind = imageKind;
-        // a failed copy leaves no functions; the measures say so
+        // A failed copy leaves no functions; the measures say so.
         (void)coordSys.CopyCoordSystem(system);
     }
     // What Save writes, from the stream's position: the pixels, then the chain and the cap.

@@ -52,7 +52,7 @@ void OrthoTrailerToOrthoImageData(const OrthoTrailer& trailer,
 
     if (trailer.revision > 0) {
         int code = 0;
-        // unknown names leave code 0, which selects nothing
+        // Unknown names leave code 0, which selects nothing.
         (void)coordSysInterface.GetCoordSysCodeFromNames(
             trailer.coordinateSystem, trailer.coordinateSubSystem, trailer.coordinateDatum,
             trailer.coordinateUnits, code);
@@ -93,7 +93,7 @@ void OrthoImage::ModelFromTrailers(GeoCoordSysInterface& coordSysInterface) {
     if (worldFile)
         CheckWorldFile();
     if (auto elevations = trailers.FindFirstOf<ElevationTrailer>(Types::ElevationTrailerIdentity))
-        // a bad grid leaves the image without elevations
+        // A bad grid leaves the image without elevations.
         (void)elevations->GetGrid(orthoImageData.GetElevationGrid());
     (void)orthoImageData.UpdateGeoreference(); // failure keeps the georeference the trailer gave
     (void)orthoImageData.GetResolution(GetWidth()); // called for the resolution it stores

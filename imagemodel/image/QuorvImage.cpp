@@ -107,7 +107,7 @@ ReturnStatusPoolPtr QuorvImage::ModelFromTrailers() {
         else
             result = Failure(ImageLoadFailed, applied);
     }
-    // called for the resolution it stores
+    // Called for the resolution it stores.
     (void)quorvImageData.GetResolution(quorvImageData.GetWidth());
     worldFile = false;
     return result;
@@ -122,7 +122,7 @@ ReturnStatusPoolPtr QuorvImage::ModelWithoutTrailers() {
     } else {
         quorvImageData.SetWidth(GetWidth());
         quorvImageData.SetHeight(GetHeight());
-        // called for the resolution it stores
+        // Called for the resolution it stores.
         (void)quorvImageData.GetResolution(quorvImageData.GetWidth());
         createdTime = 0;
         modifiedTime = 0;
@@ -160,7 +160,7 @@ XYPair<double> QuorvImage::GroundToPixel(const Location& point) {
 ReturnStatusPoolPtr QuorvImage::PrepareTrailersForSave(bool forSave) {
     if (auto status = Image::PrepareTrailersForSave(forSave); !status.IsSuccess())
         return status;
-    // called for the resolution it stores
+    // Called for the resolution it stores.
     (void)quorvImageData.GetResolution(quorvImageData.GetWidth());
 
     auto camera = trailers.FindFirstOf<QuorvTrailer>(Types::QuorvTrailerIdentity);

@@ -169,7 +169,7 @@ ReturnStatusPoolPtr ParseLegacyOrthoHeader(const std::uint8_t* headerBlock,
     }
     if (start.version >= OrthoTrailingWordVersion) {
         std::uint32_t unused = 0;
-        // old headers are taken as far as they read
+        // Old headers are taken as far as they read.
         (void)TrailerQuorvantelInternalOnly::ReadUInt32(stream, unused);
     }
     if (start.version < OrthoAcceptedVersion)

@@ -63,7 +63,7 @@ ReturnStatusPoolPtr ReadLegacyThumbnail(QuorIO::QuorIOBase& stream, std::uint32_
         return SuccessStatus();
     if (!thumbnail)
         thumbnail = std::make_shared<QVTTypes::Thumbnail>();
-    // an unreadable thumbnail is left out, not the trailer
+    // An unreadable thumbnail is left out, not the trailer.
     (void)QVTTypes::ReadThumbnailRecord(stream, *thumbnail);
     return SuccessStatus();
 }

@@ -26,7 +26,7 @@ constexpr double ProjectionMarkerY = 0.0;
 
 int GeographicCode() {
     int code = 0;
-    // unknown system: code 0, which selects nothing
+    // Unknown system: code 0, which selects nothing.
     (void)GetCoordSysCode(GeographicSystemType, GeographicParameter2, GeographicParameter3,
                           GeographicParameter4, code);
     return code;
@@ -133,7 +133,7 @@ Location OrthoImageData::GeographicToProjected(double latitude, double longitude
 
 void OrthoImageData::SetProjectedSystem(const GeoCoordSys& system) {
     projected = true;
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)coordSys.CopyCoordSystem(system);
     lengthUnit = static_cast<unsigned>(coordSys.GetLengthUnit());
 }

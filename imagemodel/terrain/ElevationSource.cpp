@@ -18,7 +18,7 @@ void Report(ReturnStatusPoolPtr* status, StringID code) {
 } // namespace
 
 ElevationSource::ElevationSource(const GeoCoordSys& system) {
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)coordSys.CopyCoordSystem(system);
 }
 

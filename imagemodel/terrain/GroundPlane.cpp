@@ -46,7 +46,7 @@ bool PlaceOnAxis(double position, std::uint32_t count, int& index, double& fract
 } // namespace
 
 GroundPlane::GroundPlane(const GeoCoordSys& system) {
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)coordSys.CopyCoordSystem(system);
     lengthUnit = static_cast<unsigned>(coordSys.GetLengthUnit());
     Reset();
@@ -96,7 +96,7 @@ void GroundPlane::Assign(const GroundPlane& other) {
         return;
     if (Initialize(other.rows, other.cols, other.ratio, other.points.get()).IsSuccess())
         flags = other.flags;
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)coordSys.CopyCoordSystem(other.coordSys);
     lengthUnit = other.lengthUnit;
 }

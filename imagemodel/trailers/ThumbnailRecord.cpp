@@ -46,7 +46,7 @@ bool IsPlausible(const RecordShape& shape) {
 }
 
 ReturnStatusPoolPtr RefuseRecord(QuorIO::QuorIOBase& stream, std::uint32_t recordStart) {
-    // the refusal is the answer; the seek back is a courtesy
+    // The refusal is the answer; the seek back is a courtesy.
     (void)TrailerQuorvantelInternalOnly::SeekToPosition(stream, recordStart);
     return TypesFailure(ThumbnailInvalid);
 }

@@ -74,7 +74,7 @@ LoadJpeg2000::~LoadJpeg2000() {
         try {
             CloseImage(imageHandle);
         } catch (...) {
-            // nothing leaves a destructor
+            // Nothing leaves a destructor.
         }
         imageHandle = nullptr;
     }

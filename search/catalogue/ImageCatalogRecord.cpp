@@ -432,7 +432,7 @@ ImageCatalogRecord& ImageCatalogRecord::Assign(const ImageCatalogRecord& other) 
     path = other.path;
     bounding_box = other.bounding_box;
     if (other.coordSys.HasFunctions())
-        // a failed copy leaves no functions; the measures say so
+        // A failed copy leaves no functions; the measures say so.
         (void)coordSys.CopyCoordSystem(other.coordSys);
     shotPolygon.Assign(other.shotPolygon);
     type = other.type;
@@ -499,7 +499,7 @@ ReturnStatusPoolPtr ReadImageCatalogRecord(RecordReader& reader, ImageCatalogRec
     const std::int64_t step =
         std::int64_t{CatalogRecordSize} - count - std::int64_t{parsed.extraBytes};
     if (step != 0)
-        // a short file ends the next read
+        // A short file ends the next read.
         (void)reader.stream->Seek(QuorIO::SeekCurrent, static_cast<std::int32_t>(step));
     return SuccessStatus();
 }

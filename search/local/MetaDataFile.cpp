@@ -208,7 +208,7 @@ ReturnStatusPoolPtr MetaDataFile::OpenChild(const std::wstring& filePath,
         delete child;
         return Failure(QVTTypes::RequestFailed);
     }
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)child->coordSys.CopyCoordSystem(coordSys);
     child->parent = current;
     current = child;
@@ -252,7 +252,7 @@ ReturnStatusPoolPtr MetaDataFile::SearchMetaDataFile(const Location& a, const Lo
     if (!current->header.stream)
         return Failure(QVTTypes::SearchEnd);
     auto hit = std::make_shared<MetaDataFileHit>();
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     (void)hit->coordSys.CopyCoordSystem(coordSys);
     PassedOverNumbers passedOver;
     for (;;) {
@@ -286,7 +286,7 @@ ReturnStatusPoolPtr MetaDataFile::SearchMetaDataFile(const Location& a, const Lo
         if (!matches)
             continue;
         if (hit->IsLink()) {
-            // a broken link is passed over
+            // A broken link is passed over.
             (void)OpenChild(PathMakeAbsolute(current->folder, hit->path), factory);
             continue;
         }

@@ -86,7 +86,7 @@ public:
     // Each coordinate nonzero and within 16 pi.
     static bool IsValidBounds(const Location& ul, const Location& lr);
 
-    // a failed copy leaves no functions; the measures say so
+    // A failed copy leaves no functions; the measures say so.
     void SetCoordSys(const GeoCoordSys& system) { (void)coordSys.CopyCoordSystem(system); }
     const GeoCoordSys& GetCoordSys() const { return coordSys; }
     const BoundingBox& GetBounds() const { return bounds; }
