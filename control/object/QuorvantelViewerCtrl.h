@@ -1,12 +1,16 @@
 // CQuorvantelViewerCtrl: the viewer control. It owns the loaded image and its measurement
-// geometry, the view state bound to its window, the canvas with its drawing objects and the
-// back buffer, the ten tool user interfaces, the search hits, the annotations and layers, the
-// extraction options and result, the persisted properties and the last-error text.
+// geometry, the view state bound to its window, the scroll-bar state (view/), the canvas with
+// its drawing objects, the painter with the back buffer (paint/), the ten tool user interfaces,
+// the search hits, the annotations and layers, the extraction options and result, the
+// persisted properties and the last-error text.
 //
 // The members are declared in their order of construction (destruction runs in reverse). The
-// member functions live in the folder of their concern: object/ (construction, persistence,
-// placement), dispatch/ (the last-error text, status text and events), module/ (the about
-// box), search/, layers/, extract/ and the others.
+// owned parts' folders (view/, paint/, tools/, resources/ and the others below the control)
+// never include this header; the member functions live in object/ (construction,
+// persistence, placement, the forwards to the owned parts) and in the folders above the
+// control: window/ (the window's messages, scroll bars, size, zoom and the paint entry
+// points), dispatch/ (the last-error text, status text and events), module/ (the about box),
+// search/, layers/, extract/ and the others.
 //
 // Events and what a container may do inside them. Every event is fired synchronously from
 // inside the dispatch call or window message that causes it, and the container's handler may

@@ -405,24 +405,20 @@ void ControlPainter::EraseOverlays() {
 std::vector<RECT> ControlPainter::EraseOverlaysFromBackBuffer() {
     const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
     std::vector<RECT> erased;
+    const auto erase = [&](auto& overlay, bool& inBuffer) {
+        if (overlay && inBuffer && overlay->HasSavedBackground()) {
+            erased.push_back(SavedBox(overlay->GetRestore()));
+            scrollStep.overlayBoxes.push_back(erased.back());
+            // An overlay left in the buffer must not move with a scroll: render anew.
+            if (!overlay->Erase(scene.canvas, box).IsSuccess())
+                redrawFlag = true;
+            overlay->DiscardSavedBackground();
+        }
+        inBuffer = false;
+    };
     // The compass was drawn last, so it goes first.
-    if (scene.compass && compassInBuffer && scene.compass->HasSavedBackground()) {
-        erased.push_back(SavedBox(scene.compass->GetRestore()));
-        scrollStep.overlayBoxes.push_back(erased.back());
-        // An overlay left in the buffer must not move with a scroll: render anew.
-        if (!scene.compass->Erase(scene.canvas, box).IsSuccess())
-            redrawFlag = true;
-        scene.compass->DiscardSavedBackground();
-    }
-    compassInBuffer = false;
-    if (scene.copyright && copyrightInBuffer && scene.copyright->HasSavedBackground()) {
-        erased.push_back(SavedBox(scene.copyright->GetRestore()));
-        scrollStep.overlayBoxes.push_back(erased.back());
-        if (!scene.copyright->Erase(scene.canvas, box).IsSuccess())
-            redrawFlag = true;
-        scene.copyright->DiscardSavedBackground();
-    }
-    copyrightInBuffer = false;
+    erase(scene.compass, compassInBuffer);
+    erase(scene.copyright, copyrightInBuffer);
     return erased;
 }
 

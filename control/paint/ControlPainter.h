@@ -11,6 +11,7 @@
 #pragma once
 
 #include "control/paint/TransientDrawing.h"
+#include "control/view/FlagScope.h"
 #include "drawing/canvas/Canvas.h"
 #include "drawing/objects/ImageDrawingObject.h"
 #include "drawing/overlays/CopyrightDrawingObject.h"
@@ -101,17 +102,7 @@ public:
     const XYPair<unsigned>& RenderedSize() const { return backBuffer->GetSize(); }
 
     // ---- Presenting paused for a scope (a load in progress)
-    class PresentingPause {
-    public:
-        explicit PresentingPause(bool& flag) : flag(flag) { flag = false; }
-        ~PresentingPause() { flag = true; }
-        PresentingPause(const PresentingPause&) = delete;
-        PresentingPause& operator=(const PresentingPause&) = delete;
-
-    private:
-        bool& flag;
-    };
-    [[nodiscard]] PresentingPause PausePresenting() { return PresentingPause(presentingEnabled); }
+    [[nodiscard]] FlagScope PausePresenting() { return FlagScope(presentingEnabled, false); }
 
     // ---- A scroll bar's move
     // Before the bars move: a step (not its end) paints the window alone; the copyright line is

@@ -4,6 +4,7 @@
 // its bars are being set.
 #pragma once
 
+#include "control/view/FlagScope.h"
 #include "control/view/ScrollBars.h"
 #include "foundation/geometry/XYPair.h"
 #include "platform/window.h"
@@ -54,17 +55,7 @@ public:
     }
 
     // Marks the size handler as running for a scope.
-    class SizeScope {
-    public:
-        explicit SizeScope(bool& flag) : flag(flag) { flag = true; }
-        ~SizeScope() { flag = false; }
-        SizeScope(const SizeScope&) = delete;
-        SizeScope& operator=(const SizeScope&) = delete;
-
-    private:
-        bool& flag;
-    };
-    [[nodiscard]] SizeScope HandlingSize() { return SizeScope(sizeGuard); }
+    [[nodiscard]] FlagScope HandlingSize() { return FlagScope(sizeGuard, true); }
 
     // Scrolls by the packed scroll codes with the window's page and line steps.
     bool Scroll(HWND window, unsigned packedCode, int position) const {
