@@ -48,6 +48,7 @@ struct BenchControl {
     }
     void FireMeasureEvent(int, double value) { last = value; }
     HINSTANCE GetResourceHandle() const { return nullptr; }
+    void SetWindowCursor(HCURSOR) {}
     bool GetElevationAt(const Location&, LengthMeasure&) { return false; }
 
     HWND window = nullptr;
