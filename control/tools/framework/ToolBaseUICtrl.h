@@ -2,9 +2,8 @@
 //
 // Rubber bands and focus rectangles are handed to the control as transient figures, which its
 // paint code inverts straight into the window (never into the back buffer), so drawing the same
-// figure twice restores the window. Events
-// are chosen by the model's measure code. The cursor is the control window's own, not its
-// class's, so two controls show their own tools' cursors.
+// figure twice restores the window. Events are chosen by the model's measure code. The cursor is
+// the control window's own, not its class's, so two controls show their own tools' cursors.
 //
 // Besides what ToolBaseUI needs, the control type provides:
 //   void DrawTransient(const TransientFigure&);  a figure over the window's pixels
