@@ -43,8 +43,12 @@ struct BenchControl {
         SetMapMode(dc, MM_TEXT);
         SetViewportOrgEx(dc, 0, 0, nullptr);
     }
+    void DrawTransient(const UITypes::TransientFigure& figure) {
+        UITypes::DrawTransientFigure(window, XYPair<int>(0, 0), figure);
+    }
     void FireMeasureEvent(int, double value) { last = value; }
     HINSTANCE GetResourceHandle() const { return nullptr; }
+    void SetWindowCursor(HCURSOR) {}
     bool GetElevationAt(const Location&, LengthMeasure&) { return false; }
 
     HWND window = nullptr;

@@ -125,7 +125,7 @@ int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> lat
 // draws the layer with everything else.
 void CQuorvantelViewerCtrl::DrawLayerAtOnce(const DrawingLayer& layer) {
     if (!layerDrawing || layer.visible != DrawingLayer::Visible || !IsShowingImage() ||
-        redrawFlag || backBuffer->GetBitmap() == nullptr)
+        !painter.HoldsRendering())
         return;
     CatchUpBackBuffer();
     const auto found = std::find_if(layers.begin(), layers.end(),

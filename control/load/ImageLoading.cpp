@@ -4,7 +4,6 @@
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/resources/Resources.h"
 #include "control/view/LumivaneViewInfo.h"
-#include "drawing/compass/CompassRose.h"
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "imagemodel/image/OrthoImage.h"
 #include "imagemodel/image/QuorvImage.h"
@@ -23,18 +22,6 @@ using QuorvantelInternalUseOnlyTypes::OrthoImageData;
 using QuorvantelInternalUseOnlyTypes::QuorvImageData;
 
 constexpr const wchar_t* MakerWord = L"QUORVANTEL";
-
-// Sets a flag for a scope and sets it back to true when the scope ends, however it ends.
-class PresentingPaused {
-public:
-    explicit PresentingPaused(bool& flag) : flag(flag) { flag = false; }
-    ~PresentingPaused() { flag = true; }
-    PresentingPaused(const PresentingPaused&) = delete;
-    PresentingPaused& operator=(const PresentingPaused&) = delete;
-
-private:
-    bool& flag;
-};
 
 bool IsHttpAddress(const std::wstring& path) {
     return path.size() >= 5 && _wcsnicmp(path.c_str(), L"http:", 5) == 0;
@@ -78,7 +65,8 @@ int CQuorvantelViewerCtrl::Load(const std::wstring& path) {
         return ImageAlreadyLoaded;
     }
     {
-        PresentingPaused paused(presentingEnabled);
+        // Nothing reaches the window until the new image is set up, however the load ends.
+        const auto paused = painter.PausePresenting();
         DropCompassPicture();
         ResizeToCurrentSize();
         ClearLayerProjections();
@@ -167,17 +155,10 @@ void CQuorvantelViewerCtrl::RenderImageCompass() {
 bool CQuorvantelViewerCtrl::RenderCompassPicture(QVTImaging::ImageBitmap& rose) {
     if (!image)
         return false;
-    const HWND window = GetSafeHwnd();
-    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
-    if (dc == nullptr)
-        return false;
     std::wstring letters = LoadResourceString(ControlResources::IDS_COMPASS_LETTERS);
     if (letters.empty())
         letters = L"NESW";
-    const double bearing = BearingOf(*image);
-    const bool rendered = QVTDrawing::RenderCompass(dc, &bearing, letters, rose).IsSuccess();
-    ReleaseDC(window, dc);
-    return rendered;
+    return painter.RenderCompassPicture(BearingOf(*image), letters, rose);
 }
 
 // The compass picture belongs to the image it was rendered for.

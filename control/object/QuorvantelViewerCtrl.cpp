@@ -36,7 +36,6 @@ void CQuorvantelViewerCtrl::AddDrawingObjects() {
     added = canvas.AddDrawingObject(annotationDrawing, nullptr);
     layerDrawing = std::make_shared<QVTDrawing::LayerArrayDrawingObject>(&layers);
     added = canvas.AddDrawingObject(layerDrawing, nullptr);
-    backBuffer = std::make_shared<QVTDrawing::BitmapSurface>();
     copyrightOverlayId = -1;
     compassOverlayId = -1;
 
@@ -55,6 +54,8 @@ void CQuorvantelViewerCtrl::AddDrawingObjects() {
     added = canvas.AddDrawingObject(compassOverlay, &id);
     if (added.IsSuccess())
         compassOverlayId = id;
+    painter.SetScene(UITypes::PaintScene{&canvas, imageDrawing, copyrightOverlay,
+                                         copyrightOverlayId, compassOverlay, compassOverlayId});
 }
 
 void CQuorvantelViewerCtrl::SetToolCursors() {
@@ -78,11 +79,11 @@ void CQuorvantelViewerCtrl::DoPropExchange(CPropExchange* exchange) {
         return;
     // Saving writes where the bars are now; before the window exists, the values loaded.
     if (!exchange->IsLoading() && GetSafeHwnd() != nullptr) {
-        ScrollPosX = GetScrollPos(GetSafeHwnd(), SB_HORZ);
-        ScrollPosY = GetScrollPos(GetSafeHwnd(), SB_VERT);
+        viewState.Saved().x = GetScrollPos(GetSafeHwnd(), SB_HORZ);
+        viewState.Saved().y = GetScrollPos(GetSafeHwnd(), SB_VERT);
     }
-    PX_Long(exchange, L"ScrollPosX", ScrollPosX, 0);
-    PX_Long(exchange, L"ScrollPosY", ScrollPosY, 0);
+    PX_Long(exchange, L"ScrollPosX", viewState.Saved().x, 0);
+    PX_Long(exchange, L"ScrollPosY", viewState.Saved().y, 0);
     PX_String(exchange, L"ImagePath", ImagePath);
 }
 
@@ -111,6 +112,6 @@ bool CQuorvantelViewerCtrl::QueryInterfaceMap(REFIID iid, void** object) {
 }
 
 void CQuorvantelViewerCtrl::RedrawControl() {
-    redrawFlag = true;
+    painter.AskRedraw();
     InvalidateControl(nullptr, TRUE);
 }

@@ -1,12 +1,16 @@
 // CQuorvantelViewerCtrl: the viewer control. It owns the loaded image and its measurement
-// geometry, the view state bound to its window, the canvas with its drawing objects and the
-// back buffer, the ten tool user interfaces, the search hits, the annotations and layers, the
-// extraction options and result, the persisted properties and the last-error text.
+// geometry, the view state bound to its window, the scroll-bar state (view/), the canvas with
+// its drawing objects, the painter with the back buffer (paint/), the ten tool user interfaces,
+// the search hits, the annotations and layers, the extraction options and result, the
+// persisted properties and the last-error text.
 //
 // The members are declared in their order of construction (destruction runs in reverse). The
-// member functions live in the folder of their concern: object/ (construction, persistence,
-// placement), dispatch/ (the last-error text, status text and events), module/ (the about
-// box), search/, layers/, extract/ and the others.
+// owned parts' folders (view/, paint/, tools/, resources/ and the others below the control)
+// never include this header; the member functions live in object/ (construction,
+// persistence, placement, the forwards to the owned parts) and in the folders above the
+// control: window/ (the window's messages, scroll bars, size, zoom and the paint entry
+// points), dispatch/ (the last-error text, status text and events), module/ (the about box),
+// search/, layers/, extract/ and the others.
 //
 // Events and what a container may do inside them. Every event is fired synchronously from
 // inside the dispatch call or window message that causes it, and the container's handler may
@@ -32,8 +36,10 @@
 //   nothing more), and the next paint shows that state.
 #pragma once
 
-#include "control/module/ObjectSafety.h"
+#include "control/object/ObjectSafety.h"
+#include "control/paint/ControlPainter.h"
 #include "control/tools/ToolUserInterfaces.h"
+#include "control/view/ControlView.h"
 #include "control/view/LumivaneViewInfo.h"
 #include "control/view/ScrollImageViewInfo.h"
 #include "drawing/annotations/AnnotationArrayDrawingObject.h"
@@ -68,7 +74,7 @@ namespace QuorIO {
 class QuorMemory;
 } // namespace QuorIO
 
-class CQuorvantelViewerCtrl : public COleControl {
+class CQuorvantelViewerCtrl : public COleControl, private UITypes::PaintSource {
 public:
     // The view state bound to the control's window.
     using ViewInfo = UITypes::LumivaneViewInfo<CQuorvantelViewerCtrl>;
@@ -85,13 +91,6 @@ public:
     static constexpr int InitialHeight = 350;
     // A crosshair latitude meaning that no crosshair is set.
     static constexpr double NoCrosshair = -10000.0;
-
-    struct ScrollDivisors {
-        int pageX = 10;
-        int pageY = 10;
-        int lineX = 10;
-        int lineY = 10;
-    };
 
     // DisplayCompass and the compass and copyright overlays' hidden bytes, kept while the pan
     // tool drags; saved from the press until the release restores them.
@@ -262,7 +261,7 @@ public:
     // The rows of the bands the extract is drawn in (0: about a megabyte of pixels a band).
     void SetExtractBandRows(int rows) { extractBandRows = rows; }
 
-    // ---- The window (view/): creation and the message map
+    // ---- The window (window/): creation and the message map
     int OnCreate(CREATESTRUCTW* create) override;
 
     // ---- Loading and unloading (load/)
@@ -277,23 +276,17 @@ public:
     // image.
     int OrientationIndexFromAngle(const AngleMeasure& angle) const;
 
-    // ---- Painting (paint/)
+    // ---- Painting: the entry points (window/) and the painter's forwards (object/)
     void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
-    // Copies the back buffer (only its part in client coordinates, when one is given) to the
-    // offset of the device context (the window's own when none is given), then the crosshair,
-    // while presenting is enabled and an image is shown.
-    void PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
-                           const RECT* part = nullptr);
-    void PresentToWindow(bool crosshair);
-    // The red cross at the crosshair's window position moved by the offset.
-    void DrawCrosshair(HDC dc, const XYPair<int>& offset);
     LRESULT OnPrint(HDC dc);
+    // The back buffer and the crosshair into the window, while presenting is enabled.
+    void PresentToWindow(bool crosshair);
     void DrawOverlays();
     void EraseOverlays();
-    // MM_TEXT with the viewport origin at minus the scroll-bar positions; answers them.
-    XYPair<int> GetViewportOrigin(HDC dc);
+    // A tool's rubber band or focus rectangle over the window's pixels.
+    void DrawTransient(const UITypes::TransientFigure& figure);
 
-    // ---- Scrolling and the view (view/)
+    // ---- Scrolling and the view (window/)
     void SetScrollSizes(int totalWidth, int totalHeight);
     void OnHScroll(UINT code, int position);
     void OnVScroll(UINT code, int position);
@@ -424,9 +417,9 @@ public:
     const std::array<bool, 10>& GetFilterFlags() const { return filterFlags; }
     bool GetCardinalSort() const { return cardinalSort; }
     const std::wstring& GetImagePath() const { return ImagePath; }
-    LONG GetScrollPosX() const { return ScrollPosX; }
-    LONG GetScrollPosY() const { return ScrollPosY; }
-    bool GetRedrawFlag() const { return redrawFlag; }
+    LONG GetScrollPosX() const { return viewState.Saved().x; }
+    LONG GetScrollPosY() const { return viewState.Saved().y; }
+    bool GetRedrawFlag() const { return painter.RedrawAsked(); }
     const std::vector<int>& GetCanvasOrder() const { return canvas.GetZOrder(); }
     const std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject>& GetCopyrightOverlay() const {
         return copyrightOverlay;
@@ -461,41 +454,18 @@ protected:
 private:
     bool IsShowingImage() const;
     RECT ClientRectangle() const;
-    // Renders the canvas into the back buffer when asked for, scrolled or resized; false when
-    // nothing may be presented.
-    // The client rectangles that may differ from the window's pixels are added to changed (the
-    // whole client after a whole rendering).
-    bool RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed);
-    // Gives the canvas the surface, the image data, a copy of the view state and the overlays'
-    // places in the z-order and compass visibility of a rendering.
-    void PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurface>& surface);
-    // After a scroll alone: moves the back buffer's pixels with the scroll and renders only
-    // the strips it uncovers, then the overlays; false when a whole rendering is needed.
-    bool CanReuseRendering() const;
-    bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
-    // Renders the canvas's objects but the overlays into the strip of the back buffer only.
-    bool RenderStrip(const RECT& strip, const RECT& client);
-    // Renders the canvas's objects (the overlays too when asked) for the part of the client
-    // area alone, and copies it into the target's part moved by the offset.
-    bool RenderPart(const RECT& part, const RECT& client, HDC target,
-                    const XYPair<int>& targetOffset, bool withOverlays);
-    // Paints one step of a bar's move into the window without the back buffer; false when the
-    // step needs the back buffer.
-    bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
-    // Brings the back buffer to what the window shows after steps painted without it.
-    void CatchUpBackBuffer();
-    // Notes which overlays a rendering left in the back buffer.
-    void NoteOverlaysDrawn();
-    // Puts back the pixels under the overlays drawn into the back buffer; answers the client
-    // rectangles it changed.
-    std::vector<RECT> EraseOverlaysFromBackBuffer();
-    // Copies those parts of the back buffer into the window, then the crosshair.
-    void PresentRectangles(const std::vector<RECT>& rectangles);
-    // Draws the overlays a rendering draws into the back buffer.
-    bool DrawOverlaysIntoBackBuffer(const RECT& client);
-    // Stops the next scroll from reusing the back buffer's pixels.
-    void ForgetRendering() { renderingReusable = false; }
-    void DiscardOverlayBackgrounds();
+    // What the painter asks of the control (object/).
+    HWND PaintWindow() const override { return GetSafeHwnd(); }
+    bool ShowsImage() const override { return IsShowingImage(); }
+    void LendView(QVTDrawing::Canvas& target) override;
+    double ViewZoom() const override;
+    bool CompassShown() const override { return DisplayCompass != 0; }
+    bool CrosshairInView(XYPair<int>& at) override;
+    void DisplayFailed(const std::wstring& message) override;
+    // The painter's forwards.
+    void CatchUpBackBuffer() { painter.CatchUpBackBuffer(); }
+    void ForgetRendering() { painter.ForgetRendering(); }
+    void DiscardOverlayBackgrounds() { painter.DiscardOverlayBackgrounds(); }
     void OnBarScroll(unsigned packedCode, UINT code, int position);
     // The view takes the client area's size (without a view, the scroll sizes do).
     void TakeClientSize();
@@ -555,13 +525,8 @@ private:
     std::wstring statusText;
     std::shared_ptr<QVTImaging::Image> image;
     std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageData> imageData;
-    bool sizeGuard = false;
-    // While the scroll sizes are set, and whether the client area changed meanwhile.
-    bool settingScrollSizes = false;
-    bool clientResized = false;
-    ScrollDivisors scrollDivisors;
-    XYPair<int> pageSize{20, 20};
-    XYPair<int> lineSize{2, 2};
+    // The scroll-bar state of the window.
+    UITypes::ControlView viewState;
     std::shared_ptr<ViewInfo> viewInfo;
     Location crosshair{NoCrosshair, NoCrosshair};
     std::vector<std::wstring> warehouseNames;
@@ -596,35 +561,10 @@ private:
     int activeGroupId = 0;
     int layerIdCounter = 0;
     std::shared_ptr<QVTDrawing::LayerArrayDrawingObject> layerDrawing;
-    bool redrawFlag = true;
-    bool presentingEnabled = true;
-    XYPair<int> lastRenderedScroll{0, 0};
+    // The back buffer, its rendering and what reaches the window.
+    UITypes::ControlPainter painter{*this};
     std::shared_ptr<QVTDrawing::ImageDrawingObject> imageDrawing;
     QVTDrawing::Canvas canvas;
-    std::shared_ptr<QVTDrawing::BitmapSurface> backBuffer;
-    // The back buffer holds a whole rendering of the current content at the last rendered
-    // scroll position and this zoom: a scroll may move its pixels once the overlays are
-    // erased from it.
-    bool renderingReusable = false;
-    double renderedZoom = 0.0;
-    // A bar's step being painted: where the bars stood before it and where the window shows
-    // (or showed before they were erased) the overlays; the back buffer lags the window after
-    // such steps.
-    struct ScrollStep {
-        bool painting = false;
-        XYPair<int> from{0, 0};
-        std::vector<RECT> overlayBoxes;
-    };
-    ScrollStep scrollStep;
-    bool bufferBehind = false;
-    // The overlays drawn into the back buffer and not erased since.
-    bool compassInBuffer = false;
-    bool copyrightInBuffer = false;
-    // A strip rendering's own pixels, and the client-sized surface that draws into them.
-    std::shared_ptr<QVTDrawing::BitmapSurface> stripBuffer =
-        std::make_shared<QVTDrawing::BitmapSurface>();
-    std::shared_ptr<QVTDrawing::DrawingSurface> stripView =
-        std::make_shared<QVTDrawing::DrawingSurface>();
     int copyrightOverlayId = -1;
     int compassOverlayId = -1;
     std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject> copyrightOverlay;
@@ -633,8 +573,6 @@ private:
     ExtractedImage extractedImage;
     int extractBandRows = 0;
     std::wstring lastErrorText;
-    LONG ScrollPosX = 0;
-    LONG ScrollPosY = 0;
     std::wstring ImagePath;
     std::wstring src;
     short AutoUpdateImageList = 0;

@@ -64,6 +64,7 @@ public:
     // zoomed image's.
     XYPair<int> RecalcLayout() override {
         SyncScrollPosition();
+        // Their positions are superseded by the centring and the total below.
         (void)Base::RecalcLayout();
         (void)CentreOffset();
         const XYPair<int> total = ScrollTotal();
@@ -114,12 +115,12 @@ public:
 
     virtual void ResizeView(int width, int height) {
         XYPair<int> ignored;
-        (void)Base::SetViewSize(width, height, ignored);
+        (void)Base::SetViewSize(width, height, ignored); // position kept by the base
     }
 
     virtual void ResizeImage(const XYPair<double>& size) {
         XYPair<int> ignored;
-        (void)Base::SetImageSize(size, ignored);
+        (void)Base::SetImageSize(size, ignored); // position kept by the base
     }
 
     // While a tool drags: a line scroll towards each client edge the point reaches, while the
@@ -164,19 +165,19 @@ public:
             window->SetScrollSizes(totalSize.x, totalSize.y);
         if (apply) {
             ApplyScrollPosition(position);
-            (void)ComputeScrollPosition(true, false);
+            (void)ComputeScrollPosition(true, false); // applied to the bars
         }
         return position;
     }
 
     virtual void ApplyZoom(double newZoom, bool apply) {
         XYPair<int> ignored;
-        (void)SetZoomAndScroll(newZoom, ignored, apply);
+        (void)SetZoomAndScroll(newZoom, ignored, apply); // applied when asked
     }
 
     virtual void ApplyZoomRatio(double a, int b, double c) {
         XYPair<int> ignored;
-        (void)SetZoomRatio(a, b, c, ignored);
+        (void)SetZoomRatio(a, b, c, ignored); // position kept by the base
     }
 
     virtual XYPair<int> ZoomToFitAndScroll(unsigned imageWidth, unsigned imageHeight,
@@ -196,6 +197,7 @@ public:
     virtual void ApplyZoomToFit(unsigned imageWidth, unsigned imageHeight, unsigned viewWidth,
                                 unsigned viewHeight, bool apply) {
         XYPair<int> ignored;
+        // The position is applied when asked.
         (void)ZoomToFitAndScroll(imageWidth, imageHeight, viewWidth, viewHeight, ignored, apply);
     }
 

@@ -1,17 +1,18 @@
 // ToolBaseUICtrl: drawing, events and cursors of a tool user interface in the control.
 //
-// Rubber bands are drawn straight into the control's window with the raster operation R2_NOT
-// (never into the back buffer), so drawing the same figure twice restores the window. Events
-// are chosen by the model's measure code. The cursor is the control window's own, not its
-// class's, so two controls show their own tools' cursors.
+// Rubber bands and focus rectangles are handed to the control as transient figures, which its
+// paint code inverts straight into the window (never into the back buffer), so drawing the same
+// figure twice restores the window. Events are chosen by the model's measure code. The cursor is
+// the control window's own, not its class's, so two controls show their own tools' cursors.
 //
 // Besides what ToolBaseUI needs, the control type provides:
-//   void GetViewportOrigin(HDC dc);              MM_TEXT, origin at minus the scroll position
+//   void DrawTransient(const TransientFigure&);  a figure over the window's pixels
 //   void FireMeasureEvent(int dispid, double value);
 //   HINSTANCE GetResourceHandle() const;         the module holding the cursor resources
 //   void SetWindowCursor(HCURSOR cursor);        the cursor shown over the control's window
 #pragma once
 
+#include "control/paint/TransientDrawing.h"
 #include "control/tools/framework/MeasureCode.h"
 #include "control/tools/framework/ToolBaseUI.h"
 
@@ -33,37 +34,22 @@ public:
     }
 
     void DrawXorLine(const Location& a, const Location& b) override {
-        XorDrawing drawing(*this, R2_NOT);
-        if (!drawing.dc)
-            return;
-        const POINT p = DevicePoint(a);
-        const POINT q = DevicePoint(b);
-        MoveToEx(drawing.dc, p.x, p.y, nullptr);
-        LineTo(drawing.dc, q.x, q.y);
+        if (CanDraw())
+            this->owner->DrawTransient(TransientFigure::Lines({DevicePoint(a), DevicePoint(b)}));
     }
 
     // The closed outline through the four corners, starting at the fourth.
     void DrawXorPolygon(const Corners& corners) override {
-        XorDrawing drawing(*this, R2_NOT);
-        if (!drawing.dc)
-            return;
-        const POINT last = DevicePoint(corners[3]);
-        MoveToEx(drawing.dc, last.x, last.y, nullptr);
-        for (const Location& corner : corners) {
-            const POINT p = DevicePoint(corner);
-            LineTo(drawing.dc, p.x, p.y);
-        }
+        if (CanDraw())
+            this->owner->DrawTransient(TransientFigure::Lines(
+                {DevicePoint(corners[3]), DevicePoint(corners[0]), DevicePoint(corners[1]),
+                 DevicePoint(corners[2]), DevicePoint(corners[3])}));
     }
 
     // A focus rectangle from a (left, top) to b (right, bottom), as given.
     void DrawFocusBox(const Location& a, const Location& b) override {
-        XorDrawing drawing(*this, 0);
-        if (!drawing.dc)
-            return;
-        const POINT p = DevicePoint(a);
-        const POINT q = DevicePoint(b);
-        const RECT box{p.x, p.y, q.x, q.y};
-        DrawFocusRect(drawing.dc, &box);
+        if (CanDraw())
+            this->owner->DrawTransient(TransientFigure::Focus(DevicePoint(a), DevicePoint(b)));
     }
 
     void FireLengthEvent(const LengthMeasure& length) override {
@@ -94,33 +80,8 @@ public:
     }
 
 protected:
-    // The window's device context, set up for inverting drawing, for one figure.
-    struct XorDrawing {
-        XorDrawing(ToolBaseUICtrl& tool, int rasterOperation) {
-            window = tool.OwnerWindow();
-            if (!window || !tool.viewInfo || !tool.imageData)
-                return;
-            dc = GetDC(window);
-            if (!dc)
-                return;
-            tool.owner->GetViewportOrigin(dc);
-            if (rasterOperation != 0)
-                previousOperation = SetROP2(dc, rasterOperation);
-        }
-        ~XorDrawing() {
-            if (!dc)
-                return;
-            if (previousOperation != 0)
-                SetROP2(dc, previousOperation);
-            ReleaseDC(window, dc);
-        }
-        XorDrawing(const XorDrawing&) = delete;
-        XorDrawing& operator=(const XorDrawing&) = delete;
-
-        HWND window = nullptr;
-        HDC dc = nullptr;
-        int previousOperation = 0;
-    };
+    // A figure needs the window, the view state and the image data.
+    bool CanDraw() const { return this->OwnerWindow() && this->viewInfo && this->imageData; }
 
     // A Location as a logical point of a device context whose origin is at minus the scroll
     // position.

@@ -9,6 +9,7 @@
 //   void RedrawControl();                          render anew at the next paint
 #pragma once
 
+#include "control/paint/TransientDrawing.h"
 #include "control/tools/zoom/ZoomToolUI.h"
 
 #include <algorithm>
@@ -186,21 +187,12 @@ protected:
     }
 
     void InvertBox() {
-        const HWND window = this->OwnerWindow();
-        if (!window || !this->owner)
+        if (!this->OwnerWindow() || !this->owner)
             return;
-        const HDC dc = GetDC(window);
-        if (!dc)
-            return;
-        this->owner->GetViewportOrigin(dc);
-        const int previous = SetROP2(dc, R2_NOT);
-        MoveToEx(dc, pressCorner.x, pressCorner.y, nullptr);
-        LineTo(dc, pressCorner.x, movingCorner.y);
-        LineTo(dc, movingCorner.x, movingCorner.y);
-        LineTo(dc, movingCorner.x, pressCorner.y);
-        LineTo(dc, pressCorner.x, pressCorner.y);
-        SetROP2(dc, previous);
-        ReleaseDC(window, dc);
+        this->owner->DrawTransient(TransientFigure::Lines(
+            {POINT{pressCorner.x, pressCorner.y}, POINT{pressCorner.x, movingCorner.y},
+             POINT{movingCorner.x, movingCorner.y}, POINT{movingCorner.x, pressCorner.y},
+             POINT{pressCorner.x, pressCorner.y}}));
     }
 
     // Truncated towards 0; a value that is not finite or beyond the int range is held there.

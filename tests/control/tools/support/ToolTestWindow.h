@@ -2,6 +2,7 @@
 // the tools draw into the window's own pixels and fire their events into the control.
 #pragma once
 
+#include "control/paint/TransientDrawing.h"
 #include "drawing/view/ImageViewInfo.h"
 #include "foundation/measures/LengthMeasure.h"
 #include "imagemodel/ortho/OrthoImageData.h"
@@ -43,6 +44,9 @@ public:
     void GetViewportOrigin(HDC dc) {
         SetMapMode(dc, MM_TEXT);
         SetViewportOrgEx(dc, -scroll.x, -scroll.y, nullptr);
+    }
+    void DrawTransient(const UITypes::TransientFigure& figure) {
+        UITypes::DrawTransientFigure(window, scroll, figure);
     }
     void FireMeasureEvent(int dispid, double value) { events.push_back({dispid, value}); }
     HINSTANCE GetResourceHandle() const { return module; }

@@ -19,8 +19,9 @@ int CQuorvantelViewerCtrl::OnCreate(CREATESTRUCTW* create) {
     GetControlSize(&width, &height);
     SetScrollSizes(width * 4, height * 4);
     if (!ImagePath.empty() && Load(ImagePath) >= 0) {
-        UITypes::OnScroll(GetSafeHwnd(), HorizontalThumbTrack, ScrollPosX, pageSize, lineSize);
-        UITypes::OnScroll(GetSafeHwnd(), VerticalThumbTrack, ScrollPosY, pageSize, lineSize);
+        const UITypes::ControlView::SavedPosition saved = viewState.Saved();
+        viewState.Scroll(GetSafeHwnd(), HorizontalThumbTrack, saved.x);
+        viewState.Scroll(GetSafeHwnd(), VerticalThumbTrack, saved.y);
         // The view keeps the restored position through the first WM_SIZE.
         if (viewInfo)
             viewInfo->UpdateCentre();

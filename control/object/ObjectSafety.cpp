@@ -1,4 +1,4 @@
-#include "control/module/ObjectSafety.h"
+#include "control/object/ObjectSafety.h"
 
 namespace {
 

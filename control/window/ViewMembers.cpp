@@ -12,6 +12,7 @@ int CQuorvantelViewerCtrl::ViewCenter() {
     if (!IsShowingImage())
         return 0;
     const XYPair<unsigned> half = image->GetHalfSize();
+    // The positions they answer are applied to the bars already.
     (void)viewInfo->CentreOn(XYPair<double>(half.x, half.y), false);
     (void)viewInfo->ComputeScrollPosition(true, false);
     return 0;
@@ -22,6 +23,7 @@ int CQuorvantelViewerCtrl::ViewCrosshair() {
         return 0;
     // Without a crosshair the view stays where it is.
     if (crosshair.y != NoCrosshair) {
+        // The positions they answer are applied to the bars already.
         (void)viewInfo->CentreOn(image->GroundToPixel(crosshair), false);
         (void)viewInfo->ComputeScrollPosition(true, false);
     }
@@ -38,7 +40,7 @@ void CQuorvantelViewerCtrl::SetZoomfactor(double zoom) {
     if (!std::isfinite(zoom) || !(zoom > 0.0))
         return;
     if (viewInfo) {
-        redrawFlag = true;
+        painter.AskRedraw();
         viewInfo->ApplyZoom(zoom, true);
         FireZoom(viewInfo->GetZoom());
         ClearLayerProjections();
@@ -58,7 +60,7 @@ int CQuorvantelViewerCtrl::ZoomOut() {
 int CQuorvantelViewerCtrl::ZoomBy(bool in) {
     if (!viewInfo)
         return 0;
-    redrawFlag = true;
+    painter.AskRedraw();
     if (in)
         viewInfo->ZoomInAndScroll();
     else
@@ -85,7 +87,7 @@ int CQuorvantelViewerCtrl::GetClientSize(unsigned* width, unsigned* height) {
     if (IsBadWritePtr(width, sizeof(unsigned)) || IsBadWritePtr(height, sizeof(unsigned)))
         return E_FAIL;
     // The size of the last rendering; before the first one, the client size the bars may take.
-    const XYPair<unsigned>& rendered = backBuffer->GetSize();
+    const XYPair<unsigned>& rendered = painter.RenderedSize();
     if (rendered.x != 0 && rendered.y != 0) {
         *width = rendered.x;
         *height = rendered.y;
@@ -93,7 +95,7 @@ int CQuorvantelViewerCtrl::GetClientSize(unsigned* width, unsigned* height) {
     }
     XYPair<int> size;
     XYPair<int> bars;
-    (void)UITypes::GetTrueClientSize(GetSafeHwnd(), size, bars);
+    (void)UITypes::GetTrueClientSize(GetSafeHwnd(), size, bars); // whether both bars fit: unused
     *width = static_cast<unsigned>(std::max(size.x, 0));
     *height = static_cast<unsigned>(std::max(size.y, 0));
     return 0;

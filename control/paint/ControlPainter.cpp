@@ -1,11 +1,6 @@
-// Painting of the control: the canvas renders into the back buffer only when a redraw was
-// asked for, the scroll position moved or the client size changed; every paint copies the back
-// buffer into the window and draws the crosshair over it. The overlays are erased from and drawn
-// into the back buffer in place around scrolling and dragging.
-#include "control/object/QuorvantelViewerCtrl.h"
-#include "control/resources/Resources.h"
-#include "control/view/LumivaneViewInfo.h"
+#include "control/paint/ControlPainter.h"
 #include "control/view/ScrollBars.h"
+#include "drawing/compass/CompassRose.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,28 +61,26 @@ private:
 
 } // namespace
 
-bool CQuorvantelViewerCtrl::IsShowingImage() const {
-    return image && viewInfo;
-}
+namespace UITypes {
 
-RECT CQuorvantelViewerCtrl::ClientRectangle() const {
+RECT ControlPainter::ClientRectangle() const {
     RECT client{0, 0, 0, 0};
-    GetClientRect(GetSafeHwnd(), &client);
+    GetClientRect(source.PaintWindow(), &client);
     return client;
 }
 
-XYPair<int> CQuorvantelViewerCtrl::GetViewportOrigin(HDC dc) {
-    const XYPair<int> scroll = UITypes::GetDeviceScrollPosition(GetSafeHwnd());
+XYPair<int> ControlPainter::SetViewportOrigin(HDC dc) const {
+    const XYPair<int> scroll = GetDeviceScrollPosition(source.PaintWindow());
     SetMapMode(dc, MM_TEXT);
     SetViewportOrgEx(dc, -scroll.x, -scroll.y, nullptr);
     return scroll;
 }
 
-void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) {
+void ControlPainter::Paint(HDC dc, const RECT& bounds, const RECT& invalid) {
     if (dc == nullptr)
         return;
-    const XYPair<int> scroll = GetViewportOrigin(dc);
-    if (!IsShowingImage()) {
+    const XYPair<int> scroll = SetViewportOrigin(dc);
+    if (!source.ShowsImage()) {
         // The bounds in the scrolled coordinates of the device context.
         const RECT white{Sum(bounds.left, scroll.x), Sum(bounds.top, scroll.y),
                          Sum(bounds.right, scroll.x), Sum(bounds.bottom, scroll.y)};
@@ -104,7 +97,7 @@ void CQuorvantelViewerCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT& inval
     DrawCrosshair(dc, scroll);
 }
 
-bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed) {
+bool ControlPainter::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed) {
     const RECT client = ClientRectangle();
     const XYPair<unsigned> clientSize = SizeOf(client);
     const bool resized = backBuffer->GetSize() != clientSize;
@@ -124,44 +117,41 @@ bool CQuorvantelViewerCtrl::RenderIfNeeded(const XYPair<int>& scroll, std::vecto
                            QVTDrawing::AnchorTopLeft);
     PrepareCanvas(backBuffer);
     ReturnStatusPoolPtr result =
-        canvas.Draw(client.left, client.top, client.right, client.bottom, false);
+        scene.canvas->Draw(client.left, client.top, client.right, client.bottom, false);
     if (!result.IsSuccess()) {
-        statusText =
-            LoadResourceString(ControlResources::IDS_ERROR_DISPLAY) + L":  " + result.Message();
+        source.DisplayFailed(result.Message());
         return false;
     }
     redrawFlag = false;
     renderingReusable = true;
     NoteOverlaysDrawn();
-    renderedZoom = viewInfo->GetZoom();
+    renderedZoom = source.ViewZoom();
     changed.assign(1, client);
     return true;
 }
 
-void CQuorvantelViewerCtrl::PrepareCanvas(
-    const std::shared_ptr<QVTDrawing::DrawingSurface>& surface) {
-    (void)canvas.SetSurface(surface);
-    canvas.SetImageData(imageData);
-    canvas.SetViewInfo(std::make_shared<ViewInfo>(*viewInfo));
-    if (copyrightOverlayId != -1)
-        canvas.BringToFront(copyrightOverlayId);
-    if (compassOverlayId != -1) {
-        if (compassOverlay)
-            compassOverlay->hidden =
-                compassOverlay->overlay.Bits() == nullptr || DisplayCompass == 0;
-        canvas.BringToFront(compassOverlayId);
+void ControlPainter::PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurface>& surface) {
+    (void)scene.canvas->SetSurface(surface); // fails only without a surface
+    source.LendView(*scene.canvas);
+    if (scene.copyrightId != -1)
+        scene.canvas->BringToFront(scene.copyrightId);
+    if (scene.compassId != -1) {
+        if (scene.compass)
+            scene.compass->hidden =
+                scene.compass->overlay.Bits() == nullptr || !source.CompassShown();
+        scene.canvas->BringToFront(scene.compassId);
     }
 }
 
 // Pixels kept from another scroll position equal a new rendering's only when the image chose
 // them from their places in the whole zoomed image, at the same zoom, without overlays on them.
-bool CQuorvantelViewerCtrl::CanReuseRendering() const {
+bool ControlPainter::CanReuseRendering() const {
     return renderingReusable && !compassInBuffer && !copyrightInBuffer &&
-           viewInfo->GetZoom() == renderedZoom && imageDrawing->DrewFromImagePositions();
+           source.ViewZoom() == renderedZoom && scene.image->DrewFromImagePositions();
 }
 
-bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const RECT& client,
-                                            std::vector<RECT>& changed) {
+bool ControlPainter::RenderUncovered(const XYPair<int>& scroll, const RECT& client,
+                                     std::vector<RECT>& changed) {
     if (!CanReuseRendering())
         return false;
     renderingReusable = false;
@@ -198,13 +188,13 @@ bool CQuorvantelViewerCtrl::RenderUncovered(const XYPair<int>& scroll, const REC
     renderingReusable = true;
     NoteOverlaysDrawn();
     if (compassInBuffer)
-        changed.push_back(SavedBox(compassOverlay->GetRestore()));
+        changed.push_back(SavedBox(scene.compass->GetRestore()));
     if (copyrightInBuffer)
-        changed.push_back(SavedBox(copyrightOverlay->GetRestore()));
+        changed.push_back(SavedBox(scene.copyright->GetRestore()));
     return true;
 }
 
-bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
+bool ControlPainter::RenderStrip(const RECT& strip, const RECT& client) {
     HDC back = backBuffer->BeginDraw();
     if (back == nullptr)
         return false;
@@ -213,8 +203,8 @@ bool CQuorvantelViewerCtrl::RenderStrip(const RECT& strip, const RECT& client) {
     return drawn;
 }
 
-bool CQuorvantelViewerCtrl::RenderPart(const RECT& strip, const RECT& client, HDC target,
-                                       const XYPair<int>& targetOffset, bool withOverlays) {
+bool ControlPainter::RenderPart(const RECT& strip, const RECT& client, HDC target,
+                                const XYPair<int>& targetOffset, bool withOverlays) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (!stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft))
@@ -228,19 +218,20 @@ bool CQuorvantelViewerCtrl::RenderPart(const RECT& strip, const RECT& client, HD
     stripView->SetSize(client.right, client.bottom);
     stripView->SetDC(dc);
     PrepareCanvas(stripView);
-    const bool compassHidden = compassOverlay && compassOverlay->hidden;
-    const bool copyrightHidden = copyrightOverlay && copyrightOverlay->hidden;
-    if (compassOverlay && !withOverlays)
-        compassOverlay->hidden = true;
-    if (copyrightOverlay && !withOverlays)
-        copyrightOverlay->hidden = true;
+    const bool compassHidden = scene.compass && scene.compass->hidden;
+    const bool copyrightHidden = scene.copyright && scene.copyright->hidden;
+    if (scene.compass && !withOverlays)
+        scene.compass->hidden = true;
+    if (scene.copyright && !withOverlays)
+        scene.copyright->hidden = true;
     const bool drawn =
-        canvas.Draw(client.left, client.top, client.right, client.bottom, false).IsSuccess() &&
-        imageDrawing->DrewFromImagePositions();
-    if (compassOverlay)
-        compassOverlay->hidden = compassHidden;
-    if (copyrightOverlay)
-        copyrightOverlay->hidden = copyrightHidden;
+        scene.canvas->Draw(client.left, client.top, client.right, client.bottom, false)
+            .IsSuccess() &&
+        scene.image->DrewFromImagePositions();
+    if (scene.compass)
+        scene.compass->hidden = compassHidden;
+    if (scene.copyright)
+        scene.copyright->hidden = copyrightHidden;
     stripView->DetachDC();
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     if (drawn)
@@ -253,8 +244,7 @@ bool CQuorvantelViewerCtrl::RenderPart(const RECT& strip, const RECT& client, HD
 // One step of a scroll bar's move paints the window alone: the rows the move uncovered and the
 // overlays' places (where the window moved their pixels to as well) are rendered straight into
 // it, overlays included; the back buffer keeps its rendering until something needs it.
-bool CQuorvantelViewerCtrl::PaintScrollStep(HDC dc, const XYPair<int>& scroll,
-                                            const RECT& invalid) {
+bool ControlPainter::PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid) {
     const RECT client = ClientRectangle();
     const XYPair<unsigned> clientSize = SizeOf(client);
     if (!presentingEnabled || redrawFlag || backBuffer->GetSize() != clientSize ||
@@ -279,54 +269,54 @@ bool CQuorvantelViewerCtrl::PaintScrollStep(HDC dc, const XYPair<int>& scroll,
             !RenderPart(part, client, dc, scroll, true))
             return false;
     scrollStep.overlayBoxes.clear();
-    if (compassOverlay && !compassOverlay->hidden && compassOverlay->HasSavedBackground())
-        scrollStep.overlayBoxes.push_back(SavedBox(compassOverlay->GetRestore()));
-    if (copyrightOverlay && !copyrightOverlay->hidden && copyrightOverlay->HasSavedBackground())
-        scrollStep.overlayBoxes.push_back(SavedBox(copyrightOverlay->GetRestore()));
+    if (scene.compass && !scene.compass->hidden && scene.compass->HasSavedBackground())
+        scrollStep.overlayBoxes.push_back(SavedBox(scene.compass->GetRestore()));
+    if (scene.copyright && !scene.copyright->hidden && scene.copyright->HasSavedBackground())
+        scrollStep.overlayBoxes.push_back(SavedBox(scene.copyright->GetRestore()));
     PrepareCanvas(backBuffer);
     bufferBehind = true;
     DrawCrosshair(dc, scroll);
     return true;
 }
 
-void CQuorvantelViewerCtrl::CatchUpBackBuffer() {
+void ControlPainter::CatchUpBackBuffer() {
     if (!bufferBehind)
         return;
-    if (!IsShowingImage()) {
+    if (!source.ShowsImage()) {
         bufferBehind = false;
         return;
     }
     std::vector<RECT> changed;
-    if (RenderIfNeeded(UITypes::GetDeviceScrollPosition(GetSafeHwnd()), changed))
+    if (RenderIfNeeded(GetDeviceScrollPosition(source.PaintWindow()), changed))
         PresentRectangles(changed);
 }
 
-void CQuorvantelViewerCtrl::NoteOverlaysDrawn() {
-    compassInBuffer = compassOverlay && !compassOverlay->hidden;
-    copyrightInBuffer = copyrightOverlay && !copyrightOverlay->hidden;
+void ControlPainter::NoteOverlaysDrawn() {
+    compassInBuffer = scene.compass && !scene.compass->hidden;
+    copyrightInBuffer = scene.copyright && !scene.copyright->hidden;
 }
 
-bool CQuorvantelViewerCtrl::DrawOverlaysIntoBackBuffer(const RECT& client) {
+bool ControlPainter::DrawOverlaysIntoBackBuffer(const RECT& client) {
     const QVTDrawing::ViewRectangle box = BoxOf(client);
     bool drawn = true;
-    if (copyrightOverlay && !copyrightOverlay->hidden)
-        drawn = copyrightOverlay->Draw(&canvas, box).IsSuccess() && drawn;
-    if (compassOverlay && !compassOverlay->hidden)
-        drawn = compassOverlay->Draw(&canvas, box).IsSuccess() && drawn;
+    if (scene.copyright && !scene.copyright->hidden)
+        drawn = scene.copyright->Draw(scene.canvas, box).IsSuccess() && drawn;
+    if (scene.compass && !scene.compass->hidden)
+        drawn = scene.compass->Draw(scene.canvas, box).IsSuccess() && drawn;
     return drawn;
 }
 
-void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
-                                              const RECT* part) {
-    if (!presentingEnabled || !IsShowingImage() || backBuffer->GetBitmap() == nullptr)
+void ControlPainter::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
+                                       const RECT* part) {
+    if (!presentingEnabled || !source.ShowsImage() || backBuffer->GetBitmap() == nullptr)
         return;
-    const HWND window = GetSafeHwnd();
+    const HWND window = source.PaintWindow();
     HDC target = dc;
     if (target == nullptr) {
         target = GetDCEx(window, nullptr, DCX_CACHE);
         if (target == nullptr)
             return;
-        (void)GetViewportOrigin(target);
+        (void)SetViewportOrigin(target); // the offset given places the copy
     }
     HDC memory = CreateCompatibleDC(target);
     if (memory != nullptr) {
@@ -349,24 +339,23 @@ void CQuorvantelViewerCtrl::PresentBackBuffer(HDC dc, const XYPair<int>& offset,
         ReleaseDC(window, target);
 }
 
-void CQuorvantelViewerCtrl::PresentToWindow(bool crosshair) {
+void ControlPainter::PresentToWindow(bool crosshair) {
     if (!presentingEnabled)
         return;
     CatchUpBackBuffer();
-    const HWND window = GetSafeHwnd();
+    const HWND window = source.PaintWindow();
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
         return;
-    const XYPair<int> scroll = GetViewportOrigin(dc);
+    const XYPair<int> scroll = SetViewportOrigin(dc);
     PresentBackBuffer(dc, scroll, crosshair);
     ReleaseDC(window, dc);
 }
 
-void CQuorvantelViewerCtrl::DrawCrosshair(HDC dc, const XYPair<int>& offset) {
-    if (crosshair.y == NoCrosshair || !IsShowingImage())
+void ControlPainter::DrawCrosshair(HDC dc, const XYPair<int>& offset) {
+    XYPair<int> view;
+    if (!source.ShowsImage() || !source.CrosshairInView(view))
         return;
-    viewInfo->SyncScrollPosition();
-    const XYPair<int> view = viewInfo->ImageToView(image->GroundToPixel(crosshair));
     const int x = Sum(view.x, offset.x);
     const int y = Sum(view.y, offset.y);
     ScopedPen pen(dc, CrosshairColour);
@@ -376,82 +365,118 @@ void CQuorvantelViewerCtrl::DrawCrosshair(HDC dc, const XYPair<int>& offset) {
     LineTo(dc, Sum(x, CrosshairArm), y);
 }
 
-LRESULT CQuorvantelViewerCtrl::OnPrint(HDC dc) {
+void ControlPainter::Print(HDC dc) {
     CatchUpBackBuffer();
     const bool presenting = presentingEnabled;
     presentingEnabled = true;
     PresentBackBuffer(dc, XYPair<int>(0, 0), true);
     presentingEnabled = presenting;
-    return 0;
 }
 
-void CQuorvantelViewerCtrl::DrawOverlays() {
-    if (!IsShowingImage())
+void ControlPainter::DrawOverlays() {
+    if (!source.ShowsImage())
         return;
     CatchUpBackBuffer();
-    if (compassOverlay)
-        compassOverlay->hidden = DisplayCompass == 0;
-    const bool compassWanted = compassOverlay && !compassOverlay->hidden;
-    const bool copyrightWanted = copyrightOverlay && !copyrightOverlay->hidden;
+    if (scene.compass)
+        scene.compass->hidden = !source.CompassShown();
+    const bool compassWanted = scene.compass && !scene.compass->hidden;
+    const bool copyrightWanted = scene.copyright && !scene.copyright->hidden;
     if (compassWanted == compassInBuffer && copyrightWanted == copyrightInBuffer)
         return;
     // Drawn in the rendering's order, the copyright line under the compass, each once.
     std::vector<RECT> changed = EraseOverlaysFromBackBuffer();
     const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
-    if (copyrightWanted && copyrightOverlay->Draw(&canvas, box).IsSuccess()) {
+    if (copyrightWanted && scene.copyright->Draw(scene.canvas, box).IsSuccess()) {
         copyrightInBuffer = true;
-        changed.push_back(SavedBox(copyrightOverlay->GetRestore()));
+        changed.push_back(SavedBox(scene.copyright->GetRestore()));
     }
-    if (compassWanted && compassOverlay->Draw(&canvas, box).IsSuccess()) {
+    if (compassWanted && scene.compass->Draw(scene.canvas, box).IsSuccess()) {
         compassInBuffer = true;
-        changed.push_back(SavedBox(compassOverlay->GetRestore()));
+        changed.push_back(SavedBox(scene.compass->GetRestore()));
     }
     PresentRectangles(changed);
 }
 
-void CQuorvantelViewerCtrl::EraseOverlays() {
+void ControlPainter::EraseOverlays() {
     CatchUpBackBuffer();
     PresentRectangles(EraseOverlaysFromBackBuffer());
 }
 
-std::vector<RECT> CQuorvantelViewerCtrl::EraseOverlaysFromBackBuffer() {
+std::vector<RECT> ControlPainter::EraseOverlaysFromBackBuffer() {
     const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
     std::vector<RECT> erased;
+    const auto erase = [&](auto& overlay, bool& inBuffer) {
+        if (overlay && inBuffer && overlay->HasSavedBackground()) {
+            erased.push_back(SavedBox(overlay->GetRestore()));
+            scrollStep.overlayBoxes.push_back(erased.back());
+            // An overlay left in the buffer must not move with a scroll: render anew.
+            if (!overlay->Erase(scene.canvas, box).IsSuccess())
+                redrawFlag = true;
+            overlay->DiscardSavedBackground();
+        }
+        inBuffer = false;
+    };
     // The compass was drawn last, so it goes first.
-    if (compassOverlay && compassInBuffer && compassOverlay->HasSavedBackground()) {
-        erased.push_back(SavedBox(compassOverlay->GetRestore()));
-        scrollStep.overlayBoxes.push_back(erased.back());
-        (void)compassOverlay->Erase(&canvas, box);
-        compassOverlay->DiscardSavedBackground();
-    }
-    compassInBuffer = false;
-    if (copyrightOverlay && copyrightInBuffer && copyrightOverlay->HasSavedBackground()) {
-        erased.push_back(SavedBox(copyrightOverlay->GetRestore()));
-        scrollStep.overlayBoxes.push_back(erased.back());
-        (void)copyrightOverlay->Erase(&canvas, box);
-        copyrightOverlay->DiscardSavedBackground();
-    }
-    copyrightInBuffer = false;
+    erase(scene.compass, compassInBuffer);
+    erase(scene.copyright, copyrightInBuffer);
     return erased;
 }
 
-void CQuorvantelViewerCtrl::PresentRectangles(const std::vector<RECT>& rectangles) {
+void ControlPainter::PresentRectangles(const std::vector<RECT>& rectangles) {
     if (rectangles.empty() || !presentingEnabled)
         return;
-    const HWND window = GetSafeHwnd();
+    const HWND window = source.PaintWindow();
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
         return;
-    const XYPair<int> scroll = GetViewportOrigin(dc);
+    const XYPair<int> scroll = SetViewportOrigin(dc);
     for (const RECT& part : rectangles)
         PresentBackBuffer(dc, scroll, false, &part);
     DrawCrosshair(dc, scroll);
     ReleaseDC(window, dc);
 }
 
-void CQuorvantelViewerCtrl::DiscardOverlayBackgrounds() {
-    if (compassOverlay)
-        compassOverlay->DiscardSavedBackground();
-    if (copyrightOverlay)
-        copyrightOverlay->DiscardSavedBackground();
+void ControlPainter::DiscardOverlayBackgrounds() {
+    if (scene.compass)
+        scene.compass->DiscardSavedBackground();
+    if (scene.copyright)
+        scene.copyright->DiscardSavedBackground();
 }
+
+void ControlPainter::BeginBarMove(bool step) {
+    if (step) {
+        // The step paints the overlays' places: where the window shows them after earlier
+        // steps, or where they are erased from the back buffer now.
+        if (!bufferBehind)
+            scrollStep.overlayBoxes.clear();
+        PresentRectangles(EraseOverlaysFromBackBuffer());
+    } else {
+        EraseOverlays();
+    }
+    // The copyright line is not drawn while the view moves, not even by the move's own paint.
+    if (step && scene.copyright)
+        scene.copyright->hidden = true;
+    scrollStep.from = GetDeviceScrollPosition(source.PaintWindow());
+    scrollStep.painting = step;
+}
+
+// The rose is drawn into a picture of its own; the compass overlay puts it on the window.
+bool ControlPainter::RenderCompassPicture(double bearing, const std::wstring& letters,
+                                          QVTImaging::ImageBitmap& rose) const {
+    const HWND window = source.PaintWindow();
+    if (window == nullptr || !IsWindow(window))
+        return false;
+    const HDC reference = CreateCompatibleDC(nullptr);
+    if (reference == nullptr)
+        return false;
+    const bool rendered = QVTDrawing::RenderCompass(reference, &bearing, letters, rose).IsSuccess();
+    DeleteDC(reference);
+    return rendered;
+}
+
+void ControlPainter::DrawTransient(const TransientFigure& figure) const {
+    const HWND window = source.PaintWindow();
+    DrawTransientFigure(window, GetDeviceScrollPosition(window), figure);
+}
+
+} // namespace UITypes

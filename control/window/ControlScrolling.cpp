@@ -1,22 +1,9 @@
 // The control's scroll sizes and its scroll, size and wheel handlers.
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/view/LumivaneViewInfo.h"
-#include "control/view/ScrollBars.h"
 #include "control/view/WheelZoom.h"
 
 namespace {
-
-// Clears a flag when the scope ends.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
-    ~FlagScope() { flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag;
-};
 
 constexpr int ZoomTool = 6;
 
@@ -25,21 +12,8 @@ constexpr int ZoomTool = 6;
 // A bar that appears or goes resizes the client area while the bars are set: the view takes
 // that size once they are, until the bars settle.
 void CQuorvantelViewerCtrl::SetScrollSizes(int totalWidth, int totalHeight) {
-    const bool outermost = !settingScrollSizes;
-    settingScrollSizes = true;
-    UITypes::SetScrollSizes(GetSafeHwnd(), XYPair<int>(totalWidth, totalHeight),
-                            XYPair<int>(scrollDivisors.pageX, scrollDivisors.pageY),
-                            XYPair<int>(scrollDivisors.lineX, scrollDivisors.lineY), pageSize,
-                            lineSize);
-    if (!outermost)
-        return;
-    constexpr int MostBarChanges = 4;
-    for (int change = 0; change < MostBarChanges && clientResized; ++change) {
-        clientResized = false;
-        TakeClientSize();
-    }
-    clientResized = false;
-    settingScrollSizes = false;
+    viewState.SetScrollSizes(GetSafeHwnd(), XYPair<int>(totalWidth, totalHeight),
+                             [this] { TakeClientSize(); });
 }
 
 void CQuorvantelViewerCtrl::TakeClientSize() {
@@ -63,22 +37,9 @@ void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
 
 void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
     const bool step = code != SB_ENDSCROLL && viewInfo;
-    if (step) {
-        // The step paints the overlays' places: where the window shows them after earlier
-        // steps, or where they are erased from the back buffer now.
-        if (!bufferBehind)
-            scrollStep.overlayBoxes.clear();
-        PresentRectangles(EraseOverlaysFromBackBuffer());
-    } else {
-        EraseOverlays();
-    }
-    // The copyright line is not drawn while the view moves, not even by the move's own paint.
-    if (step && copyrightOverlay)
-        copyrightOverlay->hidden = true;
-    scrollStep.from = UITypes::GetDeviceScrollPosition(GetSafeHwnd());
-    scrollStep.painting = step;
-    UITypes::OnScroll(GetSafeHwnd(), packedCode, position, pageSize, lineSize);
-    scrollStep.painting = false;
+    painter.BeginBarMove(step);
+    viewState.Scroll(GetSafeHwnd(), packedCode, position);
+    painter.EndBarMove();
     if (!viewInfo)
         return;
     FireViewUpdated(1);
@@ -94,11 +55,9 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
 }
 
 void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
-    if (sizeGuard || settingScrollSizes) {
-        clientResized = true;
+    if (viewState.DeferResize())
         return;
-    }
-    FlagScope guard(sizeGuard);
+    const auto guard = viewState.HandlingSize();
     EraseOverlays();
     ClearLayerProjections();
     DrawOverlays();
@@ -123,7 +82,7 @@ BOOL CQuorvantelViewerCtrl::OnMouseWheel(UINT flags, short zDelta, POINT point) 
             answer = true;
         }
     } else {
-        answer = UITypes::DoMouseWheel(GetSafeHwnd(), flags, zDelta, point, pageSize, lineSize);
+        answer = viewState.ScrollByWheel(GetSafeHwnd(), flags, zDelta, point);
     }
     if (viewInfo)
         viewInfo->UpdateCentre();

@@ -1,0 +1,184 @@
+// ControlPainter: what reaches the control's window. It owns the back buffer the canvas renders
+// into, knows when that rendering may be reused (moved with a scroll, only the uncovered strips
+// rendered) and which overlays it holds, paints a scroll bar's steps straight into the window
+// while the back buffer lags behind, presents the buffer and the crosshair, and draws the
+// transient figures of the tools.
+//
+// The canvas renders only when a redraw was asked for, the scroll position moved or the client
+// size changed; every paint copies what changed of the back buffer into the window and draws
+// the crosshair over it. The overlays are erased from and drawn into the back buffer in place
+// around scrolling and dragging.
+#pragma once
+
+#include "control/paint/TransientDrawing.h"
+#include "control/view/FlagScope.h"
+#include "drawing/canvas/Canvas.h"
+#include "drawing/objects/ImageDrawingObject.h"
+#include "drawing/overlays/CopyrightDrawingObject.h"
+#include "drawing/overlays/WatermarkDrawingObject.h"
+#include "drawing/surfaces/BitmapSurface.h"
+#include "foundation/geometry/XYPair.h"
+#include "imaging/core/ImageBitmap.h"
+#include "platform/window.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace UITypes {
+
+// What the painter asks of its owner at the time it paints.
+class PaintSource {
+public:
+    virtual HWND PaintWindow() const = 0;
+    // An image and a view state to show.
+    virtual bool ShowsImage() const = 0;
+    // Gives the canvas the image data and a copy of the view state.
+    virtual void LendView(QVTDrawing::Canvas& canvas) = 0;
+    virtual double ViewZoom() const = 0;
+    // DisplayCompass is on.
+    virtual bool CompassShown() const = 0;
+    // The crosshair's window position; false without a crosshair.
+    virtual bool CrosshairInView(XYPair<int>& at) = 0;
+    // A rendering failed with the message.
+    virtual void DisplayFailed(const std::wstring& message) = 0;
+
+protected:
+    ~PaintSource() = default;
+};
+
+// The drawing objects a rendering draws, set up once by the owner.
+struct PaintScene {
+    QVTDrawing::Canvas* canvas = nullptr;
+    std::shared_ptr<QVTDrawing::ImageDrawingObject> image;
+    std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject> copyright;
+    int copyrightId = -1;
+    std::shared_ptr<QVTDrawing::RestoreWatermarkDrawingObject> compass;
+    int compassId = -1;
+};
+
+class ControlPainter {
+public:
+    explicit ControlPainter(PaintSource& source) : source(source) {}
+    ControlPainter(const ControlPainter&) = delete;
+    ControlPainter& operator=(const ControlPainter&) = delete;
+
+    void SetScene(PaintScene objects) { scene = std::move(objects); }
+
+    // ---- Paint entry points
+    // A paint of the invalid rectangle (client coordinates) into the window's device context.
+    void Paint(HDC dc, const RECT& bounds, const RECT& invalid);
+    // The back buffer and the crosshair into the device context at its origin, even while
+    // presenting is paused.
+    void Print(HDC dc);
+    // Copies the back buffer (only its part in client coordinates, when one is given) to the
+    // offset of the device context (the window's own when none is given), then the crosshair,
+    // while presenting is enabled and an image is shown.
+    void PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
+                           const RECT* part = nullptr);
+    void PresentToWindow(bool crosshair);
+    // The red cross at the crosshair's window position moved by the offset.
+    void DrawCrosshair(HDC dc, const XYPair<int>& offset);
+    // MM_TEXT with the viewport origin at minus the scroll-bar positions; answers them.
+    XYPair<int> SetViewportOrigin(HDC dc) const;
+
+    // ---- The overlays
+    void DrawOverlays();
+    void EraseOverlays();
+    // Drops the pixels the overlays saved from under them.
+    void DiscardOverlayBackgrounds();
+
+    // ---- The rendering
+    // The next paint renders the whole view again.
+    void AskRedraw() { redrawFlag = true; }
+    bool RedrawAsked() const { return redrawFlag; }
+    // Stops the next scroll from reusing the back buffer's pixels.
+    void ForgetRendering() { renderingReusable = false; }
+    // The back buffer holds the last rendering and no redraw is pending.
+    bool HoldsRendering() const { return !redrawFlag && backBuffer->GetBitmap() != nullptr; }
+    // Brings the back buffer to what the window shows after steps painted without it.
+    void CatchUpBackBuffer();
+    // The size of the last rendering; (0, 0) before the first one.
+    const XYPair<unsigned>& RenderedSize() const { return backBuffer->GetSize(); }
+
+    // ---- Presenting paused for a scope (a load in progress)
+    [[nodiscard]] FlagScope PausePresenting() { return FlagScope(presentingEnabled, false); }
+
+    // ---- A scroll bar's move
+    // Before the bars move: a step (not its end) paints the window alone; the copyright line is
+    // not drawn while the view moves.
+    void BeginBarMove(bool step);
+    void EndBarMove() { scrollStep.painting = false; }
+
+    // ---- Pictures and transient figures
+    // The compass rose turned by the bearing, 100 pixels square; false when none is made.
+    bool RenderCompassPicture(double bearing, const std::wstring& letters,
+                              QVTImaging::ImageBitmap& rose) const;
+    // A tool's figure over the window's pixels, at the bars' scroll position.
+    void DrawTransient(const TransientFigure& figure) const;
+
+private:
+    RECT ClientRectangle() const;
+    // Renders the canvas into the back buffer when asked for, scrolled or resized; false when
+    // nothing may be presented. The client rectangles that may differ from the window's pixels
+    // are added to changed (the whole client after a whole rendering).
+    bool RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>& changed);
+    // Gives the canvas the surface, the image data, a copy of the view state and the overlays'
+    // places in the z-order and compass visibility of a rendering.
+    void PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurface>& surface);
+    bool CanReuseRendering() const;
+    // After a scroll alone: moves the back buffer's pixels with the scroll and renders only
+    // the strips it uncovers, then the overlays; false when a whole rendering is needed.
+    bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
+    // Renders the canvas's objects but the overlays into the strip of the back buffer only.
+    bool RenderStrip(const RECT& strip, const RECT& client);
+    // Renders the canvas's objects (the overlays too when asked) for the part of the client
+    // area alone, and copies it into the target's part moved by the offset.
+    bool RenderPart(const RECT& part, const RECT& client, HDC target,
+                    const XYPair<int>& targetOffset, bool withOverlays);
+    // Paints one step of a bar's move into the window without the back buffer; false when the
+    // step needs the back buffer.
+    bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
+    // Notes which overlays a rendering left in the back buffer.
+    void NoteOverlaysDrawn();
+    // Puts back the pixels under the overlays drawn into the back buffer; answers the client
+    // rectangles it changed.
+    std::vector<RECT> EraseOverlaysFromBackBuffer();
+    // Copies those parts of the back buffer into the window, then the crosshair.
+    void PresentRectangles(const std::vector<RECT>& rectangles);
+    // Draws the overlays a rendering draws into the back buffer.
+    bool DrawOverlaysIntoBackBuffer(const RECT& client);
+
+    PaintSource& source;
+    PaintScene scene;
+    bool redrawFlag = true;
+    bool presentingEnabled = true;
+    XYPair<int> lastRenderedScroll{0, 0};
+    std::shared_ptr<QVTDrawing::BitmapSurface> backBuffer =
+        std::make_shared<QVTDrawing::BitmapSurface>();
+    // The back buffer holds a whole rendering of the current content at the last rendered
+    // scroll position and this zoom: a scroll may move its pixels once the overlays are
+    // erased from it.
+    bool renderingReusable = false;
+    double renderedZoom = 0.0;
+    // A bar's step being painted: where the bars stood before it and where the window shows
+    // (or showed before they were erased) the overlays; the back buffer lags the window after
+    // such steps.
+    struct ScrollStep {
+        bool painting = false;
+        XYPair<int> from{0, 0};
+        std::vector<RECT> overlayBoxes;
+    };
+    ScrollStep scrollStep;
+    bool bufferBehind = false;
+    // The overlays drawn into the back buffer and not erased since.
+    bool compassInBuffer = false;
+    bool copyrightInBuffer = false;
+    // A strip rendering's own pixels, and the client-sized surface that draws into them.
+    std::shared_ptr<QVTDrawing::BitmapSurface> stripBuffer =
+        std::make_shared<QVTDrawing::BitmapSurface>();
+    std::shared_ptr<QVTDrawing::DrawingSurface> stripView =
+        std::make_shared<QVTDrawing::DrawingSurface>();
+};
+
+} // namespace UITypes
