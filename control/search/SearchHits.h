@@ -93,8 +93,8 @@ public:
     // The first enabled hit with the greatest score above 0 whose letter ("N", "E", "S", "W",
     // "O") is the text.
     HitChoice BestHitOfLetter(const std::wstring& text) const;
-    // The enabled hit whose shot azimuth lies nearest the angle (radians); with a variance, the
-    // nearest within it, a later hit of at least the score replacing a nearer one.
+    // The enabled hit whose shot azimuth lies nearest the angle (radians); with a variance, only
+    // hits within it, a nearer one replacing the one found only when it scores at least as much.
     HitChoice NearestToAzimuth(double angle, double variance) const;
     // The file of the hit: its network address, or Folder, '\\' and Name.
     std::wstring FullPath(const WarehouseHitData& hit) const;
