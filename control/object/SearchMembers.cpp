@@ -23,6 +23,24 @@ private:
     CQuorvantelViewerCtrl& control;
 };
 
+// Where the search state stood when a step began: a handler of an event fired since that
+// loaded an image or replaced the hit list has moved it, and what it left then stands.
+struct SearchMarks {
+    explicit SearchMarks(const ViewerSearch::SearchState& search)
+        : loads(search.navigation.LoadsBegun()), revision(search.hits.Revision()) {}
+
+    // True when the step's own loads alone began since, the hit list stands and no handler
+    // unloaded the image (imageKept).
+    bool Undisturbed(const ViewerSearch::SearchState& search, unsigned ownLoads,
+                     bool imageKept) const {
+        return imageKept && search.navigation.LoadsBegun() == loads + ownLoads &&
+               search.hits.Revision() == revision;
+    }
+
+    unsigned loads;
+    unsigned revision;
+};
+
 } // namespace
 
 // ---- The filter and the sort
@@ -89,7 +107,10 @@ int CQuorvantelViewerCtrl::LoadBestHit(std::size_t best, double latitude, double
     int result = E_FAIL;
     try {
         (void)Unload(); // always 0
+        const SearchMarks marks(search);
         result = Load(path);
+        if (!marks.Undisturbed(search, 1, result < 0 || image))
+            return result;
         crosshair = Location(longitude, latitude);
         search.navigation.SetCurrentIndex(static_cast<int>(best));
         if (image)
@@ -158,8 +179,9 @@ int CQuorvantelViewerCtrl::LoadKeepingView(int index) {
     int result = Unload();
     if (result < 0)
         return result;
+    const SearchMarks marks(search);
     result = Load(path);
-    if (result < 0)
+    if (result < 0 || !marks.Undisturbed(search, 1, image != nullptr))
         return result;
     result = DoSetCrosshairLocation(keptCrosshair.y, keptCrosshair.x);
     if (result < 0)
@@ -168,7 +190,7 @@ int CQuorvantelViewerCtrl::LoadKeepingView(int index) {
     if (keptZoom > 0.0)
         SetZoomfactor(keptZoom);
     result = ViewCrosshair();
-    if (result < 0)
+    if (result < 0 || !marks.Undisturbed(search, 1, image != nullptr))
         return result;
     search.navigation.SetCurrentIndex(index);
     if (image)
@@ -196,7 +218,10 @@ int CQuorvantelViewerCtrl::NavigateStep(bool next, bool wrapAround) {
         search.navigation.Choose(*search.hits.List()[static_cast<std::size_t>(step.index)]);
         const std::wstring path = search.hits.ImagePath(search.navigation.CurrentHit());
         (void)Unload(); // always 0
+        const SearchMarks marks(search);
         result = Load(path);
+        if (!marks.Undisturbed(search, 1, result < 0 || image))
+            return result;
         search.navigation.SetCurrentIndex(step.index);
         search.navigation.SetDirectionLetter(letter);
     } catch (...) {

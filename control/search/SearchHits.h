@@ -63,6 +63,8 @@ public:
     void Clear();
     const std::vector<std::wstring>& WarehouseNames() const { return warehouseNames; }
     const std::vector<std::wstring>& WarehousePaths() const { return warehousePaths; }
+    // Counts the replacements of the hit list (a search's publishing, Clear).
+    unsigned Revision() const { return revision; }
 
     // ---- The search
     // Searches every warehouse of the list at the point (radians) on copies of the list: after
@@ -122,6 +124,7 @@ private:
     Hits hits;
     // The position of the walk.
     int walkIndex = 0;
+    unsigned revision = 0;
     bool tiledNetworkRequests = false;
 };
 

@@ -27,6 +27,7 @@ bool IsFirstCharOfALetter(wchar_t c) {
 void ViewNavigation::LeaveList() {
     currentIndex = -1;
     directionLetter.clear();
+    ++loadsBegun;
 }
 
 void ViewNavigation::SetShownDirection(int index) {

@@ -25,8 +25,10 @@ public:
 
     // A copy of the hit becomes the current hit.
     void Choose(const WarehouseHitData& hit) { currentHit.Assign(hit); }
-    // The image being loaded is no hit of the list yet.
+    // An image begins to load: it is no hit of the list yet.
     void LeaveList();
+    // Counts the loads begun.
+    unsigned LoadsBegun() const { return loadsBegun; }
     // The image shown looks along the direction index (0 N, 1 E, 2 S, 3 W).
     void SetShownDirection(int index);
     void SetCurrentIndex(int index) { currentIndex = index; }
@@ -43,6 +45,7 @@ private:
     WarehouseHitData currentHit;
     int currentIndex = -1;
     std::wstring directionLetter;
+    unsigned loadsBegun = 0;
 };
 
 } // namespace ViewerSearch

@@ -57,6 +57,7 @@ void SearchHits::Clear() {
     hits.clear();
     warehouseNames.clear();
     warehousePaths.clear();
+    ++revision;
 }
 
 // A report may search again, which replaces the warehouse lists and the hit list: this search
@@ -93,6 +94,7 @@ void SearchHits::Publish(const std::vector<std::wstring>& names,
     warehouseNames = names;
     warehousePaths = paths;
     hits = std::move(found);
+    ++revision;
 }
 
 bool SearchHits::QueryNetworkWarehouse(const std::wstring& path, const std::wstring& query,
