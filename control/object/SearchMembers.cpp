@@ -29,11 +29,10 @@ struct SearchMarks {
     explicit SearchMarks(const ViewerSearch::SearchState& search)
         : loads(search.navigation.LoadsBegun()), revision(search.hits.Revision()) {}
 
-    // True when the step's own loads alone began since, the hit list stands and no handler
+    // True when the step's own load alone began since, the hit list stands and no handler
     // unloaded the image (imageKept).
-    bool Undisturbed(const ViewerSearch::SearchState& search, unsigned ownLoads,
-                     bool imageKept) const {
-        return imageKept && search.navigation.LoadsBegun() == loads + ownLoads &&
+    bool Undisturbed(const ViewerSearch::SearchState& search, bool imageKept) const {
+        return imageKept && search.navigation.LoadsBegun() == loads + 1 &&
                search.hits.Revision() == revision;
     }
 
@@ -109,7 +108,7 @@ int CQuorvantelViewerCtrl::LoadBestHit(std::size_t best, double latitude, double
         (void)Unload(); // always 0
         const SearchMarks marks(search);
         result = Load(path);
-        if (!marks.Undisturbed(search, 1, result < 0 || image))
+        if (!marks.Undisturbed(search, result < 0 || image))
             return result;
         crosshair = Location(longitude, latitude);
         search.navigation.SetCurrentIndex(static_cast<int>(best));
@@ -181,7 +180,7 @@ int CQuorvantelViewerCtrl::LoadKeepingView(int index) {
         return result;
     const SearchMarks marks(search);
     result = Load(path);
-    if (result < 0 || !marks.Undisturbed(search, 1, image != nullptr))
+    if (result < 0 || !marks.Undisturbed(search, image != nullptr))
         return result;
     result = DoSetCrosshairLocation(keptCrosshair.y, keptCrosshair.x);
     if (result < 0)
@@ -190,7 +189,7 @@ int CQuorvantelViewerCtrl::LoadKeepingView(int index) {
     if (keptZoom > 0.0)
         SetZoomfactor(keptZoom);
     result = ViewCrosshair();
-    if (result < 0 || !marks.Undisturbed(search, 1, image != nullptr))
+    if (result < 0 || !marks.Undisturbed(search, image != nullptr))
         return result;
     search.navigation.SetCurrentIndex(index);
     if (image)
@@ -220,7 +219,7 @@ int CQuorvantelViewerCtrl::NavigateStep(bool next, bool wrapAround) {
         (void)Unload(); // always 0
         const SearchMarks marks(search);
         result = Load(path);
-        if (!marks.Undisturbed(search, 1, result < 0 || image))
+        if (!marks.Undisturbed(search, result < 0 || image))
             return result;
         search.navigation.SetCurrentIndex(step.index);
         search.navigation.SetDirectionLetter(letter);
