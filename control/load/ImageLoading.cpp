@@ -71,8 +71,7 @@ int CQuorvantelViewerCtrl::Load(const std::wstring& path) {
         ResizeToCurrentSize();
         ClearLayerProjections();
         ImagePath = path;
-        currentHitIndex = -1;
-        currentDirectionLetter.clear();
+        search.navigation.LeaveList();
 
         std::shared_ptr<QVTImaging::Image> opened;
         ReturnStatusPoolPtr status;
@@ -110,7 +109,7 @@ void CQuorvantelViewerCtrl::ShowLoadedImage() {
     viewInfo->ApplyZoom(1.0, true);
 
     const auto* data = image->GetImageData();
-    currentHit.DirectionIndex = static_cast<std::int16_t>(
+    search.navigation.SetShownDirection(
         OrientationIndexFromAngle(data != nullptr ? data->GetBearing() : AngleMeasure()));
     CreateViewImageData();
     AttachActiveTool();

@@ -38,6 +38,7 @@
 
 #include "control/object/ObjectSafety.h"
 #include "control/paint/ControlPainter.h"
+#include "control/search/SearchState.h"
 #include "control/tools/ToolUserInterfaces.h"
 #include "control/view/ControlView.h"
 #include "control/view/LumivaneViewInfo.h"
@@ -56,7 +57,6 @@
 #include "imagemodel/georef/ImageData.h"
 #include "imagemodel/image/Image.h"
 #include "platform/mfc.h"
-#include "search/hits/WarehouseHitData.h"
 
 #include <array>
 #include <cstdint>
@@ -180,53 +180,36 @@ public:
     // Deprecated: always E_FAIL, arguments untouched.
     int GetFirstThumbNail(BSTR* name, BSTR* key, double hitScore);
 
-    // ---- Hit list filter (search/)
+    // ---- The search, the hit list and navigation: the state is control/search/'s
+    // (ViewerSearch::SearchState); these members, in object/SearchMembers.cpp, forward to it
+    // and load hits, move the crosshair and fire ImagesAvailable.
     void SetSort(short cardinal);
     // nn, ns, ne, nw, cn, cs, ce, cw, nei_ortho, com_ortho; applies the filter to the hit list
     // and fires ImagesAvailable; 0.
     int Filter(const std::array<bool, 10>& flags);
     void ApplySearchFilter();
 
-    // ---- Warehouse search and best-hit loading (search/). Latitudes and longitudes in
-    // radians. The warehouse list holds entries separated by ';': an "http:" entry names a
-    // network warehouse (its path up to the last '/', its name after it), any other the path
-    // of a local index file.
+    // Latitudes and longitudes in radians. The warehouse list holds entries separated by ';':
+    // an "http:" entry names a network warehouse (its path up to the last '/', its name after
+    // it), any other the path of a local index file.
     int SearchAndLoad(BSTR warehousePath, double latitude, double longitude);
     int SearchAndLoadDeg(BSTR warehouseInfo, double latitude, double longitude);
     // Searches the last list's warehouses again at the crosshair: 0 when it found hits, E_FAIL
     // otherwise or when no crosshair is set (the list is then kept).
     int UpdateImageList();
-    using Hits = std::vector<std::shared_ptr<WarehouseHitData>>;
+    using Hits = ViewerSearch::Hits;
     // Fills the hit list from every warehouse of the last list; true when it holds a hit.
     bool SearchAllWarehouses(double latitude, double longitude);
-    // The hits a network warehouse answers, unscored; false when it cannot be searched.
-    bool QueryNetworkWarehouse(const std::wstring& path, const std::wstring& query, Hits& hits);
-    // The network address of a hit's image; the key and the warehouse name percent-encoded.
-    std::wstring LoadImageUrl(const WarehouseHitData& hit) const;
-    // What Load opens for a hit: its network address, or Folder followed by Name.
-    std::wstring HitImagePath(const WarehouseHitData& hit) const;
     // Network image addresses asking for tiles; off by default.
-    void SetTiledNetworkRequests(bool on) { tiledNetworkRequests = on; }
+    void SetTiledNetworkRequests(bool on) { search.hits.SetTiledNetworkRequests(on); }
 
-    // ---- The hit list (search/)
     // Where GetFirstIMageData and GetNextIMageData write a hit; null members are skipped.
-    struct HitDataArguments {
-        BSTR* name = nullptr;
-        BSTR* key = nullptr;
-        BSTR* level = nullptr;
-        BSTR* type = nullptr;
-        BSTR* orient = nullptr;
-        double* crosshairPctX = nullptr;
-        double* crosshairPctY = nullptr;
-        BSTR* shotDate = nullptr;
-        double* hitScore = nullptr;
-    };
+    using HitDataArguments = ViewerSearch::HitDataArguments;
     int GetFirstIMageData(const HitDataArguments& out);
     // The walk stops at the hit count: past the end every call answers E_FAIL.
     int GetNextIMageData(const HitDataArguments& out);
     std::wstring GetFullPath(const std::wstring& direction);
 
-    // ---- View navigation (search/)
     int NavigateViewFrom(const std::wstring& direction);
     int NavigateViewFromAngle(double angle, double variance);
     int NavigateViewPrev(bool wrapAround);
@@ -414,8 +397,8 @@ public:
     const std::wstring& GetStatusText() const { return statusText; }
     const Location& GetCrosshair() const { return crosshair; }
     const ExtractionOptions& GetExtractionOptions() const { return extractionOptions; }
-    const std::array<bool, 10>& GetFilterFlags() const { return filterFlags; }
-    bool GetCardinalSort() const { return cardinalSort; }
+    const std::array<bool, 10>& GetFilterFlags() const { return search.hits.FilterFlags(); }
+    bool GetCardinalSort() const { return search.hits.CardinalSort(); }
     const std::wstring& GetImagePath() const { return ImagePath; }
     LONG GetScrollPosX() const { return viewState.Saved().x; }
     LONG GetScrollPosY() const { return viewState.Saved().y; }
@@ -434,13 +417,19 @@ public:
         return distanceTool;
     }
     const Annotations& GetAnnotations() const { return annotations; }
-    std::vector<std::shared_ptr<WarehouseHitData>>& HitList() { return hitList; }
-    const Hits& GetHitList() const { return hitList; }
-    const WarehouseHitData& GetCurrentHit() const { return currentHit; }
-    int GetCurrentHitIndex() const { return currentHitIndex; }
-    const std::wstring& GetCurrentDirectionLetter() const { return currentDirectionLetter; }
-    const std::vector<std::wstring>& GetWarehouseNames() const { return warehouseNames; }
-    const std::vector<std::wstring>& GetWarehousePaths() const { return warehousePaths; }
+    Hits& HitList() { return search.hits.List(); }
+    const Hits& GetHitList() const { return search.hits.List(); }
+    const WarehouseHitData& GetCurrentHit() const { return search.navigation.CurrentHit(); }
+    int GetCurrentHitIndex() const { return search.navigation.CurrentIndex(); }
+    const std::wstring& GetCurrentDirectionLetter() const {
+        return search.navigation.DirectionLetter();
+    }
+    const std::vector<std::wstring>& GetWarehouseNames() const {
+        return search.hits.WarehouseNames();
+    }
+    const std::vector<std::wstring>& GetWarehousePaths() const {
+        return search.hits.WarehousePaths();
+    }
 
 protected:
     std::span<const DispatchEntry> GetDispatchMap() const override;
@@ -470,18 +459,10 @@ private:
     // The view takes the client area's size (without a view, the scroll sizes do).
     void TakeClientSize();
     int ZoomBy(bool in);
-    // Search and navigation helpers (search/).
-    bool SplitWarehouseList(const std::wstring& list);
-    // Scores the hits of a warehouse, enables them and tags them with the warehouse.
-    void MarkHitsOf(Hits& hits, bool network, int warehouseIndex);
-    // The warehouse lists and the hits a search found become the control's.
-    void PublishSearch(const std::vector<std::wstring>& names,
-                       const std::vector<std::wstring>& paths, Hits hits);
+    // Search and navigation steps that load a hit (object/SearchMembers.cpp).
     int LoadBestHit(std::size_t best, double latitude, double longitude);
-    int WriteHitData(int index, const HitDataArguments& out) const;
-    // The index of the first enabled hit with the greatest score above 0 whose letter is the
-    // letter; -1 when none.
-    int BestHitOfLetter(const std::wstring& letter) const;
+    // The status text of a hit not chosen; answers the result code.
+    int RefuseChoice(const ViewerSearch::HitChoice& choice);
     // Switches to the hit and loads it keeping the crosshair and the zoom.
     int LoadKeepingView(int index);
     int NavigateStep(bool next, bool wrapAround);
@@ -521,7 +502,6 @@ private:
     XObjectSafety objectSafety{*this};
 
     // 1 to 55, in the order of construction.
-    bool tiledNetworkRequests = false;
     std::wstring statusText;
     std::shared_ptr<QVTImaging::Image> image;
     std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageData> imageData;
@@ -529,17 +509,8 @@ private:
     UITypes::ControlView viewState;
     std::shared_ptr<ViewInfo> viewInfo;
     Location crosshair{NoCrosshair, NoCrosshair};
-    std::vector<std::wstring> warehouseNames;
-    std::vector<std::wstring> warehousePaths;
-    bool cardinalSort = true;
-    std::array<bool, 10> filterFlags{true, true, true, true, true, true, true, true, true, true};
-    std::array<std::uint8_t, 10> availability{};
-    WarehouseHitData currentHit;
-    std::vector<std::shared_ptr<WarehouseHitData>> hitList;
-    // The position of the hit-list walk (not among the 55 members of the object's table).
-    int hitIterationIndex = 0;
-    int currentHitIndex = -1;
-    std::wstring currentDirectionLetter;
+    // The warehouses, hits, filter, sort, walk and navigation of the search.
+    ViewerSearch::SearchState search;
     int Tool = 0;
     UITypes::AreaToolUI<CQuorvantelViewerCtrl> areaTool{this};
     UITypes::BearingToolUI<CQuorvantelViewerCtrl> bearingTool{this, GlobalCoordSys()};

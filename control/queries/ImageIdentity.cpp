@@ -24,14 +24,14 @@ std::wstring LetterOf(int index) {
 } // namespace
 
 std::wstring CQuorvantelViewerCtrl::GetFileName() const {
-    if (!hitList.empty())
-        return currentHit.Name;
+    if (!GetHitList().empty())
+        return GetCurrentHit().Name;
     return image ? image->GetFileName() : std::wstring();
 }
 
 float CQuorvantelViewerCtrl::GetShotAngle() const {
-    if (!hitList.empty())
-        return static_cast<float>(currentHit.ShotAzimuth);
+    if (!GetHitList().empty())
+        return static_cast<float>(GetCurrentHit().ShotAzimuth);
     const auto* data = image ? image->GetImageData() : nullptr;
     if (data == nullptr)
         return 0.0f;
@@ -39,7 +39,8 @@ float CQuorvantelViewerCtrl::GetShotAngle() const {
 }
 
 std::wstring CQuorvantelViewerCtrl::GetImageOrient() const {
-    if (!hitList.empty()) {
+    if (!GetHitList().empty()) {
+        const WarehouseHitData& currentHit = GetCurrentHit();
         const std::int16_t direction = currentHit.DirectionIndex;
         if (direction == NoDirection ||
             (direction == SouthDirection && IsOrthoType(currentHit.Type)))

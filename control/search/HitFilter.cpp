@@ -1,8 +1,10 @@
-// The direction and level filter over the hit list, and the cardinal sort flag.
-#include "control/object/QuorvantelViewerCtrl.h"
+// The direction and level filter over the hit list.
+#include "control/search/SearchHits.h"
 
 #include <cwctype>
 #include <optional>
+
+namespace ViewerSearch {
 
 namespace {
 
@@ -34,19 +36,9 @@ std::optional<std::size_t> FilterClass(const WarehouseHitData& hit) {
 
 } // namespace
 
-void CQuorvantelViewerCtrl::SetSort(short cardinal) {
-    cardinalSort = cardinal != 0;
-}
-
-int CQuorvantelViewerCtrl::Filter(const std::array<bool, 10>& flags) {
-    filterFlags = flags;
-    ApplySearchFilter();
-    return 0;
-}
-
-void CQuorvantelViewerCtrl::ApplySearchFilter() {
+Availability SearchHits::ApplyFilter() {
     availability.fill(0);
-    for (const std::shared_ptr<WarehouseHitData>& hit : hitList) {
+    for (const std::shared_ptr<WarehouseHitData>& hit : hits) {
         if (!hit)
             continue;
         const std::optional<std::size_t> place = FilterClass(*hit);
@@ -55,8 +47,10 @@ void CQuorvantelViewerCtrl::ApplySearchFilter() {
         availability[*place] = filterFlags[*place] ? 1 : 0;
         hit->Enabled = filterFlags[*place];
     }
-    std::array<short, 10> available{};
+    Availability available{};
     for (std::size_t i = 0; i < available.size(); ++i)
         available[i] = availability[i];
-    FireImagesAvailable(available);
+    return available;
 }
+
+} // namespace ViewerSearch

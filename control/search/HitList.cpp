@@ -1,9 +1,13 @@
-// Walking the hit list, and the image of the best hit of a direction.
-#include "control/object/QuorvantelViewerCtrl.h"
-#include "control/resources/Resources.h"
+// Walking the hit list, and picking a hit by its side or its azimuth.
+#include "control/search/SearchHits.h"
+
+#include "foundation/measures/AngleMeasure.h"
 #include "foundation/measures/DirectionLetters.h"
 
 #include <algorithm>
+#include <numbers>
+
+namespace ViewerSearch {
 
 namespace {
 
@@ -34,23 +38,29 @@ std::wstring LetterOfHit(const WarehouseHitData& hit) {
     return DirectionLetters()[static_cast<std::size_t>(hit.DirectionIndex)];
 }
 
+HitChoice Chosen(int index) {
+    if (index < 0)
+        return {HitChoice::Outcome::NoMatch, -1};
+    return {HitChoice::Outcome::Chosen, index};
+}
+
 } // namespace
 
-int CQuorvantelViewerCtrl::GetFirstIMageData(const HitDataArguments& out) {
-    hitIterationIndex = 0;
-    return WriteHitData(hitIterationIndex, out);
+int SearchHits::WalkFirst(const HitDataArguments& out) {
+    walkIndex = 0;
+    return WriteHitData(walkIndex, out);
 }
 
-int CQuorvantelViewerCtrl::GetNextIMageData(const HitDataArguments& out) {
-    if (hitIterationIndex < static_cast<int>(hitList.size()))
-        ++hitIterationIndex;
-    return WriteHitData(hitIterationIndex, out);
+int SearchHits::WalkNext(const HitDataArguments& out) {
+    if (walkIndex < static_cast<int>(hits.size()))
+        ++walkIndex;
+    return WriteHitData(walkIndex, out);
 }
 
-int CQuorvantelViewerCtrl::WriteHitData(int index, const HitDataArguments& out) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= hitList.size())
+int SearchHits::WriteHitData(int index, const HitDataArguments& out) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= hits.size())
         return E_FAIL;
-    const WarehouseHitData& hit = *hitList[static_cast<std::size_t>(index)];
+    const WarehouseHitData& hit = *hits[static_cast<std::size_t>(index)];
     WriteText(out.name, hit.Name);
     WriteText(out.key, hit.Key);
     WriteText(out.level, hit.Level);
@@ -62,31 +72,57 @@ int CQuorvantelViewerCtrl::WriteHitData(int index, const HitDataArguments& out) 
     return 0;
 }
 
-int CQuorvantelViewerCtrl::BestHitOfLetter(const std::wstring& letter) const {
-    int best = -1;
+std::size_t SearchHits::BestHit() const {
+    std::size_t best = 0;
     double bestScore = 0.0;
-    for (std::size_t i = 0; i < hitList.size(); ++i) {
-        const WarehouseHitData& hit = *hitList[i];
-        if (hit.Enabled && hit.HitScore > bestScore && LetterOfHit(hit) == letter) {
-            best = static_cast<int>(i);
-            bestScore = hit.HitScore;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (hits[i]->HitScore > bestScore && hits[i]->Enabled) {
+            best = i;
+            bestScore = hits[i]->HitScore;
         }
     }
     return best;
 }
 
-std::wstring CQuorvantelViewerCtrl::GetFullPath(const std::wstring& direction) {
-    if (!IsDirectionLetter(direction)) {
-        SetStatusText(ControlResources::IDS_ERROR_INVALID_PARAMETER);
-        return std::wstring();
+HitChoice SearchHits::BestHitOfLetter(const std::wstring& text) const {
+    if (!IsDirectionLetter(text))
+        return {HitChoice::Outcome::NotALetter, -1};
+    int best = -1;
+    double bestScore = 0.0;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const WarehouseHitData& hit = *hits[i];
+        if (hit.Enabled && hit.HitScore > bestScore && LetterOfHit(hit) == text) {
+            best = static_cast<int>(i);
+            bestScore = hit.HitScore;
+        }
     }
-    const int best = BestHitOfLetter(direction);
-    if (best < 0) {
-        SetStatusText(ControlResources::IDS_ERROR_NO_MATCHING_IMAGE);
-        return std::wstring();
+    return Chosen(best);
+}
+
+HitChoice SearchHits::NearestToAzimuth(double angle, double variance) const {
+    const AngleMeasure target(angle);
+    int best = -1;
+    double bestDifference = 2.0 * std::numbers::pi;
+    double bestScore = 0.0;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const WarehouseHitData& hit = *hits[i];
+        if (!hit.Enabled)
+            continue;
+        const double d = target.Difference(AngleMeasure(hit.ShotAzimuth)).Get(AngleRadian, false);
+        if (d < bestDifference &&
+            (variance == 0.0 || (d <= variance && hit.HitScore >= bestScore))) {
+            best = static_cast<int>(i);
+            bestDifference = d;
+            bestScore = hit.HitScore;
+        }
     }
-    const WarehouseHitData& hit = *hitList[static_cast<std::size_t>(best)];
+    return Chosen(best);
+}
+
+std::wstring SearchHits::FullPath(const WarehouseHitData& hit) const {
     if (hit.IsNetwork)
         return LoadImageUrl(hit);
     return hit.Folder + L"\\" + hit.Name;
 }
+
+} // namespace ViewerSearch

@@ -413,4 +413,50 @@ TEST(ContainerReentry, TheMessageEndsWithTheToolThatBeganItWhateverAHandlerSelec
     }
 }
 
+// Whatever a handler of the events of a hit's loading does, the navigation ends on what is
+// shown: the current hit index, when there is one, names the current hit in the hit list, and
+// an image shown is the current hit's.
+TEST(ContainerReentry, TheNavigationAgreesWithTheHitListAfterACallInsideALoadsEvents) {
+    const auto navigateNorth = [](ReentryViewer& v) {
+        v.CallAndPump(NavigateViewFromId, {ScopedVariant::Text(L"N")});
+    };
+    const std::vector<EventCase> loads = {
+        {"SearchAndLoad", ImageLoadedEvent, 0,
+         [](ReentryViewer& v) {
+             v.SearchAndLoad(Warehouse().TwoWarehouses(), Warehouse().placeA);
+         }},
+        {"NavigateViewFrom", ImageLoadedEvent, 0, navigateNorth},
+        {"NavigateViewFrom, its Zoom", ZoomEvent, 0, navigateNorth},
+        {"NavigateViewNext", ImageLoadedEvent, 0,
+         [](ReentryViewer& v) { v.CallAndPump(NavigateViewNextId, {ScopedVariant::Bool(true)}); }},
+    };
+    const std::vector<CallCase> nested = {
+        {"Unload", [](ReentryViewer& v) { Call(v.Dispatch(), UnloadId); }},
+        {"Load", CallCases()[2].call},
+        {"SearchAndLoad",
+         [](ReentryViewer& v) { v.Search(Warehouse().OneWarehouse(), Warehouse().placeB); }},
+        {"UpdateImageList", [](ReentryViewer& v) { Call(v.Dispatch(), UpdateImageListId); }},
+    };
+    for (const EventCase& load : loads) {
+        for (const CallCase& call : nested) {
+            SCOPED_TRACE(std::string(load.name) + " / " + call.name);
+            ReentryViewer viewer(0);
+            viewer.ReactOnce(load.event, [&viewer, &call] { call.call(viewer); });
+            load.cause(viewer);
+            ASSERT_TRUE(viewer.reacted);
+            const CQuorvantelViewerCtrl& control = viewer.Control();
+            const int index = control.GetCurrentHitIndex();
+            if (index < 0)
+                continue;
+            ASSERT_LT(static_cast<std::size_t>(index), control.GetHitList().size());
+            const WarehouseHitData& listed = *control.GetHitList()[static_cast<std::size_t>(index)];
+            EXPECT_EQ(listed.Key, control.GetCurrentHit().Key);
+            EXPECT_EQ(listed.WarehouseIndex, control.GetCurrentHit().WarehouseIndex);
+            if (!viewer.Shown().empty()) {
+                EXPECT_EQ(viewer.Shown(), listed.Name);
+            }
+        }
+    }
+}
+
 } // namespace
