@@ -159,7 +159,7 @@ void CQuorvantelViewerCtrl::NavigateToLocationSameDirection(const Location& poin
 
 void CQuorvantelViewerCtrl::RestartNavigateWalk() {
     if (crosshair.y == NoCrosshair)
-        navigateTool.ClearWalk();
+        tools.Navigate().ClearWalk();
     else
-        navigateTool.RestartAt(crosshair);
+        tools.Navigate().RestartAt(crosshair);
 }

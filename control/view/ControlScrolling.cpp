@@ -18,7 +18,7 @@ private:
     bool& flag;
 };
 
-constexpr int ZoomTool = 6;
+constexpr int ZoomTool = UITypes::ToolNumber::Zoom;
 
 } // namespace
 
