@@ -4,14 +4,8 @@
 
 namespace {
 
-using UITypes::FindTool;
 namespace ToolNumber = UITypes::ToolNumber;
-
-// The tools whose release replaces the annotations by their last measurement.
-bool RebuildsAnnotations(int tool) {
-    const UITypes::ToolRow* row = FindTool(tool);
-    return row && row->rebuildsAnnotations;
-}
+using UITypes::RebuildsAnnotations;
 
 } // namespace
 

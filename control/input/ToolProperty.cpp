@@ -6,14 +6,9 @@
 
 namespace {
 
-using UITypes::FindTool;
 namespace ToolNumber = UITypes::ToolNumber;
-
-// Choosing these tools keeps the annotations on screen.
-bool KeepsAnnotations(int type) {
-    const UITypes::ToolRow* row = FindTool(type);
-    return row && row->keepsAnnotations;
-}
+using UITypes::FindTool;
+using UITypes::KeepsAnnotations;
 
 } // namespace
 

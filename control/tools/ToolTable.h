@@ -88,6 +88,18 @@ constexpr const ToolRow* FindTool(int number) {
                                                                        : nullptr;
 }
 
+// Choosing the tool of a Tool value keeps the annotations on screen.
+constexpr bool KeepsAnnotations(int number) {
+    const ToolRow* row = FindTool(number);
+    return row && row->keepsAnnotations;
+}
+
+// The release of the tool of a Tool value replaces the annotations by its last measurement.
+constexpr bool RebuildsAnnotations(int number) {
+    const ToolRow* row = FindTool(number);
+    return row && row->rebuildsAnnotations;
+}
+
 // The index of a tool's row and user interface.
 constexpr std::size_t ToolIndex(const ToolRow& row) {
     return static_cast<std::size_t>(row.number - 1);
