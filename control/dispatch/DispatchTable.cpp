@@ -384,26 +384,6 @@ std::vector<DispatchEntry> BuildTable() {
     };
 }
 
-std::vector<EventEntry> BuildEvents() {
-    const std::vector<VARTYPE> tenShorts(10, I2);
-    const std::vector<const wchar_t*> classes{L"nn", L"ns", L"ne", L"nw", L"cn",
-                                              L"cs", L"ce", L"cw", L"no", L"co"};
-    return {
-        {EventId::Location, L"Location", {R8, R8}, {L"lat", L"lon"}},
-        {EventId::Distance, L"Distance", {R8}, {L"Distance"}},
-        {EventId::Area, L"Area", {R8}, {L"Area"}},
-        {EventId::Bearing, L"Bearing", {R8}, {L"Bearing"}},
-        {EventId::Height, L"Height", {R8}, {L"Height"}},
-        {EventId::Zoom, L"Zoom", {R8}, {L"Zoom"}},
-        {EventId::Elevation, L"Elevation", {R8}, {L"Elevation"}},
-        {EventId::WalkingMan, L"WalkingMan", {R8}, {L"Distance"}},
-        {EventId::ImagesAvailable, L"ImagesAvailable", tenShorts, classes},
-        {EventId::ImageLoaded, L"ImageLoaded", {I2}, {L"flag"}},
-        {EventId::ViewUpdated, L"ViewUpdated", {I2}, {L"flag"}},
-        {EventId::ImageExtracted, L"ImageExtracted", {I4}, {L"length"}},
-    };
-}
-
 } // namespace
 
 std::span<const DispatchEntry> DispatchTable() {
@@ -412,8 +392,7 @@ std::span<const DispatchEntry> DispatchTable() {
 }
 
 std::span<const EventEntry> EventTable() {
-    static const std::vector<EventEntry> events = BuildEvents();
-    return events;
+    return ControlEvents::EventTable();
 }
 
 ControlTypeNames TypeNames() {
@@ -430,10 +409,8 @@ ControlTypeNames TypeNames() {
 }
 
 const wchar_t* EventName(DISPID id) {
-    for (const EventEntry& entry : EventTable())
-        if (entry.id == id)
-            return entry.name;
-    return nullptr;
+    const EventEntry* event = ControlEvents::FindEvent(id);
+    return event ? event->name : nullptr;
 }
 
 } // namespace ViewerDispatch

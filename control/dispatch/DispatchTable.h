@@ -3,6 +3,7 @@
 // event interface _DLumivane30Events; the type information is built from these tables.
 #pragma once
 
+#include "control/events/ControlEvents.h"
 #include "platform/mfc.h"
 
 #include <span>
@@ -15,22 +16,11 @@ enum EntryFlags : DWORD {
     PutLeavesLastError = 0x2, // the property's put
 };
 
-namespace EventId {
-inline constexpr DISPID Location = 1;
-inline constexpr DISPID Distance = 2;
-inline constexpr DISPID Area = 3;
-inline constexpr DISPID Bearing = 4;
-inline constexpr DISPID Height = 5;
-inline constexpr DISPID Zoom = 6;
-inline constexpr DISPID Elevation = 7;
-inline constexpr DISPID WalkingMan = 8;
-inline constexpr DISPID ImagesAvailable = 9;
-inline constexpr DISPID ImageLoaded = 10;
-inline constexpr DISPID ViewUpdated = 11;
-inline constexpr DISPID ImageExtracted = 12;
-} // namespace EventId
+// The events' ids, from the event table.
+namespace EventId = ControlEvents::EventId;
 
 std::span<const DispatchEntry> DispatchTable();
+// The event map: the event table.
 std::span<const EventEntry> EventTable();
 // The names and help texts of the interfaces and the class, and the library's version (1.1).
 ControlTypeNames TypeNames();

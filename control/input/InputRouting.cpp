@@ -4,22 +4,8 @@
 
 namespace {
 
-// The tools that leave their last measurement as annotations.
-bool MakesAnnotations(int tool) {
-    switch (tool) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr int PanTool = 10;
+namespace ToolNumber = UITypes::ToolNumber;
+using UITypes::RebuildsAnnotations;
 
 } // namespace
 
@@ -53,9 +39,9 @@ void CQuorvantelViewerCtrl::RouteInput(UINT message, WPARAM wParam, LPARAM lPara
 // the message still ends with the tool that began it.
 void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) {
     const int tool = Tool;
-    if (tool != 0)
+    if (tool != ToolNumber::None)
         EraseOverlays();
-    if (tool == PanTool)
+    if (tool == ToolNumber::Pan)
         HideOverlaysForPan();
     if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
         handler->OnLButtonDown(flags, point);
@@ -70,18 +56,18 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
     } else {
         annotations.clear();
     }
-    if (MakesAnnotations(tool)) {
+    if (RebuildsAnnotations(tool)) {
         annotations.clear();
         // A failure leaves what the list holds.
         const ReturnStatusPoolPtr made = handler->MakeAnnotations(annotations);
     }
-    if (tool == PanTool) {
+    if (tool == ToolNumber::Pan) {
         RestoreOverlaysAfterPan();
         FireViewUpdated(0);
     }
-    if (!annotations.empty() || annotationsBefore > 0 || tool == PanTool)
+    if (!annotations.empty() || annotationsBefore > 0 || tool == ToolNumber::Pan)
         RedrawControl();
-    if (tool != 0 && tool != PanTool)
+    if (tool != ToolNumber::None && tool != ToolNumber::Pan)
         DrawOverlays();
 }
 
@@ -89,7 +75,7 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
 // again, so they are erased first, as for a press.
 void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point) {
     const int tool = Tool;
-    if (tool != 0)
+    if (tool != ToolNumber::None)
         EraseOverlays();
     if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
         handler->OnLButtonDblClk(flags, point);
@@ -102,6 +88,7 @@ void CQuorvantelViewerCtrl::OnMouseMove(UINT flags, const XYPair<int>& point) {
 
 void CQuorvantelViewerCtrl::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (UITypes::ToolUserInterface* handler = GetToolUI(Tool))
+        // Whether the tool used the key changes nothing here.
         (void)handler->OnKeyDown(key, repeatCount, flags);
 }
 

@@ -1,34 +1,27 @@
-// The Tool property: which of the ten tool user interfaces receives the window's input, and
-// attaching the tools to the loaded image.
+// The Tool property: which tool of the tool table receives the window's input, and attaching
+// the tools to the loaded image.
 #include "control/object/QuorvantelViewerCtrl.h"
+
+#include "control/events/ControlEvents.h"
 
 namespace {
 
-constexpr int FirstTool = 1;
-constexpr int LastTool = 10;
-constexpr int NavigateToolType = 8;
-
-bool IsTool(int type) {
-    return type >= FirstTool && type <= LastTool;
-}
-
-// Choosing these tools keeps the annotations on screen.
-bool KeepsAnnotations(int type) {
-    return type == 6 || type == 9 || type == 10;
-}
+namespace ToolNumber = UITypes::ToolNumber;
+using UITypes::FindTool;
+using UITypes::KeepsAnnotations;
 
 } // namespace
 
 void CQuorvantelViewerCtrl::SetTool(int type) {
     ClearLastError();
     // The new tool starts without a press.
-    if ((IsTool(type) ? type : 0) != Tool)
+    const int chosen = FindTool(type) ? type : ToolNumber::None;
+    if (chosen != Tool)
         EndGesture();
-    Tool = 0;
-    if (IsTool(type)) {
-        Tool = type;
+    Tool = chosen;
+    if (chosen != ToolNumber::None) {
         AttachActiveTool();
-        if (type == NavigateToolType)
+        if (chosen == ToolNumber::Navigate)
             RestartNavigateWalk();
     } else {
         ShowArrowCursor();
@@ -59,10 +52,10 @@ void CQuorvantelViewerCtrl::AttachActiveTool() {
 // Every tool forgets the view state and the image data, so that input after an Unload changes
 // nothing; a drag in progress gives the capture back.
 void CQuorvantelViewerCtrl::DetachTools() {
-    for (int type = FirstTool; type <= LastTool; ++type) {
-        UITypes::ToolUserInterface* tool = GetToolUI(type);
-        tool->SetViewInfo(nullptr);
-        tool->SetImageData(nullptr);
+    for (const UITypes::ToolRow& row : UITypes::ToolTable) {
+        UITypes::ToolUserInterface& tool = tools.Of(row);
+        tool.SetViewInfo(nullptr);
+        tool.SetImageData(nullptr);
     }
     const HWND window = GetSafeHwnd();
     if (window && GetCapture() == window)
@@ -81,58 +74,14 @@ bool CQuorvantelViewerCtrl::OnSetCursor(HWND window, UINT hitTest) {
 }
 
 UITypes::ToolUserInterface* CQuorvantelViewerCtrl::GetToolUI(int tool) {
-    switch (tool) {
-    case 1:
-        return &searchTool;
-    case 2:
-        return &distanceTool;
-    case 3:
-        return &bearingTool;
-    case 4:
-        return &areaTool;
-    case 5:
-        return &heightTool;
-    case 6:
-        return &zoomTool;
-    case 7:
-        return &elevationTool;
-    case 8:
-        return &navigateTool;
-    case 9:
-        return &extractTool;
-    case 10:
-        return &panTool;
-    default:
-        return nullptr;
-    }
+    return tools.Find(tool);
 }
 
 const UITypes::ToolUserInterface* CQuorvantelViewerCtrl::GetToolUI(int tool) const {
     return const_cast<CQuorvantelViewerCtrl*>(this)->GetToolUI(tool);
 }
 
-void CQuorvantelViewerCtrl::FireMeasureEvent(int dispid, double value) {
-    using namespace QuorvantelInternalUseOnlyTypes;
-    switch (dispid) {
-    case DistanceEvent:
-        FireDistance(value);
-        break;
-    case AreaEvent:
-        FireArea(value);
-        break;
-    case BearingEvent:
-        FireBearing(value);
-        break;
-    case HeightEvent:
-        FireHeight(value);
-        break;
-    case ElevationEvent:
-        FireElevation(value);
-        break;
-    case WalkingManEvent:
-        FireWalkingMan(value);
-        break;
-    default:
-        break;
-    }
+void CQuorvantelViewerCtrl::FireMeasureEvent(DISPID event, double value) {
+    if (ControlEvents::CarriesOneMeasure(event))
+        FireEvent(event, {ScopedVariant::R8(value)});
 }

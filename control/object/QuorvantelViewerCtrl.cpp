@@ -20,7 +20,6 @@ CQuorvantelViewerCtrl* CQuorvantelViewerCtrl::CreateObject() {
 CQuorvantelViewerCtrl::CQuorvantelViewerCtrl() {
     InitializeIIDs(&DIID_DLumivane30, &DIID_DLumivane30Events);
     AddDrawingObjects();
-    SetToolCursors();
     SetStatusText(IDS_WAITING_FOR_INPUT);
     SetInitialSize(InitialWidth, InitialHeight);
 }
@@ -56,19 +55,6 @@ void CQuorvantelViewerCtrl::AddDrawingObjects() {
         compassOverlayId = id;
     painter.SetScene(UITypes::PaintScene{&canvas, imageDrawing, copyrightOverlay,
                                          copyrightOverlayId, compassOverlay, compassOverlayId});
-}
-
-void CQuorvantelViewerCtrl::SetToolCursors() {
-    areaTool.SetCursorId(IDC_AREA_TOOL);
-    bearingTool.SetCursorId(IDC_BEARING_TOOL);
-    distanceTool.SetCursorId(IDC_DISTANCE_TOOL);
-    elevationTool.SetCursorId(IDC_ELEVATION_TOOL);
-    extractTool.SetCursorId(IDC_EXTRACT_TOOL);
-    heightTool.SetCursorId(IDC_HEIGHT_TOOL);
-    searchTool.SetCursorId(IDC_SEARCH_TOOL);
-    navigateTool.SetCursorId(IDC_NAVIGATE_TOOL);
-    panTool.SetCursorId(IDC_PAN_TOOL);
-    zoomTool.SetCursorId(IDC_ZOOM_TOOL);
 }
 
 void CQuorvantelViewerCtrl::DoPropExchange(CPropExchange* exchange) {

@@ -362,7 +362,8 @@ public:
     // The view state the tools auto-scroll while they hold the capture.
     using ScrollViewInfo = UITypes::ScrollImageViewInfo<CQuorvantelViewerCtrl>;
 
-    // 1 to 10 select a tool; any other value selects none and shows the arrow.
+    // A number of the tool table selects its tool; any other value selects none and shows the
+    // arrow.
     void SetTool(int type);
     void OnLButtonDown(UINT flags, const XYPair<int>& point);
     void OnLButtonUp(UINT flags, const XYPair<int>& point);
@@ -373,14 +374,15 @@ public:
     void RouteInput(UINT message, WPARAM wParam, LPARAM lParam);
     // Ends the active tool's drag unfinished (a change of Tool, a loss of the capture).
     void EndGesture();
-    // The user interface of Tool 1 to 10, else null.
+    // The user interface of a Tool value, else null.
     UITypes::ToolUserInterface* GetToolUI(int tool);
     const UITypes::ToolUserInterface* GetToolUI(int tool) const;
     // Every tool forgets the view state and the image data.
     void DetachTools();
 
     // ---- What the tools ask of the control (input/, queries/)
-    void FireMeasureEvent(int dispid, double value);
+    // Fires an event of the table that carries one measured double; any other id fires nothing.
+    void FireMeasureEvent(DISPID event, double value);
     HINSTANCE GetResourceHandle() const { return AfxGetInstanceHandle(); }
     // The cursor shown over the client area of this control's window (the chosen tool's);
     // other windows of the class keep theirs.
@@ -412,9 +414,9 @@ public:
     }
     int GetCopyrightOverlayId() const { return copyrightOverlayId; }
     int GetCompassOverlayId() const { return compassOverlayId; }
-    const UITypes::AreaToolUI<CQuorvantelViewerCtrl>& GetAreaTool() const { return areaTool; }
+    const UITypes::AreaToolUI<CQuorvantelViewerCtrl>& GetAreaTool() const { return tools.Area(); }
     const UITypes::DistanceToolUICtrl<CQuorvantelViewerCtrl>& GetDistanceTool() const {
-        return distanceTool;
+        return tools.Distance();
     }
     const Annotations& GetAnnotations() const { return annotations; }
     Hits& HitList() { return search.hits.List(); }
@@ -480,7 +482,6 @@ private:
     void RestoreOverlaysAfterPan();
     void ShowArrowCursor();
     void AddDrawingObjects();
-    void SetToolCursors();
     int NextLayerId();
     // Draws a visible layer of the list straight into the back buffer and presents it.
     void DrawLayerAtOnce(const QVTDrawing::DrawingLayer& layer);
@@ -512,16 +513,7 @@ private:
     // The warehouses, hits, filter, sort, walk and navigation of the search.
     ViewerSearch::SearchState search;
     int Tool = 0;
-    UITypes::AreaToolUI<CQuorvantelViewerCtrl> areaTool{this};
-    UITypes::BearingToolUI<CQuorvantelViewerCtrl> bearingTool{this, GlobalCoordSys()};
-    UITypes::DistanceToolUICtrl<CQuorvantelViewerCtrl> distanceTool{this};
-    UITypes::ElevationToolUICtrl<CQuorvantelViewerCtrl> elevationTool{this, GlobalCoordSys()};
-    UITypes::ToolExtractUICtrl<CQuorvantelViewerCtrl> extractTool{this};
-    UITypes::HeightToolUI<CQuorvantelViewerCtrl> heightTool{this, GlobalCoordSys()};
-    UITypes::SearchToolUICtrl<CQuorvantelViewerCtrl> searchTool{this};
-    UITypes::NavigateToolUICtrl<CQuorvantelViewerCtrl> navigateTool{this};
-    UITypes::PanToolUICtrl<CQuorvantelViewerCtrl> panTool{this};
-    UITypes::ZoomToolUICtrl<CQuorvantelViewerCtrl> zoomTool{this};
+    UITypes::ToolUserInterfaces<CQuorvantelViewerCtrl> tools{this};
     PanSaveSlots panSave;
     Annotations annotations;
     std::shared_ptr<QVTDrawing::AnnotationArrayDrawingObject> annotationDrawing;

@@ -249,7 +249,7 @@ void CQuorvantelViewerCtrl::NavigateToLocationSameDirection(const Location& poin
 
 void CQuorvantelViewerCtrl::RestartNavigateWalk() {
     if (crosshair.y == NoCrosshair)
-        navigateTool.ClearWalk();
+        tools.Navigate().ClearWalk();
     else
-        navigateTool.RestartAt(crosshair);
+        tools.Navigate().RestartAt(crosshair);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int ZoomTool = 6;
+constexpr int ZoomTool = UITypes::ToolNumber::Zoom;
 
 } // namespace
 

@@ -1,50 +1,17 @@
 #include "host/viewer/ControlConnection.h"
 
+#include "control/events/ControlEvents.h"
 #include "control/module/Exports.h"
 #include "control/resources/Identifiers.h"
 
 namespace viewer {
 
-namespace {
-
-// The event interface's members, by id.
-const char* const EventNames[] = {"",
-                                  "Location",
-                                  "Distance",
-                                  "Area",
-                                  "Bearing",
-                                  "Height",
-                                  "Zoom",
-                                  "Elevation",
-                                  "WalkingMan",
-                                  "ImagesAvailable",
-                                  "ImageLoaded",
-                                  "ViewUpdated",
-                                  "ImageExtracted"};
-constexpr DISPID LastEventId = 12;
-
-std::string Narrow(const std::wstring& text) {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (wchar_t c : text)
-        narrow.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
-    return narrow;
-}
-
-} // namespace
-
 std::string VariantText(const VARIANT& value) {
-    ScopedVariant text;
-    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
-        return "?";
-    return Narrow(BstrToString(text.bstrVal));
+    return ControlEvents::ArgumentText(value);
 }
 
 std::string ControlEvent::Line() const {
-    std::string line = name;
-    for (const std::string& argument : arguments)
-        line += " " + argument;
-    return line;
+    return ControlEvents::EventLine(name, arguments);
 }
 
 // Receives the control's events and hands them on as ControlEvent.
@@ -54,10 +21,8 @@ public:
                    UINT*) override {
         ControlEvent event;
         event.id = id;
-        event.name = id >= 1 && id <= LastEventId ? EventNames[id] : "Event" + std::to_string(id);
-        if (parameters != nullptr)
-            for (UINT i = parameters->cArgs; i > 0; --i)
-                event.arguments.push_back(VariantText(parameters->rgvarg[i - 1]));
+        event.name = ControlEvents::EventNameText(id);
+        event.arguments = ControlEvents::ArgumentTexts(parameters);
         if (handler)
             handler(event);
         return S_OK;

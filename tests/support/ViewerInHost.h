@@ -3,6 +3,7 @@
 // of the main road. Needs the control, host_headless and sample_images libraries.
 #pragma once
 
+#include "control/events/ControlEvents.h"
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "foundation/geodesy/LatLonGeoCoordSysInterface.h"
 #include "host/headless/HeadlessHost.h"
@@ -50,9 +51,9 @@ enum Member : DISPID {
 
 // Event ids.
 enum Event : DISPID {
-    ZoomEvent = 6,
-    ImageLoadedEvent = 10,
-    ViewUpdatedEvent = 11,
+    ZoomEvent = ControlEvents::EventId::Zoom,
+    ImageLoadedEvent = ControlEvents::EventId::ImageLoaded,
+    ViewUpdatedEvent = ControlEvents::EventId::ViewUpdated,
 };
 
 // One event as (id, its first argument as a double); events without arguments give 0.

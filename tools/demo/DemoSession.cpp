@@ -1,5 +1,6 @@
 #include "tools/demo/DemoSession.h"
 
+#include "control/events/ControlEvents.h"
 #include "control/module/Exports.h"
 #include "control/resources/Identifiers.h"
 #include "platform/mfc.h"
@@ -9,36 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace demo {
 
 namespace {
 
-const char* const EventNames[] = {"",
-                                  "Location",
-                                  "Distance",
-                                  "Area",
-                                  "Bearing",
-                                  "Height",
-                                  "Zoom",
-                                  "Elevation",
-                                  "WalkingMan",
-                                  "ImagesAvailable",
-                                  "ImageLoaded",
-                                  "ViewUpdated",
-                                  "ImageExtracted"};
-
 std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());
-}
-
-std::string ArgumentText(const VARIANT& value) {
-    ScopedVariant text;
-    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
-        return "?";
-    return Narrow(BstrToString(text.bstrVal));
 }
 
 } // namespace
@@ -78,11 +57,8 @@ class EventLog final : public EventSinkBase {
 public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
                    UINT*) override {
-        std::ostringstream line;
-        line << (id >= 1 && id <= 12 ? EventNames[id] : "Event" + std::to_string(id));
-        for (UINT i = parameters->cArgs; i > 0; --i)
-            line << " " << ArgumentText(parameters->rgvarg[i - 1]);
-        lines.push_back(line.str());
+        lines.push_back(ControlEvents::EventLine(ControlEvents::EventNameText(id),
+                                                 ControlEvents::ArgumentTexts(parameters)));
         return S_OK;
     }
 

@@ -1,4 +1,4 @@
-// BearingToolUI: the bearing tool (Tool 3). A drag reports the azimuth of the dragged line in
+// BearingToolUI: the bearing tool. A drag reports the azimuth of the dragged line in
 // degrees at the press (0), at each move and at the release; Ctrl at a move freezes the current
 // line as a reference, and from then on the angle between the two lines is reported. The line
 // (and the reference) is left as one line annotation.
@@ -8,15 +8,11 @@
 #include "control/tools/framework/ToolBaseUICtrl.h"
 #include "drawing/annotations/LineAnnotation.h"
 
-#include <new>
-
 namespace UITypes {
 
 template <class Ctrl>
-class BearingToolUI
-    : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::BearingTool>> {
-    using Base =
-        ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::BearingTool>>;
+class BearingToolUI : public ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::BearingTool> {
+    using Base = ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::BearingTool>;
 
 public:
     using Base::Base;
@@ -72,20 +68,13 @@ public:
     // attached to an image.
     ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
         using QuorvantelInternalUseOnlyAnnotation::LineAnnotation;
-        if (!this->viewInfo || !this->imageData)
-            return SuccessStatus();
-        try {
+        return this->AppendAnnotations(annotations, [this](AnnotationList& list) {
             auto line = std::make_shared<LineAnnotation>(this->coordSys);
             line->points = {this->end, this->start};
             if (this->relative)
                 line->points.push_back(this->referencePoint);
-            annotations.push_back(std::move(line));
-            return SuccessStatus();
-        } catch (const std::bad_alloc&) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::NotEnoughMemory();
-        } catch (...) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::ExceptionCaught();
-        }
+            list.push_back(std::move(line));
+        });
     }
 
 private:

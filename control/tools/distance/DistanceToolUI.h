@@ -12,13 +12,10 @@
 #include "control/tools/framework/ToolBaseUICtrl.h"
 #include "drawing/annotations/LineAnnotation.h"
 
-#include <new>
-
 namespace UITypes {
 
-template <class Ctrl, class Model>
-class DistanceToolUI : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>> {
-    using Base = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>>;
+template <class Ctrl, class Model> class DistanceToolUI : public ControlToolUI<Ctrl, Model> {
+    using Base = ControlToolUI<Ctrl, Model>;
 
 public:
     static constexpr int VKeyCode = 0x56;
@@ -100,20 +97,13 @@ public:
     // none while the tool is not attached to an image.
     ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
         using QuorvantelInternalUseOnlyAnnotation::LineAnnotation;
-        if (!this->viewInfo || !this->imageData)
-            return SuccessStatus();
-        try {
+        return this->AppendAnnotations(annotations, [this](AnnotationList& list) {
             auto line = std::make_shared<LineAnnotation>(this->coordSys);
             line->points = this->points;
             if (this->areaMode && !this->points.empty())
                 line->points.push_back(this->points.front());
-            annotations.push_back(std::move(line));
-            return SuccessStatus();
-        } catch (const std::bad_alloc&) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::NotEnoughMemory();
-        } catch (...) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::ExceptionCaught();
-        }
+            list.push_back(std::move(line));
+        });
     }
 
 protected:

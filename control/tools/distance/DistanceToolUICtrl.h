@@ -1,4 +1,4 @@
-// The distance tool (Tool 2) and the area tool (Tool 4) of the control.
+// The distance tool and the area tool of the control.
 //
 // Besides what the framework needs, the control type provides
 //   bool GetElevationAt(const Location& point, LengthMeasure& elevation);

@@ -8,10 +8,8 @@
 namespace UITypes {
 
 template <class Ctrl>
-class ElevationToolUI
-    : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::ElevationTool>> {
-    using Base =
-        ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::ElevationTool>>;
+class ElevationToolUI : public ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ElevationTool> {
+    using Base = ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ElevationTool>;
 
 public:
     using Base::Base;

@@ -1,4 +1,4 @@
-// ElevationToolUICtrl: the elevation tool (Tool 7). A press or drag reports the terrain
+// ElevationToolUICtrl: the elevation tool. A press or drag reports the terrain
 // elevation under the pointer (Elevation, metres); with Ctrl held the first point with data
 // becomes the base and the moves report the rise from it. A point without elevation data fires
 // nothing. The release moves the crosshair to the end point and leaves a point annotation, or
@@ -14,7 +14,6 @@
 #include "foundation/measures/TypesMessages.h"
 
 #include <cwchar>
-#include <new>
 
 namespace UITypes {
 
@@ -83,7 +82,7 @@ public:
         this->ctrlFlag = (flags & MK_CONTROL) != 0;
         ShowResult();
         if (this->releasedCapture && this->owner)
-            (void)this->owner->DoSetCrosshairLocation(this->end.y, this->end.x);
+            (void)this->owner->DoSetCrosshairLocation(this->end.y, this->end.x); // always 0
     }
 
     // The line from the end point to the base, or a point at the end point; none while the
@@ -91,24 +90,17 @@ public:
     ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
         using QuorvantelInternalUseOnlyAnnotation::LineAnnotation;
         using QuorvantelInternalUseOnlyAnnotation::PointAnnotation;
-        if (!this->viewInfo || !this->imageData)
-            return SuccessStatus();
-        try {
+        return this->AppendAnnotations(annotations, [this](AnnotationList& list) {
             if (this->baseSet) {
                 auto line = std::make_shared<LineAnnotation>(this->coordSys);
                 line->points = {this->end, this->start};
-                annotations.push_back(std::move(line));
+                list.push_back(std::move(line));
             } else {
                 auto marker = std::make_shared<PointAnnotation>(this->coordSys);
                 marker->location = this->end;
-                annotations.push_back(std::move(marker));
+                list.push_back(std::move(marker));
             }
-            return SuccessStatus();
-        } catch (const std::bad_alloc&) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::NotEnoughMemory();
-        } catch (...) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::ExceptionCaught();
-        }
+        });
     }
 
 private:

@@ -1,4 +1,4 @@
-// The extraction tool (Tool 9): a dragged rectangle, or a double-click for the visible part of
+// The extraction tool: a dragged rectangle, or a double-click for the visible part of
 // the image, is cut out of the image at full resolution and handed to the control, which turns
 // it into an extracted image.
 //

@@ -1,5 +1,7 @@
-// What a tool measures, and the event that carries each kind of its results.
+// What a tool measures, and the events that carry each kind of its results.
 #pragma once
+
+#include "control/events/ControlEvents.h"
 
 namespace QuorvantelInternalUseOnlyTypes {
 
@@ -16,45 +18,9 @@ enum MeasureCode : int {
     MeasureExtract = 25,
 };
 
-// The dispatch ids of the control's events that carry one measured double.
-enum ToolEvent : int {
-    NoToolEvent = 0,
-    DistanceEvent = 2,
-    AreaEvent = 3,
-    BearingEvent = 4,
-    HeightEvent = 5,
-    ElevationEvent = 7,
-    WalkingManEvent = 8,
-};
-
-// The event that receives a length (metres) of a tool measuring by the code.
-constexpr ToolEvent LengthEventOf(int code) {
-    switch (code) {
-    case MeasureDistance:
-        return DistanceEvent;
-    case MeasureHeight:
-        return HeightEvent;
-    case MeasureElevation:
-        return ElevationEvent;
-    case MeasureArea:
-        return AreaEvent;
-    case MeasureWalkingMan:
-        return WalkingManEvent;
-    default:
-        return NoToolEvent;
-    }
-}
-
-// The event that receives an area (square metres) of a tool measuring by the code.
-constexpr ToolEvent AreaEventOf(int code) {
-    switch (code) {
-    case MeasureHeight:
-        return HeightEvent;
-    case MeasureArea:
-        return AreaEvent;
-    default:
-        return NoToolEvent;
-    }
-}
+// The event that receives a length (metres) or an area (square metres) of a tool measuring by
+// the code, as the tool table gives it; ControlEvents::NoEvent for none.
+DISPID LengthEventOf(int code);
+DISPID AreaEventOf(int code);
 
 } // namespace QuorvantelInternalUseOnlyTypes

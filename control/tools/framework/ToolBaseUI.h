@@ -29,6 +29,7 @@
 #include "platform/window.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,6 +113,24 @@ public:
     const XYPair<double>& GetEndImagePoint() const { return endImagePoint; }
 
 protected:
+    // What a tool's MakeAnnotations does: appends what add puts into the list while the tool
+    // is attached to an image, nothing otherwise. An exception stops the adding and answers a
+    // failing status (what was added stays).
+    template <class Add>
+    ReturnStatusPoolPtr AppendAnnotations(AnnotationList& annotations, Add add) {
+        if (!viewInfo || !imageData)
+            return SuccessStatus();
+        try {
+            add(annotations);
+            return SuccessStatus();
+        } catch (const std::bad_alloc&) {
+            return QuorvantelInternalUseOnlyTypes::ToolBase::NotEnoughMemory();
+        } catch (...) {
+            // Not swallowed: the status says an exception ended the adding.
+            return QuorvantelInternalUseOnlyTypes::ToolBase::ExceptionCaught();
+        }
+    }
+
     // The point measured for a move to the point; the anchor is the start's view position.
     virtual XYPair<int> LimitPointer(const XYPair<int>& point, const XYPair<int>& anchor) {
         RECT client{};

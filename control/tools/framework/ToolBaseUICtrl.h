@@ -7,12 +7,13 @@
 //
 // Besides what ToolBaseUI needs, the control type provides:
 //   void DrawTransient(const TransientFigure&);  a figure over the window's pixels
-//   void FireMeasureEvent(int dispid, double value);
+//   void FireMeasureEvent(DISPID event, double value);
 //   HINSTANCE GetResourceHandle() const;         the module holding the cursor resources
 //   void SetWindowCursor(HCURSOR cursor);        the cursor shown over the control's window
 #pragma once
 
 #include "control/paint/TransientDrawing.h"
+#include "control/events/ControlEvents.h"
 #include "control/tools/framework/MeasureCode.h"
 #include "control/tools/framework/ToolBaseUI.h"
 
@@ -57,7 +58,7 @@ public:
              length.Get(LengthMetre));
     }
     void FireAngleEvent(const AngleMeasure& angle) override {
-        Fire(QuorvantelInternalUseOnlyTypes::BearingEvent, angle.Get(AngleDegree, false));
+        Fire(ControlEvents::EventId::Bearing, angle.Get(AngleDegree, false));
     }
     void FireAreaEvent(const AreaMeasure& area) override {
         Fire(QuorvantelInternalUseOnlyTypes::AreaEventOf(this->measureCode),
@@ -96,10 +97,14 @@ protected:
                                                        std::numeric_limits<LONG>::max()));
     }
 
-    void Fire(int event, double value) {
-        if (event != QuorvantelInternalUseOnlyTypes::NoToolEvent && this->owner)
+    void Fire(DISPID event, double value) {
+        if (event != ControlEvents::NoEvent && this->owner)
             this->owner->FireMeasureEvent(event, value);
     }
 };
+
+// The head of a tool user interface in the control over its model.
+template <class Ctrl, class Model>
+using ControlToolUI = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>>;
 
 } // namespace UITypes

@@ -1,4 +1,4 @@
-// HeightToolUI: the height tool (Tool 5) on oblique images. A drag from the foot of a vertical
+// HeightToolUI: the height tool on oblique images. A drag from the foot of a vertical
 // object to its top reports its height (through the camera model, over the terrain elevation at
 // the foot, 0 where the image has none); holding Ctrl at a move starts dragging the width of a
 // face from the pointer, and Height then carries height times width. Images of any other kind
@@ -10,14 +10,11 @@
 #include "drawing/annotations/LineAnnotation.h"
 #include "imagemodel/oblique/QuorvImageData.h"
 
-#include <new>
-
 namespace UITypes {
 
 template <class Ctrl>
-class HeightToolUI
-    : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::HeightTool>> {
-    using Base = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::HeightTool>>;
+class HeightToolUI : public ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::HeightTool> {
+    using Base = ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::HeightTool>;
     using QuorvImageData = QuorvantelInternalUseOnlyTypes::QuorvImageData;
 
 public:
@@ -97,22 +94,15 @@ public:
     // The face outline in phase two, else the height line; none while not attached.
     ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) override {
         using QuorvantelInternalUseOnlyAnnotation::LineAnnotation;
-        if (!this->viewInfo || !this->imageData)
-            return SuccessStatus();
-        try {
+        return this->AppendAnnotations(annotations, [this](AnnotationList& list) {
             auto line = std::make_shared<LineAnnotation>(this->coordSys);
             if (this->phaseTwo)
                 line->points = {this->savedBasePoint, ProjectPoint(), this->end, this->start,
                                 this->savedBasePoint};
             else
                 line->points = {this->start, this->end};
-            annotations.push_back(std::move(line));
-            return SuccessStatus();
-        } catch (const std::bad_alloc&) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::NotEnoughMemory();
-        } catch (...) {
-            return QuorvantelInternalUseOnlyTypes::ToolBase::ExceptionCaught();
-        }
+            list.push_back(std::move(line));
+        });
     }
 
     const LengthMeasure& GetHeight() const { return height; }

@@ -1,4 +1,4 @@
-// The navigate tool (Tool 8): a drag adds a leg to the walked path, the release loads the image
+// The navigate tool: a drag adds a leg to the walked path, the release loads the image
 // of the same viewing direction at the leg's end and reports the walked length (WalkingMan);
 // Page Up, Page Down, Home and End step along the walk and load the image there, Insert
 // navigates (or, for the search tool, searches) at the step point, and a double click

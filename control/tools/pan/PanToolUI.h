@@ -7,12 +7,6 @@
 namespace UITypes {
 
 template <class Ctrl>
-class PanToolUI
-    : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::PanTool>> {
-    using Base = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::PanTool>>;
-
-public:
-    using Base::Base;
-};
+using PanToolUI = ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::PanTool>;
 
 } // namespace UITypes

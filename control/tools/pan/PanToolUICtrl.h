@@ -1,4 +1,4 @@
-// PanToolUICtrl: the pan tool (Tool 10). The image follows the dragged pointer; where the
+// PanToolUICtrl: the pan tool. The image follows the dragged pointer; where the
 // scroll range ends, the anchor keeps the part of the movement that could not be scrolled.
 //
 // Besides what the framework needs, the control type provides
@@ -32,6 +32,7 @@ public:
     void OnLButtonUp(UINT flags, const XYPair<int>& point) override {
         const bool pressed = this->buttonHeld;
         Base::OnLButtonUp(flags, point);
+        // The anchor goes with the drag: how far the rest scrolled is of no use.
         if (pressed)
             (void)ScrollBy(Offset(point));
     }

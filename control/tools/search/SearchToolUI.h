@@ -1,4 +1,4 @@
-// The search tool (Tool 1): a click chooses a place. The crosshair moves there and Location
+// The search tool: a click chooses a place. The crosshair moves there and Location
 // reports it; with AutoUpdateImageList set the warehouses are searched again at the pressed
 // place first. While the button is held the ground box between the press and the pointer is
 // drawn inverted; without the button the end point follows the pointer.
@@ -16,9 +16,8 @@
 
 namespace UITypes {
 
-template <class Ctrl, class Model>
-class MosaicToolUI : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>> {
-    using Base = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, Model>>;
+template <class Ctrl, class Model> class MosaicToolUI : public ControlToolUI<Ctrl, Model> {
+    using Base = ControlToolUI<Ctrl, Model>;
 
 public:
     // More than this many image pixels between press and release on either axis is a drag.

@@ -7,12 +7,6 @@
 namespace UITypes {
 
 template <class Ctrl>
-class ZoomToolUI
-    : public ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::ZoomTool>> {
-    using Base = ToolBaseUICtrl<Ctrl, ToolBaseUI<Ctrl, QuorvantelInternalUseOnlyTypes::ZoomTool>>;
-
-public:
-    using Base::Base;
-};
+using ZoomToolUI = ControlToolUI<Ctrl, QuorvantelInternalUseOnlyTypes::ZoomTool>;
 
 } // namespace UITypes

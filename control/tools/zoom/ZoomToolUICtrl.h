@@ -1,4 +1,4 @@
-// ZoomToolUICtrl: the zoom tool (Tool 6). A click doubles the zoom at the pointer, with Shift
+// ZoomToolUICtrl: the zoom tool. A click doubles the zoom at the pointer, with Shift
 // halves it, with Ctrl centres the point at zoom 1.0; a double-click zooms once more. A drag
 // draws a box of the client's proportions and zooms so that the box fills the window. Every
 // zoom fires Zoom and ViewUpdated(0) and has the control render anew.
@@ -104,6 +104,7 @@ public:
         if (!this->viewInfo)
             return;
         XYPair<int> totalSize;
+        // The scroll positions answered stay in the view, which NotifyZoom shows.
         if ((flags & MK_CONTROL) != 0) {
             (void)this->viewInfo->CentreOnViewPoint(point);
             (void)this->viewInfo->SetZoom(1.0, totalSize);
@@ -121,6 +122,7 @@ public:
         if (!this->viewInfo)
             return;
         XYPair<int> totalSize;
+        // The scroll positions answered stay in the view, which NotifyZoom shows.
         (void)this->viewInfo->CentreOnImagePoint(centre);
         (void)this->viewInfo->ZoomToFit(static_cast<unsigned>(width), static_cast<unsigned>(height),
                                         static_cast<unsigned>(clientWidth),

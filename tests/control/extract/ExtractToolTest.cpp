@@ -1,5 +1,6 @@
 // The extraction tool driven through the headless host on an ortho sample: what the container
 // receives (ImageExtracted and the encoded bytes) and what the window shows afterwards.
+#include "control/events/ControlEvents.h"
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "drawing/overlays/BuiltinLogos.h"
 #include "foundation/io/QuorMemory.h"
@@ -28,7 +29,7 @@ constexpr DISPID ToolId = 5;
 constexpr DISPID SetExtractToolOptionsId = 61;
 constexpr DISPID GetExtractedJPEGId = 62;
 constexpr DISPID GetExtractedImageLengthId = 63;
-constexpr DISPID ImageExtractedEvent = 12;
+constexpr DISPID ImageExtractedEvent = ControlEvents::EventId::ImageExtracted;
 constexpr int ExtractTool = 9;
 
 // The arguments of SetExtractToolOptions.

@@ -1,6 +1,7 @@
 // The distance and area tools driven through the headless host on an ortho sample of
 // half-metre pixels: what the container receives and what the window shows. Reference
 // distances and areas from GeographicLib on GRS80.
+#include "control/events/ControlEvents.h"
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "tests/support/ViewerInHost.h"
 
@@ -17,8 +18,8 @@ using viewertest::ViewerInHost;
 namespace {
 
 constexpr DISPID ToolId = 5;
-constexpr DISPID DistanceEvent = 2;
-constexpr DISPID AreaEvent = 3;
+constexpr DISPID DistanceEvent = ControlEvents::EventId::Distance;
+constexpr DISPID AreaEvent = ControlEvents::EventId::Area;
 constexpr int ArrowCursorId = 32512;
 
 const GeographicLib::Geodesic& Grs80() {

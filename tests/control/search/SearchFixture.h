@@ -4,6 +4,7 @@
 // them; and the network images a loopback warehouse serves.
 #pragma once
 
+#include "control/events/ControlEvents.h"
 #include "tests/support/ViewerInHost.h"
 #include "tools/warehouse/LoopbackWarehouse.h"
 #include "tools/warehouse/SampleWarehouse.h"
@@ -35,9 +36,9 @@ enum SearchMember : DISPID {
 };
 
 enum SearchEvent : DISPID {
-    LocationEvent = 1,
-    WalkingManEvent = 8,
-    ImagesAvailableEvent = 9,
+    LocationEvent = ControlEvents::EventId::Location,
+    WalkingManEvent = ControlEvents::EventId::WalkingMan,
+    ImagesAvailableEvent = ControlEvents::EventId::ImagesAvailable,
 };
 
 constexpr LONG Fail = static_cast<LONG>(0x80004005u);

@@ -1,6 +1,7 @@
 // The person's window over the window stand-in, under Qt's offscreen platform: the same input
 // given to the Qt widget and to the headless host makes the same events and the same picture.
 #include "host/viewer/ControlWidget.h"
+#include "control/events/ControlEvents.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/viewer/ControlConnection.h"
 #include "tests/support/DispatchClient.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr DISPID ToolId = 5;
 constexpr DISPID LoadId = 8;
-constexpr DISPID DistanceEvent = 2;
+constexpr DISPID DistanceEvent = ControlEvents::EventId::Distance;
 constexpr int DistanceTool = 2;
 constexpr int Width = 420;
 constexpr int Height = 320;

@@ -1,5 +1,6 @@
 // The distance and area tools driven like a person drives them, in a test window over an ortho
 // sample; reference distances and areas from GeographicLib (GRS80).
+#include "control/events/ControlEvents.h"
 #include "control/tools/distance/DistanceToolUICtrl.h"
 #include "drawing/annotations/LineAnnotation.h"
 #include "tests/control/tools/support/ToolTestWindow.h"
@@ -70,7 +71,7 @@ TEST_F(DistanceToolUITest, DragFiresZeroAtThePressOnePerMoveAndTheDistanceAtTheR
     const std::vector<std::uint32_t> before = Pixels();
     tool.OnLButtonDown(MK_LBUTTON, {50, 60});
     ASSERT_EQ(control.events.size(), 1u);
-    EXPECT_EQ(control.events[0].dispid, DistanceEvent);
+    EXPECT_EQ(control.events[0].dispid, ControlEvents::EventId::Distance);
     EXPECT_EQ(control.events[0].value, 0.0);
     EXPECT_EQ(GetCapture(), control.window);
 
@@ -84,7 +85,7 @@ TEST_F(DistanceToolUITest, DragFiresZeroAtThePressOnePerMoveAndTheDistanceAtTheR
 
     tool.OnLButtonUp(0, {330, 210});
     EXPECT_EQ(control.events.size(), 5u);
-    EXPECT_EQ(EventIds(), std::vector<int>(5, DistanceEvent));
+    EXPECT_EQ(EventIds(), std::vector<int>(5, ControlEvents::EventId::Distance));
     EXPECT_NEAR(control.events.back().value, Geodesic({{50, 60}, {330, 210}}), 1e-3);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(Pixels(), before); // no trace of the band
@@ -228,7 +229,7 @@ TEST_F(AreaToolUITest, RectangleAreaWithinAPercentAndLengthsBeforeTheFirstVertex
     Attach(area);
     area.OnLButtonDown(MK_LBUTTON, {100, 80});
     area.OnMouseMove(MK_LBUTTON, {300, 80});
-    EXPECT_EQ(control.events.back().dispid, AreaEvent);
+    EXPECT_EQ(control.events.back().dispid, ControlEvents::EventId::Area);
     EXPECT_NEAR(control.events.back().value, Geodesic({{100, 80}, {300, 80}}), 1e-3); // metres
     area.OnMouseMove(MK_LBUTTON | MK_SHIFT, {300, 230}); // (300, 80) becomes a vertex
     area.OnMouseMove(MK_LBUTTON, {300, 230});
@@ -236,7 +237,7 @@ TEST_F(AreaToolUITest, RectangleAreaWithinAPercentAndLengthsBeforeTheFirstVertex
     area.OnLButtonUp(0, {100, 230});
     const double expected = GeodesicArea({{100, 80}, {300, 80}, {300, 230}, {100, 230}});
     EXPECT_NEAR(std::abs(expected), 100.0 * 75.0, 75.0); // half-metre pixels
-    EXPECT_EQ(control.events.back().dispid, AreaEvent);
+    EXPECT_EQ(control.events.back().dispid, ControlEvents::EventId::Area);
     EXPECT_NEAR(control.events.back().value, std::abs(expected), std::abs(expected) * 0.01);
     EXPECT_EQ(MarkedPixels(), 0);
 
@@ -257,7 +258,7 @@ TEST_F(AreaToolUITest, VKeyFiresAnAreaOfZeroAtItsFirstPress) {
     control.events.clear();
     EXPECT_TRUE(area.OnKeyDown('V', 1, 0));
     ASSERT_EQ(control.events.size(), 2u);
-    EXPECT_EQ(control.events[1].dispid, AreaEvent);
+    EXPECT_EQ(control.events[1].dispid, ControlEvents::EventId::Area);
     EXPECT_EQ(control.events[1].value, 0.0);
     EXPECT_TRUE(area.IsRingStarted());
     area.OnLButtonUp(0, {300, 80});

@@ -73,24 +73,26 @@ TEST_F(ToolBaseTest, AnnotationFailuresCarryTheTypesCodesAndTexts) {
 }
 
 TEST(MeasureCodeTest, EachCodeSelectsItsEvents) {
+    namespace Event = ControlEvents::EventId;
+    using ControlEvents::NoEvent;
     struct Row {
         int code;
-        ToolEvent length;
-        ToolEvent area;
+        DISPID length;
+        DISPID area;
     };
     const Row rows[] = {
-        {MeasureDistance, DistanceEvent, NoToolEvent},
-        {MeasureHeight, HeightEvent, HeightEvent},
-        {MeasureElevation, ElevationEvent, NoToolEvent},
-        {MeasureArea, AreaEvent, AreaEvent},
-        {MeasureWalkingMan, WalkingManEvent, NoToolEvent},
-        {MeasureMosaic, NoToolEvent, NoToolEvent},
-        {MeasurePan, NoToolEvent, NoToolEvent},
-        {MeasureZoom, NoToolEvent, NoToolEvent},
-        {MeasureBearing, NoToolEvent, NoToolEvent},
-        {MeasureExtract, NoToolEvent, NoToolEvent},
-        {0, NoToolEvent, NoToolEvent},
-        {-1, NoToolEvent, NoToolEvent},
+        {MeasureDistance, Event::Distance, NoEvent},
+        {MeasureHeight, Event::Height, Event::Height},
+        {MeasureElevation, Event::Elevation, NoEvent},
+        {MeasureArea, Event::Area, Event::Area},
+        {MeasureWalkingMan, Event::WalkingMan, NoEvent},
+        {MeasureMosaic, NoEvent, NoEvent},
+        {MeasurePan, NoEvent, NoEvent},
+        {MeasureZoom, NoEvent, NoEvent},
+        {MeasureBearing, NoEvent, NoEvent},
+        {MeasureExtract, NoEvent, NoEvent},
+        {0, NoEvent, NoEvent},
+        {-1, NoEvent, NoEvent},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(LengthEventOf(row.code), row.length) << row.code;

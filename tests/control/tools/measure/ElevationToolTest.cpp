@@ -1,6 +1,7 @@
 // The elevation tool driven through the headless host on ortho samples with a sloped terrain
 // grid (rising 1 m in 10 to the east), without one, and without an image; and the slope modes
 // of its model.
+#include "control/events/ControlEvents.h"
 #include "drawing/annotations/LineAnnotation.h"
 #include "tests/control/tools/support/ToolInHost.h"
 
@@ -15,7 +16,7 @@ using tooltest::ElevationEvent;
 using tooltest::ToolInHost;
 
 constexpr int ElevationTool = 7;
-constexpr DISPID BearingEvent = 4;
+constexpr DISPID BearingEvent = ControlEvents::EventId::Bearing;
 
 class ElevationToolTest : public ::testing::Test {
 protected:

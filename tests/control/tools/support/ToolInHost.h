@@ -3,6 +3,7 @@
 // window points and ground as the control makes them.
 #pragma once
 
+#include "control/events/ControlEvents.h"
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "tests/support/ViewerInHost.h"
 
@@ -19,11 +20,11 @@ enum ToolMember : DISPID {
     ToolId = 5,
 };
 enum ToolEventId : DISPID {
-    BearingEvent = 4,
-    HeightEvent = 5,
-    ZoomEvent = 6,
-    ElevationEvent = 7,
-    ViewUpdatedEvent = 11,
+    BearingEvent = ControlEvents::EventId::Bearing,
+    HeightEvent = ControlEvents::EventId::Height,
+    ZoomEvent = ControlEvents::EventId::Zoom,
+    ElevationEvent = ControlEvents::EventId::Elevation,
+    ViewUpdatedEvent = ControlEvents::EventId::ViewUpdated,
 };
 
 class ToolInHost {
