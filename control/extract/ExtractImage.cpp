@@ -104,7 +104,7 @@ ReturnStatusPoolPtr ReadBackBand(HDC dc, const QVTDrawing::BandSurface& surface,
 bool CQuorvantelViewerCtrl::AddExtractOverlays(QVTDrawing::Canvas& extractCanvas) {
     int id = 0;
     if (extractionOptions.includeOverlays) {
-        ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(layerDrawing, &id);
+        ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(layerSet.Drawing(), &id);
         if (added.IsSuccess())
             added = extractCanvas.AddDrawingObject(annotationDrawing, &id);
         if (!added.IsSuccess()) {

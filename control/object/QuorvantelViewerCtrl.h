@@ -32,14 +32,13 @@
 //   nothing more), and the next paint shows that state.
 #pragma once
 
+#include "control/layers/LayerSet.h"
 #include "control/module/ObjectSafety.h"
 #include "control/tools/ToolUserInterfaces.h"
 #include "control/view/LumivaneViewInfo.h"
 #include "control/view/ScrollImageViewInfo.h"
 #include "drawing/annotations/AnnotationArrayDrawingObject.h"
 #include "drawing/canvas/Canvas.h"
-#include "drawing/layers/DrawingLayer.h"
-#include "drawing/layers/LayerArrayDrawingObject.h"
 #include "drawing/objects/ImageDrawingObject.h"
 #include "drawing/overlays/CopyrightDrawingObject.h"
 #include "drawing/overlays/WatermarkDrawingObject.h"
@@ -338,9 +337,10 @@ public:
     static std::wstring
     FormatOrthoProperties(const QuorvantelInternalUseOnlyTypes::OrthoImageData& data);
 
-    // ---- Layers (layers/). Points are latitude and longitude in radians; an element beyond
-    // the end of either span cannot be read: it is skipped with InvalidInputParameter and
-    // the status text 1005, and the readable ones are still added.
+    // ---- Layers: the layer set (layers/) and its forwards (object/LayerMembers.cpp). Points
+    // are latitude and longitude in radians; an element beyond the end of either span cannot
+    // be read: it is skipped with InvalidInputParameter and the status text 1005, and the
+    // readable ones are still added.
     int AddLayerPoints(int count, std::span<const double> latitudes,
                        std::span<const double> longitudes);
     int AddLayerPoint(double latitude, double longitude);
@@ -371,16 +371,11 @@ public:
     int ClearLayer(int layerId);
     void ClearAllLayers();
     int RemoveAllLayers();
-    bool IsLayerIdValid(int layerId) const;
-    bool IsGroupIdValid(const QVTDrawing::DrawingLayer& layer, int groupId) const;
-    // The first layer with the id; a shared empty layer when none has it.
-    QVTDrawing::DrawingLayer& FindLayer(int layerId);
-    QVTDrawing::LayerGroup& FindLayerGroup(QVTDrawing::DrawingLayer& layer, int groupId);
     // Drops the cached image positions of every group, so the next drawing projects again.
-    void ClearLayerProjections();
-    const std::vector<QVTDrawing::DrawingLayer>& GetLayers() const { return layers; }
-    int GetActiveLayerId() const { return activeLayerId; }
-    int GetActiveGroupId() const { return activeGroupId; }
+    void ClearLayerProjections() { layerSet.ClearProjections(); }
+    const std::vector<QVTDrawing::DrawingLayer>& GetLayers() const { return layerSet.Layers(); }
+    int GetActiveLayerId() const { return layerSet.ActiveLayerId(); }
+    int GetActiveGroupId() const { return layerSet.ActiveGroupId(); }
 
     // ---- Input routing and the Tool property (input/)
     // The view state the tools auto-scroll while they hold the capture.
@@ -530,12 +525,11 @@ private:
     void ShowArrowCursor();
     void AddDrawingObjects();
     void SetToolCursors();
-    int NextLayerId();
-    // Draws a visible layer of the list straight into the back buffer and presents it.
-    void DrawLayerAtOnce(const QVTDrawing::DrawingLayer& layer);
-    // Runs a layer setter on a known layer (0 also for an unknown one) and redraws when asked;
-    // E_FAIL when it throws.
-    template <class Change> int ChangeLayer(int layerId, bool redraw, Change change);
+    // What the layer set asks of the control (object/LayerMembers.cpp).
+    class LayerHost;
+    // Draws the layer at this place of the layer list straight into the back buffer over the
+    // last rendering and presents it.
+    void DrawLayerAtOnce(int index);
     // The steps of BuildExtractImage; each reports its failure and answers false.
     bool AddExtractOverlays(QVTDrawing::Canvas& extractCanvas);
     bool SetExtractView(QVTDrawing::Canvas& extractCanvas, const XYPair<double>& origin, int width,
@@ -591,11 +585,7 @@ private:
     std::shared_ptr<QVTDrawing::AnnotationArrayDrawingObject> annotationDrawing;
     bool copyrightWanted = true;
     std::wstring defaultCopyrightText;
-    std::vector<QVTDrawing::DrawingLayer> layers;
-    int activeLayerId = 0;
-    int activeGroupId = 0;
-    int layerIdCounter = 0;
-    std::shared_ptr<QVTDrawing::LayerArrayDrawingObject> layerDrawing;
+    ViewerLayers::LayerSet layerSet;
     bool redrawFlag = true;
     bool presentingEnabled = true;
     XYPair<int> lastRenderedScroll{0, 0};
