@@ -4,7 +4,6 @@
 
 #include "control/resources/Resources.h"
 
-
 class CQuorvantelViewerCtrl::LayerHost final : public ViewerLayers::LayerHost {
 public:
     explicit LayerHost(CQuorvantelViewerCtrl& control) : control(control) {}
