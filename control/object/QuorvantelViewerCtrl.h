@@ -32,6 +32,7 @@
 //   nothing more), and the next paint shows that state.
 #pragma once
 
+#include "control/extract/Extraction.h"
 #include "control/layers/LayerSet.h"
 #include "control/module/ObjectSafety.h"
 #include "control/tools/ToolUserInterfaces.h"
@@ -42,7 +43,6 @@
 #include "drawing/objects/ImageDrawingObject.h"
 #include "drawing/overlays/CopyrightDrawingObject.h"
 #include "drawing/overlays/WatermarkDrawingObject.h"
-#include "drawing/surfaces/BandSurface.h"
 #include "drawing/surfaces/BitmapSurface.h"
 #include "foundation/geometry/XYPair.h"
 #include "foundation/status/ReturnStatus.h"
@@ -62,10 +62,6 @@ namespace QuorvantelInternalUseOnlyTypes {
 class QuorvImageData;
 class OrthoImageData;
 } // namespace QuorvantelInternalUseOnlyTypes
-
-namespace QuorIO {
-class QuorMemory;
-} // namespace QuorIO
 
 class CQuorvantelViewerCtrl : public COleControl {
 public:
@@ -99,20 +95,6 @@ public:
         short displayCompass = 1;
         bool compassHidden = true;
         bool copyrightHidden = true;
-    };
-
-    struct ExtractionOptions {
-        short watermarkLevel = 4; // 0 .. 4
-        short imageQuality = 93;  // 1 .. 100
-        bool includeOverlays = true;
-        bool includeCopyright = true;
-        bool includeCompass = true;
-        int imageType = 1; // an image-type code: 1 JPEG, 2 JPEG 2000, 3 TIFF, 4 BMP
-    };
-
-    struct ExtractedImage {
-        std::shared_ptr<std::uint8_t[]> bytes;
-        int length = 0;
     };
 
     using Annotations = QVTDrawing::AnnotationArrayDrawingObject::Annotations;
@@ -240,7 +222,8 @@ public:
     // The navigate tool's walk starts again at the crosshair (emptied without one).
     void RestartNavigateWalk();
 
-    // ---- Extraction options and result (extract/)
+    // ---- Extraction options and result: the extraction (extract/) and its forwards
+    // (object/ExtractMembers.cpp)
     int SetExtractToolOptions(short watermarkLevel, short imageQuality, short includeOverlays,
                               short disableCopyright, short disableCompass, short imageType);
     // Copies min(buffer size, length) bytes of the extracted image into the buffer: 0, or
@@ -259,7 +242,10 @@ public:
     void BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
                            const XYPair<double>& origin, const XYPair<double>& size);
     // The rows of the bands the extract is drawn in (0: about a megabyte of pixels a band).
-    void SetExtractBandRows(int rows) { extractBandRows = rows; }
+    void SetExtractBandRows(int rows) { extraction.SetBandRows(rows); }
+    const ViewerExtract::ExtractionOptions& GetExtractionOptions() const {
+        return extraction.Options();
+    }
 
     // ---- The window (view/): creation and the message map
     int OnCreate(CREATESTRUCTW* create) override;
@@ -415,7 +401,6 @@ public:
     // ---- State for the folders of the control and for tests
     const std::wstring& GetStatusText() const { return statusText; }
     const Location& GetCrosshair() const { return crosshair; }
-    const ExtractionOptions& GetExtractionOptions() const { return extractionOptions; }
     const std::array<bool, 10>& GetFilterFlags() const { return filterFlags; }
     bool GetCardinalSort() const { return cardinalSort; }
     const std::wstring& GetImagePath() const { return ImagePath; }
@@ -530,16 +515,8 @@ private:
     // Draws the layer at this place of the layer list straight into the back buffer over the
     // last rendering and presents it.
     void DrawLayerAtOnce(int index);
-    // The steps of BuildExtractImage; each reports its failure and answers false.
-    bool AddExtractOverlays(QVTDrawing::Canvas& extractCanvas);
-    bool SetExtractView(QVTDrawing::Canvas& extractCanvas, const XYPair<double>& origin, int width,
-                        int height);
-    bool DrawExtract(QVTDrawing::Canvas& extractCanvas, QVTDrawing::BandSurface& surface,
-                     const QVTImaging::ImageBitmap& cut, QVTImaging::ImageBitmap& drawn);
-    bool EncodeExtract(const QVTImaging::ImageBitmap& drawn);
-    // Keeps the stream's first length bytes as the extracted image, taking the stream's memory
-    // rather than a copy; false, keeping none, when the stream holds no memory of its own.
-    bool KeepExtractedImage(QuorIO::QuorMemory& stream, std::uint32_t length);
+    // What the extraction asks of the control (object/ExtractMembers.cpp).
+    class ExtractHost;
 
     // The nested IObjectSafety, set up with the base.
     XObjectSafety objectSafety{*this};
@@ -619,9 +596,7 @@ private:
     int compassOverlayId = -1;
     std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject> copyrightOverlay;
     std::shared_ptr<QVTDrawing::RestoreWatermarkDrawingObject> compassOverlay;
-    ExtractionOptions extractionOptions;
-    ExtractedImage extractedImage;
-    int extractBandRows = 0;
+    ViewerExtract::Extraction extraction;
     std::wstring lastErrorText;
     LONG ScrollPosX = 0;
     LONG ScrollPosY = 0;
