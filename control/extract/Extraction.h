@@ -65,22 +65,6 @@ protected:
 class Extraction {
 public:
     const ExtractionOptions& Options() const { return options; }
-    // The arguments of the control's SetExtractToolOptions: levels limited to 0 .. 4, a
-    // quality outside 1 .. 100 kept, the image type mapped; 0.
-    int SetExtractToolOptions(short watermarkLevel, short imageQuality, short includeOverlays,
-                              short disableCopyright, short disableCompass, short imageType);
-
-    // Copies min(buffer size, length) bytes of the extracted image into the buffer: 0, or
-    // E_FAIL without an extracted image or without a buffer.
-    int GetExtractedJPEG(std::span<std::uint8_t> buffer) const;
-    // The same through automation: the target receives a new array of VT_UI1 holding
-    // min(bufferLength, length) bytes.
-    int GetExtractedJPEG(VARIANT* target, LONG bufferLength) const;
-    std::uint32_t GetExtractedImageLength() const;
-    // Keeps the encoded bytes of a new extraction (empty: none); false, keeping none, when
-    // they cannot be copied.
-    bool StoreExtractedImage(std::span<const std::uint8_t> bytes);
-
     // The rows of the bands the extract is drawn in (0: about a megabyte of pixels a band).
     void SetBandRows(int rows) { bandRows = rows; }
     // Draws the cut (the image's pixels from origin on, size pixels) with the overlays the
@@ -90,6 +74,18 @@ public:
     bool BuildExtractImage(ExtractHost& host, const ExtractSources& sources,
                            const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
                            const XYPair<double>& origin, const XYPair<double>& size);
+
+    // Levels limited to 0 .. 4, a quality outside 1 .. 100 kept, the image type mapped; 0.
+    int SetExtractToolOptions(short watermarkLevel, short imageQuality, short includeOverlays,
+                              short disableCopyright, short disableCompass, short imageType);
+    // 0 without an extracted image.
+    std::uint32_t GetExtractedImageLength() const;
+    // Copies min(buffer size, length) bytes: 0, or E_FAIL without an extracted image or buffer.
+    int GetExtractedJPEG(std::span<std::uint8_t> buffer) const;
+    // The target receives a new VT_UI1 array of min(bufferLength, length) bytes.
+    int GetExtractedJPEG(VARIANT* target, LONG bufferLength) const;
+    // Keeps a copy of the bytes (empty: none); false, keeping none, when they cannot be copied.
+    bool StoreExtractedImage(std::span<const std::uint8_t> bytes);
 
 private:
     struct ExtractedImage {

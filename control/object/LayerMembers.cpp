@@ -4,6 +4,10 @@
 
 #include "control/resources/Resources.h"
 
+#include <utility>
+
+using ViewerLayers::LayerSet;
+
 class CQuorvantelViewerCtrl::LayerHost final : public ViewerLayers::LayerHost {
 public:
     explicit LayerHost(CQuorvantelViewerCtrl& control) : control(control) {}
@@ -18,6 +22,13 @@ public:
 private:
     CQuorvantelViewerCtrl& control;
 };
+
+// Calls the layer set's method with the control as its host.
+template <class Method, class... Arguments>
+auto CQuorvantelViewerCtrl::ForwardToLayerSet(Method method, Arguments&&... arguments) {
+    LayerHost host(*this);
+    return (layerSet.*method)(host, std::forward<Arguments>(arguments)...);
+}
 
 // Over the last rendering, which shows the image; while a redraw is pending, the next paint
 // draws the layer with everything else.
@@ -34,19 +45,16 @@ void CQuorvantelViewerCtrl::DrawLayerAtOnce(int index) {
 
 int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> latitudes,
                                           std::span<const double> longitudes) {
-    LayerHost host(*this);
-    return layerSet.AddLayerPoints(host, count, latitudes, longitudes);
+    return ForwardToLayerSet(&LayerSet::AddLayerPoints, count, latitudes, longitudes);
 }
 
 int CQuorvantelViewerCtrl::AddLayerPoint(double latitude, double longitude) {
-    LayerHost host(*this);
-    return layerSet.AddLayerPoint(host, latitude, longitude);
+    return ForwardToLayerSet(&LayerSet::AddLayerPoint, latitude, longitude);
 }
 
 int CQuorvantelViewerCtrl::AddLayerLine(double latitude1, double longitude1, double latitude2,
                                         double longitude2) {
-    LayerHost host(*this);
-    return layerSet.AddLayerLine(host, latitude1, longitude1, latitude2, longitude2);
+    return ForwardToLayerSet(&LayerSet::AddLayerLine, latitude1, longitude1, latitude2, longitude2);
 }
 
 int CQuorvantelViewerCtrl::AddLayer(int colour, short lineWidth) {
@@ -70,96 +78,80 @@ int CQuorvantelViewerCtrl::SelectLayerGroup(int layerId, int groupId) {
 }
 
 int CQuorvantelViewerCtrl::RemoveLayer(int layerId) {
-    LayerHost host(*this);
-    return layerSet.RemoveLayer(host, layerId);
+    return ForwardToLayerSet(&LayerSet::RemoveLayer, layerId);
 }
 
 int CQuorvantelViewerCtrl::RemoveGroup(int groupId) {
-    LayerHost host(*this);
-    return layerSet.RemoveGroup(host, groupId);
+    return ForwardToLayerSet(&LayerSet::RemoveGroup, groupId);
 }
 
 int CQuorvantelViewerCtrl::RemoveLayerGroup(int layerId, int groupId) {
-    LayerHost host(*this);
-    return layerSet.RemoveLayerGroup(host, layerId, groupId);
+    return ForwardToLayerSet(&LayerSet::RemoveLayerGroup, layerId, groupId);
 }
 
 int CQuorvantelViewerCtrl::CreateLayerPoints(int colour, short lineWidth, int count,
                                              std::span<const double> latitudes,
                                              std::span<const double> longitudes) {
-    LayerHost host(*this);
-    return layerSet.CreateLayerPoints(host, colour, lineWidth, count, latitudes, longitudes);
+    return ForwardToLayerSet(&LayerSet::CreateLayerPoints, colour, lineWidth, count, latitudes,
+                             longitudes);
 }
 
 int CQuorvantelViewerCtrl::CreateGroupPoints(int layerId, int count,
                                              std::span<const double> latitudes,
                                              std::span<const double> longitudes) {
-    LayerHost host(*this);
-    return layerSet.CreateGroupPoints(host, layerId, count, latitudes, longitudes);
+    return ForwardToLayerSet(&LayerSet::CreateGroupPoints, layerId, count, latitudes, longitudes);
 }
 
 int CQuorvantelViewerCtrl::CreateGroupLine(int layerId, double latitude1, double longitude1,
                                            double latitude2, double longitude2) {
-    LayerHost host(*this);
-    return layerSet.CreateGroupLine(host, layerId, latitude1, longitude1, latitude2, longitude2);
+    return ForwardToLayerSet(&LayerSet::CreateGroupLine, layerId, latitude1, longitude1, latitude2,
+                             longitude2);
 }
 
 int CQuorvantelViewerCtrl::SetLayerColor(int layerId, int colour, bool redraw) {
-    LayerHost host(*this);
-    return layerSet.SetLayerColor(host, layerId, colour, redraw);
+    return ForwardToLayerSet(&LayerSet::SetLayerColor, layerId, colour, redraw);
 }
 
 int CQuorvantelViewerCtrl::SetFillColor(int layerId, int colour, bool redraw) {
-    LayerHost host(*this);
-    return layerSet.SetFillColor(host, layerId, colour, redraw);
+    return ForwardToLayerSet(&LayerSet::SetFillColor, layerId, colour, redraw);
 }
 
 int CQuorvantelViewerCtrl::SetLayerLineWidth(int layerId, short lineWidth, bool redraw) {
-    LayerHost host(*this);
-    return layerSet.SetLayerLineWidth(host, layerId, lineWidth, redraw);
+    return ForwardToLayerSet(&LayerSet::SetLayerLineWidth, layerId, lineWidth, redraw);
 }
 
 int CQuorvantelViewerCtrl::SetLayerVisible(int layerId, bool visible) {
-    LayerHost host(*this);
-    return layerSet.SetLayerVisible(host, layerId, visible);
+    return ForwardToLayerSet(&LayerSet::SetLayerVisible, layerId, visible);
 }
 
 int CQuorvantelViewerCtrl::SetLayerType(int layerId, short type) {
-    LayerHost host(*this);
-    return layerSet.SetLayerType(host, layerId, type);
+    return ForwardToLayerSet(&LayerSet::SetLayerType, layerId, type);
 }
 
 int CQuorvantelViewerCtrl::SetLayerLineStyle(int layerId, int lineStyle, bool redraw) {
-    LayerHost host(*this);
-    return layerSet.SetLayerLineStyle(host, layerId, lineStyle, redraw);
+    return ForwardToLayerSet(&LayerSet::SetLayerLineStyle, layerId, lineStyle, redraw);
 }
 
 int CQuorvantelViewerCtrl::ClearLayerLineStyle(int layerId, bool redraw) {
-    LayerHost host(*this);
-    return layerSet.ClearLayerLineStyle(host, layerId, redraw);
+    return ForwardToLayerSet(&LayerSet::ClearLayerLineStyle, layerId, redraw);
 }
 
 int CQuorvantelViewerCtrl::SetLayerFillStyle(int layerId, int fillStyle, bool redraw) {
-    LayerHost host(*this);
-    return layerSet.SetLayerFillStyle(host, layerId, fillStyle, redraw);
+    return ForwardToLayerSet(&LayerSet::SetLayerFillStyle, layerId, fillStyle, redraw);
 }
 
 int CQuorvantelViewerCtrl::ClearLayerFillStyle(int layerId, bool redraw) {
-    LayerHost host(*this);
-    return layerSet.ClearLayerFillStyle(host, layerId, redraw);
+    return ForwardToLayerSet(&LayerSet::ClearLayerFillStyle, layerId, redraw);
 }
 
 int CQuorvantelViewerCtrl::ClearLayer(int layerId) {
-    LayerHost host(*this);
-    return layerSet.ClearLayer(host, layerId);
+    return ForwardToLayerSet(&LayerSet::ClearLayer, layerId);
 }
 
 void CQuorvantelViewerCtrl::ClearAllLayers() {
-    LayerHost host(*this);
-    layerSet.ClearAllLayers(host);
+    ForwardToLayerSet(&LayerSet::ClearAllLayers);
 }
 
 int CQuorvantelViewerCtrl::RemoveAllLayers() {
-    LayerHost host(*this);
-    return layerSet.RemoveAllLayers(host);
+    return ForwardToLayerSet(&LayerSet::RemoveAllLayers);
 }

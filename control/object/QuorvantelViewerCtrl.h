@@ -512,6 +512,8 @@ private:
     void SetToolCursors();
     // What the layer set asks of the control (object/LayerMembers.cpp).
     class LayerHost;
+    template <class Method, class... Arguments>
+    auto ForwardToLayerSet(Method method, Arguments&&... arguments);
     // Draws the layer at this place of the layer list straight into the back buffer over the
     // last rendering and presents it.
     void DrawLayerAtOnce(int index);
