@@ -2,7 +2,7 @@
 // with the layers, annotations, compass, watermark and copyright line the options ask for,
 // encoded into memory. The control's own overlays are not touched: the extract draws copies of
 // them, so their hidden flags and the pixels they keep for erasing stay as they were.
-#include "control/object/QuorvantelViewerCtrl.h"
+#include "control/extract/Extraction.h"
 
 #include "drawing/overlays/ExportWatermarkDrawingObject.h"
 #include "foundation/io/QuorMemory.h"
@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+
+namespace ViewerExtract {
 
 namespace {
 
@@ -101,72 +103,75 @@ ReturnStatusPoolPtr ReadBackBand(HDC dc, const QVTDrawing::BandSurface& surface,
 
 } // namespace
 
-bool CQuorvantelViewerCtrl::AddExtractOverlays(QVTDrawing::Canvas& extractCanvas) {
+bool Extraction::AddExtractOverlays(ExtractHost& host, const ExtractSources& sources,
+                                    QVTDrawing::Canvas& extractCanvas) const {
     int id = 0;
-    if (extractionOptions.includeOverlays) {
-        ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(layerDrawing, &id);
+    if (options.includeOverlays) {
+        ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(sources.layers, &id);
         if (added.IsSuccess())
-            added = extractCanvas.AddDrawingObject(annotationDrawing, &id);
+            added = extractCanvas.AddDrawingObject(sources.annotations, &id);
         if (!added.IsSuccess()) {
-            AppendStatusMessages(L"Unable to prepare annotation drawing for extract image.", added);
+            host.ReportFailure(L"Unable to prepare annotation drawing for extract image.", added);
             return false;
         }
     }
     // The window's compass is rendered at the Load only when the window shows it; the extract
     // renders its own otherwise. Without a rose there is no compass to show.
     std::shared_ptr<QVTDrawing::WatermarkDrawingObject> compass;
-    if (compassOverlay && extractionOptions.includeCompass) {
-        compass = CompassCopy(*compassOverlay);
-        if (!compass->overlay.Bits() && !RenderCompassPicture(compass->overlay))
+    if (sources.compass != nullptr && options.includeCompass) {
+        compass = CompassCopy(*sources.compass);
+        if (!compass->overlay.Bits() && !host.RenderCompassPicture(compass->overlay))
             compass.reset();
     }
     if (compass) {
         ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(compass, &id);
         if (!added.IsSuccess()) {
-            AppendStatusMessages(L"Unable to prepare compass drawing for extract image.", added);
+            host.ReportFailure(L"Unable to prepare compass drawing for extract image.", added);
             return false;
         }
     }
-    if (extractionOptions.watermarkLevel > 0) {
+    if (options.watermarkLevel > 0) {
         std::shared_ptr<QVTDrawing::ExportWatermarkDrawingObject> watermark(
             new (std::nothrow) QVTDrawing::ExportWatermarkDrawingObject);
         if (!watermark) {
-            AppendLastError(L"Unable to setup watermark drawing for extract image.");
+            host.ReportFailure(L"Unable to setup watermark drawing for extract image.");
             return false;
         }
-        watermark->blendLevel = WatermarkBlendStep * extractionOptions.watermarkLevel;
+        watermark->blendLevel = WatermarkBlendStep * options.watermarkLevel;
         watermark->tile = true;
         ReturnStatusPoolPtr added = extractCanvas.AddDrawingObject(watermark, &id);
         if (!added.IsSuccess()) {
-            AppendStatusMessages(L"Unable to prepare watermark drawing for extract image.", added);
+            host.ReportFailure(L"Unable to prepare watermark drawing for extract image.", added);
             return false;
         }
     }
-    if (copyrightOverlay && extractionOptions.includeCopyright) {
+    if (sources.copyright != nullptr && options.includeCopyright) {
         ReturnStatusPoolPtr added =
-            extractCanvas.AddDrawingObject(CopyrightCopy(*copyrightOverlay), &id);
+            extractCanvas.AddDrawingObject(CopyrightCopy(*sources.copyright), &id);
         if (!added.IsSuccess()) {
-            AppendStatusMessages(L"Unable to prepare copyright drawing for extract image.", added);
+            host.ReportFailure(L"Unable to prepare copyright drawing for extract image.", added);
             return false;
         }
     }
     return true;
 }
 
-bool CQuorvantelViewerCtrl::SetExtractView(QVTDrawing::Canvas& extractCanvas,
-                                           const XYPair<double>& origin, int width, int height) {
-    if (!viewInfo) {
-        AppendLastError(L"Source image view does not exist for extract image.");
+bool Extraction::SetExtractView(ExtractHost& host, const ExtractSources& sources,
+                                QVTDrawing::Canvas& extractCanvas, const XYPair<double>& origin,
+                                int width, int height) {
+    if (sources.view == nullptr) {
+        host.ReportFailure(L"Source image view does not exist for extract image.");
         return false;
     }
     std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageViewInfo> view(
-        new (std::nothrow) QuorvantelInternalUseOnlyTypes::ImageViewInfo(*viewInfo));
+        new (std::nothrow) QuorvantelInternalUseOnlyTypes::ImageViewInfo(*sources.view));
     if (!view) {
-        AppendLastError(L"Unable to prepare image data for extract image.");
+        host.ReportFailure(L"Unable to prepare image data for extract image.");
         return false;
     }
     // Full resolution, no scrolling, the origin's image point on the surface's (0, 0).
     XYPair<int> totalSize;
+    // The scroll positions these answer are reset next.
     (void)view->SetZoom(1.0, totalSize);
     (void)view->SetViewSize(width, height, totalSize);
     view->ResetScrollPosition();
@@ -175,107 +180,104 @@ bool CQuorvantelViewerCtrl::SetExtractView(QVTDrawing::Canvas& extractCanvas,
     const XYPair<int> at = view->ImageToView(origin);
     view->SetOffset(-at.x, -at.y);
     extractCanvas.SetViewInfo(view);
-    if (!imageData) {
-        AppendLastError(L"Source image data does not exist for extract image.");
+    if (!sources.imageData) {
+        host.ReportFailure(L"Source image data does not exist for extract image.");
         return false;
     }
-    extractCanvas.SetImageData(imageData);
+    extractCanvas.SetImageData(sources.imageData);
     return true;
 }
 
-bool CQuorvantelViewerCtrl::DrawExtract(QVTDrawing::Canvas& extractCanvas,
-                                        QVTDrawing::BandSurface& surface,
-                                        const QVTImaging::ImageBitmap& cut,
-                                        QVTImaging::ImageBitmap& drawn) {
+bool Extraction::DrawExtract(ExtractHost& host, QVTDrawing::Canvas& extractCanvas,
+                             QVTDrawing::BandSurface& surface, const QVTImaging::ImageBitmap& cut,
+                             QVTImaging::ImageBitmap& drawn) {
     int width = 0;
     int height = 0;
     surface.GetSizeXY(&width, &height);
     ReturnStatusPoolPtr status = PrepareDrawn(cut, width, height, drawn);
     if (!status.IsSuccess()) {
-        AppendStatusMessages(L"Unable to prepare extract image for return.", status);
+        host.ReportFailure(L"Unable to prepare extract image for return.", status);
         return false;
     }
     DrawingScope drawing(surface);
     if (drawing.dc == nullptr) {
-        AppendLastError(L"Unable to draw extract image.");
+        host.ReportFailure(L"Unable to draw extract image.");
         return false;
     }
     // Band by band: the cut's rows, every overlay clipped to the band, the rows read back.
     for (int top = 0; top < height; top += surface.GetBandRows()) {
-        (void)surface.SetBand(top);
+        (void)surface.SetBand(top); // a multiple of the band's rows inside the picture
         if (StretchDIBits(drawing.dc, 0, 0, width, height, 0, 0, cut.Width(), cut.Height(),
                           cut.Bits(), &cut.Info(), DIB_RGB_COLORS, SRCCOPY) == 0) {
-            AppendLastError(L"Unable to draw extract image.");
+            host.ReportFailure(L"Unable to draw extract image.");
             return false;
         }
         status = extractCanvas.Draw(0, 0, width, height, false);
         if (!status.IsSuccess()) {
-            AppendStatusMessages(L"Unable to draw extract image.", status);
+            host.ReportFailure(L"Unable to draw extract image.", status);
             return false;
         }
         status = ReadBackBand(drawing.dc, surface, drawn);
         if (!status.IsSuccess()) {
-            AppendStatusMessages(L"Unable to prepare extract image for return.", status);
+            host.ReportFailure(L"Unable to prepare extract image for return.", status);
             return false;
         }
     }
     return true;
 }
 
-bool CQuorvantelViewerCtrl::EncodeExtract(const QVTImaging::ImageBitmap& drawn) {
+bool Extraction::EncodeExtract(ExtractHost& host, const QVTImaging::ImageBitmap& drawn) {
     QuorIO::QuorMemory stream;
-    ReturnStatusPoolPtr status = QVTImaging::SaveImageToStream(
-        stream, drawn, extractionOptions.imageQuality,
-        static_cast<QVTImaging::ImageTypes>(extractionOptions.imageType));
+    ReturnStatusPoolPtr status =
+        QVTImaging::SaveImageToStream(stream, drawn, options.imageQuality,
+                                      static_cast<QVTImaging::ImageTypes>(options.imageType));
     if (!status.IsSuccess()) {
-        AppendStatusMessages(L"Unable to store extract image for return.", status);
+        host.ReportFailure(L"Unable to store extract image for return.", status);
         return false;
     }
     std::uint32_t length = 0;
     status = stream.GetSize(length);
     if (!status.IsSuccess()) {
-        AppendStatusMessages(L"Failed storing extract image for return.", status);
+        host.ReportFailure(L"Failed storing extract image for return.", status);
         return false;
     }
     if (length == 0) {
-        AppendLastError(L"Extract image was not stored for return.");
-        StoreExtractedImage({});
+        host.ReportFailure(L"Extract image was not stored for return.");
+        extractedImage = ExtractedImage();
     } else if (!KeepExtractedImage(stream, length)) {
-        AppendLastError(L"Not enough memory for returning extract image.");
+        host.ReportFailure(L"Not enough memory for returning extract image.");
     }
-    FireImageExtracted(GetExtractedImageLength());
     return true;
 }
 
-void CQuorvantelViewerCtrl::BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
-                                              const XYPair<double>& origin,
-                                              const XYPair<double>& size) {
+bool Extraction::BuildExtractImage(ExtractHost& host, const ExtractSources& sources,
+                                   const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
+                                   const XYPair<double>& origin, const XYPair<double>& size) {
     if (!(size.x > 0.0) || !(size.y > 0.0)) {
-        AppendLastError(L"Invalid image extraction size.");
-        return;
+        host.ReportFailure(L"Invalid image extraction size.");
+        return false;
     }
     if (!cut || cut->Bits() == nullptr || cut->Width() <= 0 || cut->Height() <= 0)
-        return;
+        return false;
     const int width = static_cast<int>(std::trunc(size.x));
     const int height = static_cast<int>(std::trunc(size.y));
-    auto surface = std::make_shared<QVTDrawing::BandSurface>(width, height,
-                                                             BandRowsFor(width, extractBandRows));
+    auto surface =
+        std::make_shared<QVTDrawing::BandSurface>(width, height, BandRowsFor(width, bandRows));
     if (surface->GetBitmap() == nullptr) {
-        AppendLastError(L"Unable to allocate memory for extract image.");
-        return;
+        host.ReportFailure(L"Unable to allocate memory for extract image.");
+        return false;
     }
-    UITypes::WaitCursorScope wait;
-
     QVTDrawing::Canvas extractCanvas;
     ReturnStatusPoolPtr status = extractCanvas.SetSurface(surface);
     if (!status.IsSuccess()) {
-        AppendStatusMessages(L"Unable to prepare extract image.", status);
-        return;
+        host.ReportFailure(L"Unable to prepare extract image.", status);
+        return false;
     }
-    if (!AddExtractOverlays(extractCanvas) || !SetExtractView(extractCanvas, origin, width, height))
-        return;
+    if (!AddExtractOverlays(host, sources, extractCanvas) ||
+        !SetExtractView(host, sources, extractCanvas, origin, width, height))
+        return false;
     QVTImaging::ImageBitmap drawn;
-    if (!DrawExtract(extractCanvas, *surface, *cut, drawn))
-        return;
-    (void)EncodeExtract(drawn);
+    return DrawExtract(host, extractCanvas, *surface, *cut, drawn) && EncodeExtract(host, drawn);
 }
+
+} // namespace ViewerExtract

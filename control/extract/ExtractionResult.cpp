@@ -1,5 +1,5 @@
 // The extraction options and the bytes of the last extracted image.
-#include "control/object/QuorvantelViewerCtrl.h"
+#include "control/extract/Extraction.h"
 
 #include "foundation/io/QuorMemory.h"
 
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+namespace ViewerExtract {
 
 namespace {
 
@@ -29,26 +31,26 @@ int ImageTypeFromArgument(short type) {
 
 } // namespace
 
-int CQuorvantelViewerCtrl::SetExtractToolOptions(short watermarkLevel, short imageQuality,
-                                                 short includeOverlays, short disableCopyright,
-                                                 short disableCompass, short imageType) {
-    extractionOptions.watermarkLevel = std::clamp<short>(watermarkLevel, 0, MaxWatermarkLevel);
+int Extraction::SetExtractToolOptions(short watermarkLevel, short imageQuality,
+                                      short includeOverlays, short disableCopyright,
+                                      short disableCompass, short imageType) {
+    options.watermarkLevel = std::clamp<short>(watermarkLevel, 0, MaxWatermarkLevel);
     if (imageQuality >= 1 && imageQuality <= 100)
-        extractionOptions.imageQuality = imageQuality;
-    extractionOptions.includeOverlays = includeOverlays != 0;
-    extractionOptions.includeCopyright = disableCopyright == 0;
-    extractionOptions.includeCompass = disableCompass == 0;
-    extractionOptions.imageType = ImageTypeFromArgument(imageType);
+        options.imageQuality = imageQuality;
+    options.includeOverlays = includeOverlays != 0;
+    options.includeCopyright = disableCopyright == 0;
+    options.includeCompass = disableCompass == 0;
+    options.imageType = ImageTypeFromArgument(imageType);
     return 0;
 }
 
-std::uint32_t CQuorvantelViewerCtrl::GetExtractedImageLength() const {
+std::uint32_t Extraction::GetExtractedImageLength() const {
     if (!extractedImage.bytes || extractedImage.length < 0)
         return 0;
     return static_cast<std::uint32_t>(extractedImage.length);
 }
 
-int CQuorvantelViewerCtrl::GetExtractedJPEG(std::span<std::uint8_t> buffer) const {
+int Extraction::GetExtractedJPEG(std::span<std::uint8_t> buffer) const {
     if (!extractedImage.bytes || buffer.data() == nullptr)
         return E_FAIL;
     const std::size_t count = std::min<std::size_t>(buffer.size(), GetExtractedImageLength());
@@ -58,7 +60,7 @@ int CQuorvantelViewerCtrl::GetExtractedJPEG(std::span<std::uint8_t> buffer) cons
 
 // No address crosses the interface: the bytes go out as a new array in the caller's variant,
 // whose previous value is freed.
-int CQuorvantelViewerCtrl::GetExtractedJPEG(VARIANT* target, LONG bufferLength) const {
+int Extraction::GetExtractedJPEG(VARIANT* target, LONG bufferLength) const {
     if (!extractedImage.bytes || target == nullptr || bufferLength < 0)
         return E_FAIL;
     const ULONG count =
@@ -73,7 +75,7 @@ int CQuorvantelViewerCtrl::GetExtractedJPEG(VARIANT* target, LONG bufferLength) 
     return 0;
 }
 
-bool CQuorvantelViewerCtrl::KeepExtractedImage(QuorIO::QuorMemory& stream, std::uint32_t length) {
+bool Extraction::KeepExtractedImage(QuorIO::QuorMemory& stream, std::uint32_t length) {
     extractedImage = ExtractedImage();
     std::uint32_t held = 0;
     std::uint8_t* bytes = stream.ReleaseData(held);
@@ -90,7 +92,7 @@ bool CQuorvantelViewerCtrl::KeepExtractedImage(QuorIO::QuorMemory& stream, std::
     return true;
 }
 
-bool CQuorvantelViewerCtrl::StoreExtractedImage(std::span<const std::uint8_t> bytes) {
+bool Extraction::StoreExtractedImage(std::span<const std::uint8_t> bytes) {
     extractedImage = ExtractedImage();
     if (bytes.empty())
         return true;
@@ -102,3 +104,5 @@ bool CQuorvantelViewerCtrl::StoreExtractedImage(std::span<const std::uint8_t> by
     extractedImage.length = static_cast<int>(bytes.size());
     return true;
 }
+
+} // namespace ViewerExtract

@@ -33,8 +33,7 @@ void CQuorvantelViewerCtrl::AddDrawingObjects() {
     ReturnStatusPoolPtr added = canvas.AddDrawingObject(imageDrawing, nullptr);
     annotationDrawing = std::make_shared<QVTDrawing::AnnotationArrayDrawingObject>(&annotations);
     added = canvas.AddDrawingObject(annotationDrawing, nullptr);
-    layerDrawing = std::make_shared<QVTDrawing::LayerArrayDrawingObject>(&layers);
-    added = canvas.AddDrawingObject(layerDrawing, nullptr);
+    added = canvas.AddDrawingObject(layerSet.Drawing(), nullptr);
     copyrightOverlayId = -1;
     compassOverlayId = -1;
 

@@ -36,6 +36,8 @@
 //   nothing more), and the next paint shows that state.
 #pragma once
 
+#include "control/extract/Extraction.h"
+#include "control/layers/LayerSet.h"
 #include "control/object/ObjectSafety.h"
 #include "control/paint/ControlPainter.h"
 #include "control/search/SearchState.h"
@@ -45,12 +47,9 @@
 #include "control/view/ScrollImageViewInfo.h"
 #include "drawing/annotations/AnnotationArrayDrawingObject.h"
 #include "drawing/canvas/Canvas.h"
-#include "drawing/layers/DrawingLayer.h"
-#include "drawing/layers/LayerArrayDrawingObject.h"
 #include "drawing/objects/ImageDrawingObject.h"
 #include "drawing/overlays/CopyrightDrawingObject.h"
 #include "drawing/overlays/WatermarkDrawingObject.h"
-#include "drawing/surfaces/BandSurface.h"
 #include "drawing/surfaces/BitmapSurface.h"
 #include "foundation/geometry/XYPair.h"
 #include "foundation/status/ReturnStatus.h"
@@ -69,10 +68,6 @@ namespace QuorvantelInternalUseOnlyTypes {
 class QuorvImageData;
 class OrthoImageData;
 } // namespace QuorvantelInternalUseOnlyTypes
-
-namespace QuorIO {
-class QuorMemory;
-} // namespace QuorIO
 
 class CQuorvantelViewerCtrl : public COleControl, private UITypes::PaintSource {
 public:
@@ -99,20 +94,6 @@ public:
         short displayCompass = 1;
         bool compassHidden = true;
         bool copyrightHidden = true;
-    };
-
-    struct ExtractionOptions {
-        short watermarkLevel = 4; // 0 .. 4
-        short imageQuality = 93;  // 1 .. 100
-        bool includeOverlays = true;
-        bool includeCopyright = true;
-        bool includeCompass = true;
-        int imageType = 1; // an image-type code: 1 JPEG, 2 JPEG 2000, 3 TIFF, 4 BMP
-    };
-
-    struct ExtractedImage {
-        std::shared_ptr<std::uint8_t[]> bytes;
-        int length = 0;
     };
 
     using Annotations = QVTDrawing::AnnotationArrayDrawingObject::Annotations;
@@ -223,7 +204,8 @@ public:
     // The navigate tool's walk starts again at the crosshair (emptied without one).
     void RestartNavigateWalk();
 
-    // ---- Extraction options and result (extract/)
+    // ---- Extraction options and result: the extraction (extract/) and its forwards
+    // (object/ExtractMembers.cpp)
     int SetExtractToolOptions(short watermarkLevel, short imageQuality, short includeOverlays,
                               short disableCopyright, short disableCompass, short imageType);
     // Copies min(buffer size, length) bytes of the extracted image into the buffer: 0, or
@@ -242,7 +224,10 @@ public:
     void BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
                            const XYPair<double>& origin, const XYPair<double>& size);
     // The rows of the bands the extract is drawn in (0: about a megabyte of pixels a band).
-    void SetExtractBandRows(int rows) { extractBandRows = rows; }
+    void SetExtractBandRows(int rows) { extraction.SetBandRows(rows); }
+    const ViewerExtract::ExtractionOptions& GetExtractionOptions() const {
+        return extraction.Options();
+    }
 
     // ---- The window (window/): creation and the message map
     int OnCreate(CREATESTRUCTW* create) override;
@@ -314,9 +299,10 @@ public:
     static std::wstring
     FormatOrthoProperties(const QuorvantelInternalUseOnlyTypes::OrthoImageData& data);
 
-    // ---- Layers (layers/). Points are latitude and longitude in radians; an element beyond
-    // the end of either span cannot be read: it is skipped with InvalidInputParameter and
-    // the status text 1005, and the readable ones are still added.
+    // ---- Layers: the layer set (layers/) and its forwards (object/LayerMembers.cpp). Points
+    // are latitude and longitude in radians; an element beyond the end of either span cannot
+    // be read: it is skipped with InvalidInputParameter and the status text 1005, and the
+    // readable ones are still added.
     int AddLayerPoints(int count, std::span<const double> latitudes,
                        std::span<const double> longitudes);
     int AddLayerPoint(double latitude, double longitude);
@@ -347,16 +333,11 @@ public:
     int ClearLayer(int layerId);
     void ClearAllLayers();
     int RemoveAllLayers();
-    bool IsLayerIdValid(int layerId) const;
-    bool IsGroupIdValid(const QVTDrawing::DrawingLayer& layer, int groupId) const;
-    // The first layer with the id; a shared empty layer when none has it.
-    QVTDrawing::DrawingLayer& FindLayer(int layerId);
-    QVTDrawing::LayerGroup& FindLayerGroup(QVTDrawing::DrawingLayer& layer, int groupId);
     // Drops the cached image positions of every group, so the next drawing projects again.
-    void ClearLayerProjections();
-    const std::vector<QVTDrawing::DrawingLayer>& GetLayers() const { return layers; }
-    int GetActiveLayerId() const { return activeLayerId; }
-    int GetActiveGroupId() const { return activeGroupId; }
+    void ClearLayerProjections() { layerSet.ClearProjections(); }
+    const std::vector<QVTDrawing::DrawingLayer>& GetLayers() const { return layerSet.Layers(); }
+    int GetActiveLayerId() const { return layerSet.ActiveLayerId(); }
+    int GetActiveGroupId() const { return layerSet.ActiveGroupId(); }
 
     // ---- Input routing and the Tool property (input/)
     // The view state the tools auto-scroll while they hold the capture.
@@ -398,7 +379,6 @@ public:
     // ---- State for the folders of the control and for tests
     const std::wstring& GetStatusText() const { return statusText; }
     const Location& GetCrosshair() const { return crosshair; }
-    const ExtractionOptions& GetExtractionOptions() const { return extractionOptions; }
     const std::array<bool, 10>& GetFilterFlags() const { return search.hits.FilterFlags(); }
     bool GetCardinalSort() const { return search.hits.CardinalSort(); }
     const std::wstring& GetImagePath() const { return ImagePath; }
@@ -482,22 +462,15 @@ private:
     void RestoreOverlaysAfterPan();
     void ShowArrowCursor();
     void AddDrawingObjects();
-    int NextLayerId();
-    // Draws a visible layer of the list straight into the back buffer and presents it.
-    void DrawLayerAtOnce(const QVTDrawing::DrawingLayer& layer);
-    // Runs a layer setter on a known layer (0 also for an unknown one) and redraws when asked;
-    // E_FAIL when it throws.
-    template <class Change> int ChangeLayer(int layerId, bool redraw, Change change);
-    // The steps of BuildExtractImage; each reports its failure and answers false.
-    bool AddExtractOverlays(QVTDrawing::Canvas& extractCanvas);
-    bool SetExtractView(QVTDrawing::Canvas& extractCanvas, const XYPair<double>& origin, int width,
-                        int height);
-    bool DrawExtract(QVTDrawing::Canvas& extractCanvas, QVTDrawing::BandSurface& surface,
-                     const QVTImaging::ImageBitmap& cut, QVTImaging::ImageBitmap& drawn);
-    bool EncodeExtract(const QVTImaging::ImageBitmap& drawn);
-    // Keeps the stream's first length bytes as the extracted image, taking the stream's memory
-    // rather than a copy; false, keeping none, when the stream holds no memory of its own.
-    bool KeepExtractedImage(QuorIO::QuorMemory& stream, std::uint32_t length);
+    // What the layer set asks of the control (object/LayerMembers.cpp).
+    class LayerHost;
+    template <class Method, class... Arguments>
+    auto ForwardToLayerSet(Method method, Arguments&&... arguments);
+    // Draws the layer at this place of the layer list straight into the back buffer over the
+    // last rendering and presents it.
+    void DrawLayerAtOnce(int index);
+    // What the extraction asks of the control (object/ExtractMembers.cpp).
+    class ExtractHost;
 
     // The nested IObjectSafety, set up with the base.
     XObjectSafety objectSafety{*this};
@@ -519,11 +492,7 @@ private:
     std::shared_ptr<QVTDrawing::AnnotationArrayDrawingObject> annotationDrawing;
     bool copyrightWanted = true;
     std::wstring defaultCopyrightText;
-    std::vector<QVTDrawing::DrawingLayer> layers;
-    int activeLayerId = 0;
-    int activeGroupId = 0;
-    int layerIdCounter = 0;
-    std::shared_ptr<QVTDrawing::LayerArrayDrawingObject> layerDrawing;
+    ViewerLayers::LayerSet layerSet;
     // The back buffer, its rendering and what reaches the window.
     UITypes::ControlPainter painter{*this};
     std::shared_ptr<QVTDrawing::ImageDrawingObject> imageDrawing;
@@ -532,9 +501,7 @@ private:
     int compassOverlayId = -1;
     std::shared_ptr<QVTDrawing::RestoreCopyrightDrawingObject> copyrightOverlay;
     std::shared_ptr<QVTDrawing::RestoreWatermarkDrawingObject> compassOverlay;
-    ExtractionOptions extractionOptions;
-    ExtractedImage extractedImage;
-    int extractBandRows = 0;
+    ViewerExtract::Extraction extraction;
     std::wstring lastErrorText;
     std::wstring ImagePath;
     std::wstring src;

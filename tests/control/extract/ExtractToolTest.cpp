@@ -544,6 +544,28 @@ TEST_F(ExtractToolTest, AFailedExtractionKeepsThePreviousImageAndFiresNothing) {
     EXPECT_EQ(Length(), length);
 }
 
+// The event comes once the new image is kept: a container that reads it inside ImageExtracted
+// gets the image the event announces, not the one before.
+TEST_F(ExtractToolTest, InsideImageExtractedTheContainerReadsTheNewImage) {
+    LoadOrtho();
+    SetOptions(Options{});
+    Drag({40, 40}, {120, 100});
+    const std::vector<std::uint8_t> first = Extracted();
+    ASSERT_FALSE(first.empty());
+    std::vector<std::uint8_t> inside;
+    viewer.sink.reaction = [&](DISPID id) {
+        if (id == ImageExtractedEvent)
+            inside = Extracted();
+    };
+    Drag({40, 40}, {300, 250});
+    viewer.sink.reaction = nullptr;
+    const std::vector<EventValue> events = ExtractedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().value, static_cast<double>(inside.size()));
+    EXPECT_NE(inside, first);
+    EXPECT_EQ(inside, Extracted());
+}
+
 // Drawn in bands of a few rows, the extract equals the one drawn in a single band: layers (a
 // wide line, a polygon with a dashed outline and a hatch, round dots), the compass, the
 // watermark's tiles and the copyright line all cross band borders.

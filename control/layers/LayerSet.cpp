@@ -1,13 +1,14 @@
 // The layer methods: layers of points, lines or polygons over the image, each holding groups
 // of points, with an active layer and an active group that the point methods append to.
-#include "control/object/QuorvantelViewerCtrl.h"
-
-#include "control/resources/Resources.h"
+#include "control/layers/LayerSet.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using QVTDrawing::DrawingLayer;
 using QVTDrawing::LayerGroup;
+
+namespace ViewerLayers {
 
 namespace {
 
@@ -48,25 +49,26 @@ int Wrapped(long long value) {
 
 } // namespace
 
-// Ids run 1, 2, ...; -1 is never handed out.
-int CQuorvantelViewerCtrl::NextLayerId() {
+LayerSet::LayerSet() : drawing(std::make_shared<QVTDrawing::LayerArrayDrawingObject>(&layers)) {}
+
+int LayerSet::NextLayerId() {
     layerIdCounter = Wrapped(static_cast<long long>(layerIdCounter) + 1);
     if (layerIdCounter == -1)
         layerIdCounter = 0;
     return layerIdCounter;
 }
 
-bool CQuorvantelViewerCtrl::IsLayerIdValid(int layerId) const {
+bool LayerSet::IsLayerIdValid(int layerId) const {
     return std::any_of(layers.begin(), layers.end(),
                        [&](const DrawingLayer& layer) { return layer.layerId == layerId; });
 }
 
-bool CQuorvantelViewerCtrl::IsGroupIdValid(const DrawingLayer& layer, int groupId) const {
+bool LayerSet::IsGroupIdValid(const DrawingLayer& layer, int groupId) {
     return std::any_of(layer.groups.begin(), layer.groups.end(),
                        [&](const LayerGroup& group) { return group.groupId == groupId; });
 }
 
-DrawingLayer& CQuorvantelViewerCtrl::FindLayer(int layerId) {
+DrawingLayer& LayerSet::FindLayer(int layerId) {
     for (DrawingLayer& layer : layers)
         if (layer.layerId == layerId)
             return layer;
@@ -74,7 +76,7 @@ DrawingLayer& CQuorvantelViewerCtrl::FindLayer(int layerId) {
     return none;
 }
 
-LayerGroup& CQuorvantelViewerCtrl::FindLayerGroup(DrawingLayer& layer, int groupId) {
+LayerGroup& LayerSet::FindLayerGroup(DrawingLayer& layer, int groupId) {
     for (LayerGroup& group : layer.groups)
         if (group.groupId == groupId)
             return group;
@@ -82,19 +84,30 @@ LayerGroup& CQuorvantelViewerCtrl::FindLayerGroup(DrawingLayer& layer, int group
     return none;
 }
 
-void CQuorvantelViewerCtrl::ClearLayerProjections() {
+void LayerSet::ClearProjections() {
     for (DrawingLayer& layer : layers)
         ForgetProjections(layer);
 }
 
-int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> latitudes,
-                                          std::span<const double> longitudes) {
+template <class Call> void LayerSet::WithActive(int layerId, int groupId, Call call) {
+    const int rememberedLayer = activeLayerId;
+    const int rememberedGroup = activeGroupId;
+    activeLayerId = layerId;
+    activeGroupId = groupId;
+    call();
+    activeLayerId = rememberedLayer;
+    activeGroupId = rememberedGroup;
+}
+
+// An exception answers E_FAIL: the result is the container's report.
+int LayerSet::AddLayerPoints(LayerHost& host, int count, std::span<const double> latitudes,
+                             std::span<const double> longitudes) {
     int result = 0;
     try {
         if (layers.empty()) {
             layers.push_back(NewLayer(NextLayerId(), true, 0, DefaultLayerColour, 1));
             activeLayerId = layers.back().layerId;
-            RedrawControl();
+            host.Redraw();
         } else if (!IsLayerIdValid(activeLayerId)) {
             activeLayerId = layers.back().layerId;
         }
@@ -110,11 +123,9 @@ int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> lat
         const std::size_t readable = std::min({wanted, latitudes.size(), longitudes.size()});
         for (std::size_t i = 0; i < readable; ++i)
             group.points.emplace_back(longitudes[i], latitudes[i]);
-        if (wanted > readable) {
-            SetStatusText(ControlResources::IDS_ERROR_INVALID_PARAMETER);
-            result = InvalidInputParameter;
-        }
-        DrawLayerAtOnce(layer);
+        if (wanted > readable)
+            result = host.RejectUnreadableArguments();
+        DrawAtOnce(host, layer);
     } catch (...) {
         return E_FAIL;
     }
@@ -123,36 +134,30 @@ int CQuorvantelViewerCtrl::AddLayerPoints(int count, std::span<const double> lat
 
 // Over the last rendering, which shows the image; while a redraw is pending, the next paint
 // draws the layer with everything else.
-void CQuorvantelViewerCtrl::DrawLayerAtOnce(const DrawingLayer& layer) {
-    if (!layerDrawing || layer.visible != DrawingLayer::Visible || !IsShowingImage() ||
-        !painter.HoldsRendering())
+void LayerSet::DrawAtOnce(LayerHost& host, const DrawingLayer& layer) const {
+    if (layer.visible != DrawingLayer::Visible)
         return;
-    CatchUpBackBuffer();
     const auto found = std::find_if(layers.begin(), layers.end(),
                                     [&](const DrawingLayer& each) { return &each == &layer; });
-    if (found == layers.end())
-        return;
-    const RECT client = ClientRectangle();
-    const QVTDrawing::ViewRectangle box(XYPair<int>(client.left, client.top),
-                                        XYPair<int>(client.right, client.bottom));
-    layerDrawing->DrawLayer(&canvas, box, static_cast<int>(found - layers.begin()));
-    PresentToWindow(true);
+    if (found != layers.end())
+        host.DrawLayerAtOnce(static_cast<int>(found - layers.begin()));
 }
 
-int CQuorvantelViewerCtrl::AddLayerPoint(double latitude, double longitude) {
-    return AddLayerPoints(1, std::span<const double>(&latitude, 1),
+int LayerSet::AddLayerPoint(LayerHost& host, double latitude, double longitude) {
+    return AddLayerPoints(host, 1, std::span<const double>(&latitude, 1),
                           std::span<const double>(&longitude, 1));
 }
 
-int CQuorvantelViewerCtrl::AddLayerLine(double latitude1, double longitude1, double latitude2,
-                                        double longitude2) {
-    const int first = AddLayerPoint(latitude1, longitude1);
+int LayerSet::AddLayerLine(LayerHost& host, double latitude1, double longitude1, double latitude2,
+                           double longitude2) {
+    const int first = AddLayerPoint(host, latitude1, longitude1);
     if (first < 0)
         return first;
-    return AddLayerPoint(latitude2, longitude2);
+    return AddLayerPoint(host, latitude2, longitude2);
 }
 
-int CQuorvantelViewerCtrl::AddLayer(int colour, short lineWidth) {
+// A layer that cannot be appended answers -1: the result is the container's report.
+int LayerSet::AddLayer(int colour, short lineWidth) {
     try {
         layers.push_back(NewLayer(NextLayerId(), false, 1, static_cast<COLORREF>(colour),
                                   static_cast<int>(lineWidth)));
@@ -162,44 +167,44 @@ int CQuorvantelViewerCtrl::AddLayer(int colour, short lineWidth) {
     }
 }
 
-int CQuorvantelViewerCtrl::AddGroup(int layerId) {
+int LayerSet::AddGroup(int layerId) {
     if (!IsLayerIdValid(layerId))
         return -1;
     return AppendGroup(FindLayer(layerId));
 }
 
-int CQuorvantelViewerCtrl::SelectLayer(int layerId) {
+int LayerSet::SelectLayer(int layerId) {
     if (!IsLayerIdValid(layerId))
         return E_FAIL;
     activeLayerId = layerId;
     return 0;
 }
 
-int CQuorvantelViewerCtrl::SelectGroup(int groupId) {
+int LayerSet::SelectGroup(int groupId) {
     if (!IsLayerIdValid(activeLayerId) || !IsGroupIdValid(FindLayer(activeLayerId), groupId))
         return E_FAIL;
     activeGroupId = groupId;
     return 0;
 }
 
-int CQuorvantelViewerCtrl::SelectLayerGroup(int layerId, int groupId) {
+int LayerSet::SelectLayerGroup(int layerId, int groupId) {
     const int selected = SelectLayer(layerId);
     if (selected < 0)
         return selected;
     return SelectGroup(groupId);
 }
 
-int CQuorvantelViewerCtrl::RemoveLayer(int layerId) {
+int LayerSet::RemoveLayer(LayerHost& host, int layerId) {
     auto found = std::find_if(layers.begin(), layers.end(),
                               [&](const DrawingLayer& layer) { return layer.layerId == layerId; });
     if (found == layers.end())
         return E_FAIL;
     layers.erase(found);
-    RedrawControl();
+    host.Redraw();
     return 0;
 }
 
-int CQuorvantelViewerCtrl::RemoveGroup(int groupId) {
+int LayerSet::RemoveGroup(LayerHost& host, int groupId) {
     if (!IsLayerIdValid(activeLayerId))
         return E_FAIL;
     DrawingLayer& layer = FindLayer(activeLayerId);
@@ -208,106 +213,103 @@ int CQuorvantelViewerCtrl::RemoveGroup(int groupId) {
     if (found == layer.groups.end())
         return E_FAIL;
     layer.groups.erase(found);
-    RedrawControl();
+    host.Redraw();
     return 0;
 }
 
-int CQuorvantelViewerCtrl::RemoveLayerGroup(int layerId, int groupId) {
+int LayerSet::RemoveLayerGroup(LayerHost& host, int layerId, int groupId) {
     if (!IsLayerIdValid(layerId))
         return E_FAIL;
     const int remembered = activeLayerId;
     activeLayerId = layerId;
-    const int result = RemoveGroup(groupId);
+    const int result = RemoveGroup(host, groupId);
     activeLayerId = remembered;
-    RedrawControl();
+    host.Redraw();
     return result;
 }
 
-int CQuorvantelViewerCtrl::CreateLayerPoints(int colour, short lineWidth, int count,
-                                             std::span<const double> latitudes,
-                                             std::span<const double> longitudes) {
+// The points go to a new group of the new layer, whose result is not the answer; the group
+// stays the active one.
+int LayerSet::CreateLayerPoints(LayerHost& host, int colour, short lineWidth, int count,
+                                std::span<const double> latitudes,
+                                std::span<const double> longitudes) {
     const int id = AddLayer(colour, lineWidth);
     if (id == -1)
         return -1;
     const int rememberedLayer = activeLayerId;
-    SelectLayer(id);
-    AddLayerPoints(count, latitudes, longitudes);
+    activeLayerId = id;
+    (void)AddLayerPoints(host, count, latitudes, longitudes); // the answer is the layer's id
     activeLayerId = rememberedLayer;
     return id;
 }
 
-int CQuorvantelViewerCtrl::CreateGroupPoints(int layerId, int count,
-                                             std::span<const double> latitudes,
-                                             std::span<const double> longitudes) {
+int LayerSet::CreateGroupPoints(LayerHost& host, int layerId, int count,
+                                std::span<const double> latitudes,
+                                std::span<const double> longitudes) {
     if (!IsLayerIdValid(layerId))
         return -1;
     const int groupId = AddGroup(layerId);
     if (groupId == -1)
         return -1;
-    const int rememberedLayer = activeLayerId;
-    const int rememberedGroup = activeGroupId;
-    activeLayerId = layerId;
-    activeGroupId = groupId;
-    AddLayerPoints(count, latitudes, longitudes);
-    activeLayerId = rememberedLayer;
-    activeGroupId = rememberedGroup;
+    WithActive(layerId, groupId, [&] {
+        (void)AddLayerPoints(host, count, latitudes, longitudes); // the answer is the group's id
+    });
     return groupId;
 }
 
-int CQuorvantelViewerCtrl::CreateGroupLine(int layerId, double latitude1, double longitude1,
-                                           double latitude2, double longitude2) {
-    const int groupId = CreateGroupPoints(layerId, 1, std::span<const double>(&latitude1, 1),
+int LayerSet::CreateGroupLine(LayerHost& host, int layerId, double latitude1, double longitude1,
+                              double latitude2, double longitude2) {
+    const int groupId = CreateGroupPoints(host, layerId, 1, std::span<const double>(&latitude1, 1),
                                           std::span<const double>(&longitude1, 1));
     if (groupId == -1)
         return -1;
-    const int rememberedLayer = activeLayerId;
-    const int rememberedGroup = activeGroupId;
-    activeLayerId = layerId;
-    activeGroupId = groupId;
-    AddLayerPoint(latitude2, longitude2);
-    activeLayerId = rememberedLayer;
-    activeGroupId = rememberedGroup;
+    WithActive(layerId, groupId, [&] {
+        (void)AddLayerPoint(host, latitude2, longitude2); // the answer is the group's id
+    });
     return groupId;
 }
 
+// An exception answers E_FAIL: the result is the container's report.
 template <class Change>
-int CQuorvantelViewerCtrl::ChangeLayer(int layerId, bool redraw, Change change) {
+int LayerSet::ChangeLayer(LayerHost& host, int layerId, bool redraw, Change change) {
     try {
         if (!IsLayerIdValid(layerId))
             return 0;
         change(FindLayer(layerId));
         if (redraw)
-            RedrawControl();
+            host.Redraw();
         return 0;
     } catch (...) {
         return E_FAIL;
     }
 }
 
-int CQuorvantelViewerCtrl::SetLayerColor(int layerId, int colour, bool redraw) {
-    return ChangeLayer(layerId, redraw, [&](DrawingLayer& layer) {
+int LayerSet::SetLayerColor(LayerHost& host, int layerId, int colour, bool redraw) {
+    return ChangeLayer(host, layerId, redraw, [&](DrawingLayer& layer) {
         layer.layerColour = static_cast<COLORREF>(colour);
     });
 }
 
-int CQuorvantelViewerCtrl::SetFillColor(int layerId, int colour, bool redraw) {
-    return ChangeLayer(layerId, redraw, [&](DrawingLayer& layer) {
+int LayerSet::SetFillColor(LayerHost& host, int layerId, int colour, bool redraw) {
+    return ChangeLayer(host, layerId, redraw, [&](DrawingLayer& layer) {
         layer.fillColour = static_cast<COLORREF>(colour);
     });
 }
 
-int CQuorvantelViewerCtrl::SetLayerLineWidth(int layerId, short lineWidth, bool redraw) {
-    return ChangeLayer(layerId, redraw, [&](DrawingLayer& layer) { layer.lineWidth = lineWidth; });
+int LayerSet::SetLayerLineWidth(LayerHost& host, int layerId, short lineWidth, bool redraw) {
+    return ChangeLayer(host, layerId, redraw,
+                       [&](DrawingLayer& layer) { layer.lineWidth = lineWidth; });
 }
 
 // Redraws only when the stored value changes.
-int CQuorvantelViewerCtrl::SetLayerVisible(int layerId, bool visible) {
+int LayerSet::SetLayerVisible(LayerHost& host, int layerId, bool visible) {
     const std::uint8_t wanted = visible ? DrawingLayer::Visible : 0;
     const bool changes = IsLayerIdValid(layerId) && FindLayer(layerId).visible != wanted;
-    return ChangeLayer(layerId, changes, [&](DrawingLayer& layer) { layer.visible = wanted; });
+    return ChangeLayer(host, layerId, changes,
+                       [&](DrawingLayer& layer) { layer.visible = wanted; });
 }
 
-int CQuorvantelViewerCtrl::SetLayerType(int layerId, short type) {
+int LayerSet::SetLayerType(LayerHost& host, int layerId, short type) {
     if (!IsLayerIdValid(layerId))
         return E_FAIL;
     const int stored = type == QVTDrawing::LayerPoints    ? QVTDrawing::LayerPoints
@@ -315,52 +317,55 @@ int CQuorvantelViewerCtrl::SetLayerType(int layerId, short type) {
                                                           : QVTDrawing::LayerLine;
     // The cached image points were made for the old type: points alone, or a path cut at the
     // horizon.
-    return ChangeLayer(layerId, false, [&](DrawingLayer& layer) {
+    return ChangeLayer(host, layerId, false, [&](DrawingLayer& layer) {
         if (layer.layerType != stored)
             ForgetProjections(layer);
         layer.layerType = stored;
     });
 }
 
-int CQuorvantelViewerCtrl::SetLayerLineStyle(int layerId, int lineStyle, bool redraw) {
-    return ChangeLayer(layerId, redraw, [&](DrawingLayer& layer) { layer.lineStyle = lineStyle; });
+int LayerSet::SetLayerLineStyle(LayerHost& host, int layerId, int lineStyle, bool redraw) {
+    return ChangeLayer(host, layerId, redraw,
+                       [&](DrawingLayer& layer) { layer.lineStyle = lineStyle; });
 }
 
-int CQuorvantelViewerCtrl::ClearLayerLineStyle(int layerId, bool redraw) {
-    return ChangeLayer(layerId, redraw, [](DrawingLayer& layer) { layer.lineStyle = 0; });
+int LayerSet::ClearLayerLineStyle(LayerHost& host, int layerId, bool redraw) {
+    return ChangeLayer(host, layerId, redraw, [](DrawingLayer& layer) { layer.lineStyle = 0; });
 }
 
 // Stored as the hatch style + 1; 0 is the solid brush.
-int CQuorvantelViewerCtrl::SetLayerFillStyle(int layerId, int fillStyle, bool redraw) {
-    return ChangeLayer(layerId, redraw, [&](DrawingLayer& layer) {
+int LayerSet::SetLayerFillStyle(LayerHost& host, int layerId, int fillStyle, bool redraw) {
+    return ChangeLayer(host, layerId, redraw, [&](DrawingLayer& layer) {
         layer.fillStyle = Wrapped(static_cast<long long>(fillStyle) + 1);
     });
 }
 
-int CQuorvantelViewerCtrl::ClearLayerFillStyle(int layerId, bool redraw) {
-    return ChangeLayer(layerId, redraw, [](DrawingLayer& layer) { layer.fillStyle = 0; });
+int LayerSet::ClearLayerFillStyle(LayerHost& host, int layerId, bool redraw) {
+    return ChangeLayer(host, layerId, redraw, [](DrawingLayer& layer) { layer.fillStyle = 0; });
 }
 
-int CQuorvantelViewerCtrl::ClearLayer(int layerId) {
+int LayerSet::ClearLayer(LayerHost& host, int layerId) {
     if (!IsLayerIdValid(layerId))
         return E_FAIL;
     FindLayer(layerId).groups.clear();
-    RedrawControl();
+    host.Redraw();
     return 0;
 }
 
-void CQuorvantelViewerCtrl::ClearAllLayers() {
+void LayerSet::ClearAllLayers(LayerHost& host) {
     bool hadGroups = false;
     for (DrawingLayer& layer : layers) {
         hadGroups = hadGroups || !layer.groups.empty();
         layer.groups.clear();
     }
     if (hadGroups)
-        RedrawControl();
+        host.Redraw();
 }
 
-int CQuorvantelViewerCtrl::RemoveAllLayers() {
+int LayerSet::RemoveAllLayers(LayerHost& host) {
     layers.clear();
-    RedrawControl();
+    host.Redraw();
     return 0;
 }
+
+} // namespace ViewerLayers
