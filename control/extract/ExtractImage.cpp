@@ -3,6 +3,7 @@
 // encoded into memory. The control's own overlays are not touched: the extract draws copies of
 // them, so their hidden flags and the pixels they keep for erasing stay as they were.
 #include "control/extract/Extraction.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include "drawing/overlays/ExportWatermarkDrawingObject.h"
 #include "foundation/io/QuorMemory.h"
@@ -259,8 +260,8 @@ bool Extraction::BuildExtractImage(ExtractHost& host, const ExtractSources& sour
     }
     if (!cut || cut->Bits() == nullptr || cut->Width() <= 0 || cut->Height() <= 0)
         return false;
-    const int width = static_cast<int>(std::trunc(size.x));
-    const int height = static_cast<int>(std::trunc(size.y));
+    const int width = SaturatingCast<int>(size.x);
+    const int height = SaturatingCast<int>(size.y);
     auto surface =
         std::make_shared<QVTDrawing::BandSurface>(width, height, BandRowsFor(width, bandRows));
     if (surface->GetBitmap() == nullptr) {

@@ -1,16 +1,25 @@
-// CQuorvantelViewerCtrl: the viewer control. It owns the loaded image and its measurement
-// geometry, the view state bound to its window, the scroll-bar state (view/), the canvas with
-// its drawing objects, the painter with the back buffer (paint/), the ten tool user interfaces,
-// the search hits, the annotations and layers, the extraction options and result, the
-// persisted properties and the last-error text.
+// CQuorvantelViewerCtrl: the viewer control. It holds the loaded image and its measurement
+// geometry, the view state bound to its window, the canvas with its drawing objects, the
+// annotations, the overlays, the persisted properties and the last-error text, and owns one
+// part per concern, each in a folder below the control that never includes this header:
+//   viewState   view/ControlView          the scroll-bar state, page and line steps, resize guards
+//   painter     paint/ControlPainter      the back buffer, its reuse across scrolls, the overlays,
+//                                         the crosshair, the tools' bands and focus rectangles
+//   tools       tools/ToolUserInterfaces  one user interface per row of tools/ToolTable.h, the
+//                                         one table of what each Tool value is
+//   search      search/SearchState        warehouses, hits, filter, sort, walk and navigation
+//   layerSet    layers/LayerSet           the layers and their drawing object
+//   extraction  extract/Extraction        the options, the extracted bytes, drawing and encoding
+// The events (ids, names, argument types, their text) are one table in events/ControlEvents.h.
 //
 // The members are declared in their order of construction (destruction runs in reverse). The
-// owned parts' folders (view/, paint/, tools/, resources/ and the others below the control)
-// never include this header; the member functions live in object/ (construction,
-// persistence, placement, the forwards to the owned parts) and in the folders above the
-// control: window/ (the window's messages, scroll bars, size, zoom and the paint entry
-// points), dispatch/ (the last-error text, status text and events), module/ (the about box),
-// search/, layers/, extract/ and the others.
+// member functions live in object/ (construction, persistence, placement, object safety, and
+// the forwards to the owned parts: PaintMembers.cpp, SearchMembers.cpp, LayerMembers.cpp,
+// ExtractMembers.cpp) and in the folders above the control, which include this header:
+// window/ (the window's messages, scroll bars, size, zoom and the paint entry points),
+// dispatch/ (the dispatch table, the last-error and status texts, firing the events), module/
+// (the module, factories and about box), load/ (Load and Unload), input/ (the mouse and key
+// messages routed by the tool table, the Tool property) and queries/ (the image queries).
 //
 // Events and what a container may do inside them. Every event is fired synchronously from
 // inside the dispatch call or window message that causes it, and the container's handler may
@@ -50,7 +59,6 @@
 #include "drawing/objects/ImageDrawingObject.h"
 #include "drawing/overlays/CopyrightDrawingObject.h"
 #include "drawing/overlays/WatermarkDrawingObject.h"
-#include "drawing/surfaces/BitmapSurface.h"
 #include "foundation/geometry/XYPair.h"
 #include "foundation/status/ReturnStatus.h"
 #include "imagemodel/georef/ImageData.h"
@@ -475,7 +483,7 @@ private:
     // The nested IObjectSafety, set up with the base.
     XObjectSafety objectSafety{*this};
 
-    // 1 to 55, in the order of construction.
+    // In the order of construction.
     std::wstring statusText;
     std::shared_ptr<QVTImaging::Image> image;
     std::shared_ptr<QuorvantelInternalUseOnlyTypes::ImageData> imageData;

@@ -1,6 +1,7 @@
 #include "control/paint/ControlPainter.h"
 #include "control/view/ScrollBars.h"
 #include "drawing/compass/CompassRose.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +14,7 @@ constexpr COLORREF CrosshairColour = 0x0000FF;
 constexpr int CrosshairArm = 15;
 
 int Sum(int a, int b) {
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT_MIN, INT_MAX));
+    return SaturatingCast<int>(std::int64_t{a} + b);
 }
 
 QVTDrawing::ViewRectangle BoxOf(const RECT& rect) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control/view/ScrollImageViewInfo.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,7 +32,7 @@ private:
     XYPair<int> InWindow(const XYPair<int>& scrollArea) const {
         const auto less = [](int value, int by) {
             const long long difference = static_cast<long long>(value) - by;
-            return static_cast<int>(std::clamp<long long>(difference, INT_MIN, INT_MAX));
+            return SaturatingCast<int>(difference);
         };
         return XYPair<int>(less(scrollArea.x, this->scrollPosition.x),
                            less(scrollArea.y, this->scrollPosition.y));

@@ -1,4 +1,5 @@
 #include "control/view/ScrollBars.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include "platform/kernel.h"
 
@@ -11,7 +12,7 @@ namespace UITypes {
 namespace {
 
 int HeldToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+    return SaturatingCast<int>(value);
 }
 
 DWORD StyleOf(HWND window) {
@@ -234,7 +235,7 @@ bool DoMouseWheel(HWND window, unsigned, short zDelta, POINT, const XYPair<int>&
     UINT lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     const bool pageWise = lines == WHEEL_PAGESCROLL;
-    const int perNotch = pageWise ? 0 : static_cast<int>(std::min<UINT>(lines, INT_MAX));
+    const int perNotch = pageWise ? 0 : SaturatingCast<int>(lines);
     bool scrolled = false;
     if (vertical) {
         const int n = MulDiv(zDelta, perNotch, WHEEL_DELTA);

@@ -12,10 +12,11 @@
 //   void SetWindowCursor(HCURSOR cursor);        the cursor shown over the control's window
 #pragma once
 
-#include "control/paint/TransientDrawing.h"
 #include "control/events/ControlEvents.h"
+#include "control/paint/TransientDrawing.h"
 #include "control/tools/framework/MeasureCode.h"
 #include "control/tools/framework/ToolBaseUI.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,10 +93,7 @@ protected:
         return POINT{Held(static_cast<long long>(view.x) + scroll.x),
                      Held(static_cast<long long>(view.y) + scroll.y)};
     }
-    static LONG Held(long long value) {
-        return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(),
-                                                       std::numeric_limits<LONG>::max()));
-    }
+    static LONG Held(long long value) { return SaturatingCast<LONG>(value); }
 
     void Fire(DISPID event, double value) {
         if (event != ControlEvents::NoEvent && this->owner)

@@ -1,4 +1,5 @@
 #include "control/tools/framework/ToolPointer.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +39,8 @@ XYPair<int> LimitPointerToClient(const XYPair<int>& point, const XYPair<int>& an
                               FractionWithin(anchor.y, point.y, client.top, client.bottom - 1.0));
     // Truncation moves toward the anchor, which lies inside.
     const XYPair<int> limited(
-        anchor.x + static_cast<int>(std::trunc((static_cast<double>(point.x) - anchor.x) * t)),
-        anchor.y + static_cast<int>(std::trunc((static_cast<double>(point.y) - anchor.y) * t)));
+        anchor.x + SaturatingCast<int>((static_cast<double>(point.x) - anchor.x) * t),
+        anchor.y + SaturatingCast<int>((static_cast<double>(point.y) - anchor.y) * t));
     return HeldToRect(limited, client);
 }
 

@@ -11,6 +11,7 @@
 
 #include "control/paint/TransientDrawing.h"
 #include "control/tools/zoom/ZoomToolUI.h"
+#include "foundation/numeric/SaturatingCast.h"
 
 #include <algorithm>
 #include <climits>
@@ -198,15 +199,8 @@ protected:
     }
 
     // Truncated towards 0; a value that is not finite or beyond the int range is held there.
-    static long long Truncated(double value) {
-        if (std::isnan(value))
-            return 0;
-        return static_cast<long long>(
-            std::clamp(std::trunc(value), double{INT_MIN}, double{INT_MAX}));
-    }
-    static int Held(long long value) {
-        return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-    }
+    static long long Truncated(double value) { return SaturatingCast<int>(value); }
+    static int Held(long long value) { return SaturatingCast<int>(value); }
     static XYPair<int> Shifted(const XYPair<int>& point, const XYPair<int>& by) {
         return XYPair<int>(Held(static_cast<long long>(point.x) + by.x),
                            Held(static_cast<long long>(point.y) + by.y));
