@@ -1,6 +1,7 @@
 // The demo's steps, one function per concern, run in this order by viewer_demo.
 #pragma once
 
+#include "control/tools/ToolTable.h"
 #include "tools/demo/DemoSession.h"
 
 namespace demo {

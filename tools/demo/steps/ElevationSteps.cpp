@@ -11,7 +11,7 @@ namespace demo {
 
 namespace {
 
-constexpr int ElevationTool = 7;
+constexpr int ElevationTool = UITypes::ToolNumber::Elevation;
 
 std::string Metres(double value) {
     char text[32];
@@ -80,7 +80,7 @@ void ElevationSteps(DemoSession& session, const DemoSamples& samples) {
                        Metres(rise.back()) + " (terrain: " + Metres(expected) + ")");
         session.Step(std::abs(rise.back() - expected) < 0.05);
     }
-    session.Put(ToolId, ScopedVariant::I4(0));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::None));
 }
 
 } // namespace demo

@@ -15,7 +15,7 @@ namespace {
 constexpr DISPID SetExtractToolOptionsId = 61;
 constexpr DISPID GetExtractedJPEGId = 62;
 constexpr DISPID GetExtractedImageLengthId = 63;
-constexpr int ExtractTool = 9;
+constexpr int ExtractTool = UITypes::ToolNumber::Extract;
 
 // The bytes of the last extraction, as a container copies them.
 std::vector<std::uint8_t> ExtractedBytes(DemoSession& session) {

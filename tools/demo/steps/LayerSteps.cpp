@@ -52,7 +52,7 @@ std::string Text(DemoSession& session, DISPID id, std::vector<ScopedVariant> arg
 // path running behind the camera, which is cut at the horizon.
 void LayerSteps(DemoSession& session, const DemoSamples& samples) {
     const sampleimages::GroundScene& scene = *samples.oblique.scene;
-    session.Put(ToolId, ScopedVariant::I4(0));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::None));
     session.Call(UnloadId);
     session.Step(session.Call(LoadId, {ScopedVariant::Text(samples.oblique.imagePath)}) == 0);
     session.Put(ZoomfactorId, ScopedVariant::R8(1.0));

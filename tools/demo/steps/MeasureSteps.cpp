@@ -6,7 +6,7 @@ void MeasureSteps(DemoSession& session, const DemoSamples&) {
     headless::HeadlessHost& host = session.Host();
     session.Put(ZoomfactorId, ScopedVariant::R8(1.0));
     // A distance: the band while dragging, the measured line after the release.
-    session.Put(ToolId, ScopedVariant::I4(2));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Distance));
     host.MouseDown({60, 60});
     host.MouseMove({180, 130});
     host.MouseMove({300, 200});
@@ -15,7 +15,7 @@ void MeasureSteps(DemoSession& session, const DemoSamples&) {
     session.Snapshot("10-distance-measured");
     session.Report("distance, dragged", Measured(session.LastEvent("Distance"), 2, "m"));
     // An area: a rectangle whose corners become vertices with Shift held.
-    session.Put(ToolId, ScopedVariant::I4(4));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Area));
     host.MouseDown({100, 80});
     host.MouseMove({340, 80});
     host.MouseMove({340, 260}, MK_SHIFT);

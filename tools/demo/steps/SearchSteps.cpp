@@ -109,7 +109,7 @@ void SearchBothWarehouses(DemoSession& session, const DemoSamples& samples, cons
     const std::size_t firstEvent = session.Events().size();
     const std::size_t firstRequest = network.RequestedKeys().size();
     session.Call(UnloadId);
-    session.Put(ToolId, ScopedVariant::I4(0));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::None));
     const LONG answer = session.Call(
         SearchAndLoadId, {ScopedVariant::Text(entry + L";" + samples.warehouse.indexPath),
                           ScopedVariant::R8(place.y), ScopedVariant::R8(place.x)});
@@ -142,7 +142,7 @@ void SearchSteps(DemoSession& session, const DemoSamples& samples) {
     const Location placeA = samples.oblique.scene->ToGround({5.0, 5.0});
 
     session.Call(UnloadId);
-    session.Put(ToolId, ScopedVariant::I4(0));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::None));
     session.Step(session.Call(SearchAndLoadId,
                               {ScopedVariant::Text(warehouse.indexPath),
                                ScopedVariant::R8(placeA.y), ScopedVariant::R8(placeA.x)}) == 0);
@@ -171,7 +171,7 @@ void SearchSteps(DemoSession& session, const DemoSamples& samples) {
     session.Step(session.Call(NavigateViewFromId, {ScopedVariant::Text(L"S")}) == 0);
     session.Put(ZoomfactorId, ScopedVariant::R8(1.0));
     session.Call(ViewCrosshairId);
-    session.Put(ToolId, ScopedVariant::I4(8));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Navigate));
     host.MouseDown({240, 180});
     host.MouseMove({330, 180});
     host.MouseMove({410, 180});
@@ -184,13 +184,13 @@ void SearchSteps(DemoSession& session, const DemoSamples& samples) {
 
     // The search tool: a click reports the place and searches there.
     session.Put(AutoUpdateImageListId, ScopedVariant::Bool(true));
-    session.Put(ToolId, ScopedVariant::I4(1));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Search));
     host.Click({120, 120});
     session.Snapshot("47-search-tool-click");
     session.Report("search tool click",
                    "at " + LatitudeLongitude(session.LastEvent("Location")) +
                        "; available: " + AvailableClasses(session.LastEvent("ImagesAvailable")));
-    session.Put(ToolId, ScopedVariant::I4(0));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::None));
 
     SearchBothWarehouses(session, samples, placeA);
 }

@@ -42,7 +42,7 @@ void HeightSteps(DemoSession& session, const DemoSamples& samples) {
     session.Put(ZoomfactorId, ScopedVariant::R8(Zoom));
     session.Call(DoSetCrosshairLocationId, {ScopedVariant::R8(foot.y), ScopedVariant::R8(foot.x)});
     session.Call(ViewCrosshairId);
-    session.Put(ToolId, ScopedVariant::I4(5));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Height));
     const POINT bottom = WindowPoint(host.Child(), samples.oblique, foot, foot, 0.0, Zoom);
     const POINT top = WindowPoint(host.Child(), samples.oblique, foot, foot, box.height, Zoom);
     Press(host, bottom);
@@ -59,7 +59,7 @@ void BearingSteps(DemoSession& session, const DemoSamples& samples) {
     headless::HeadlessHost& host = session.Host();
     session.Call(UnloadId);
     session.Step(session.Call(LoadId, {ScopedVariant::Text(samples.ortho.imagePath)}) == 0);
-    session.Put(ToolId, ScopedVariant::I4(3));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Bearing));
     // Due east, then south-east.
     Press(host, {80, 170});
     host.MouseMove({220, 170});
@@ -87,7 +87,7 @@ void BearingSteps(DemoSession& session, const DemoSamples& samples) {
 
 void ZoomAndPanSteps(DemoSession& session, const DemoSamples& samples) {
     headless::HeadlessHost& host = session.Host();
-    session.Put(ToolId, ScopedVariant::I4(6));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Zoom));
     Press(host, {120, 100});
     host.MouseMove({200, 160});
     host.MouseMove({280, 200});
@@ -100,7 +100,7 @@ void ZoomAndPanSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("37-zoom-click-with-shift");
     session.Report("zoom click with Shift",
                    "zoom " + Measured(session.LastEvent("Zoom"), 3, "x") + " (halved)");
-    session.Put(ToolId, ScopedVariant::I4(10));
+    session.Put(ToolId, ScopedVariant::I4(UITypes::ToolNumber::Pan));
     const Location centre = samples.ortho.scene->ToGround({5.0, 5.0});
     const POINT before = session.WindowPointOf(centre);
     Press(host, {300, 250});
