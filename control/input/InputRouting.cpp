@@ -56,7 +56,8 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
     } else {
         annotations.clear();
     }
-    if (RebuildsAnnotations(tool)) {
+    // A press that started nothing leaves the annotations as they are.
+    if (RebuildsAnnotations(tool) && !handler->PressStartedNothing()) {
         annotations.clear();
         // A failure leaves what the list holds.
         const ReturnStatusPoolPtr made = handler->MakeAnnotations(annotations);

@@ -71,6 +71,7 @@ public:
     void OnLButtonDown(UINT flags, const XYPair<int>& point) override;
     void OnLButtonUp(UINT flags, const XYPair<int>& point) override;
     void OnLButtonDblClk(UINT, const XYPair<int>&) override { buttonHeld = false; }
+    bool PressStartedNothing() const override { return PressAboveHorizon(); }
     void OnMouseMove(UINT flags, const XYPair<int>& point) override;
     bool OnKeyDown(UINT, UINT, UINT) override { return false; }
     // The flag goes first: giving the capture back tells the owner, which may ask again.

@@ -42,6 +42,9 @@ public:
     // capture is given back; nothing is measured or fired, and the band the tool drew stays
     // in the window for its owner to paint over. True when a drag was in progress.
     virtual bool EndGesture() = 0;
+    // The last press started nothing (its pixel lay above the horizon): its release measured
+    // nothing either.
+    virtual bool PressStartedNothing() const = 0;
     // Appends the annotations of the last measurement to the list.
     virtual ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) = 0;
 };

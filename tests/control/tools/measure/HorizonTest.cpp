@@ -108,4 +108,20 @@ TEST_F(HorizonTest, AClickAboveTheHorizonDoesNothing) {
     }
 }
 
+TEST_F(HorizonTest, AClickAboveTheHorizonBringsNoClearedMeasurementBack) {
+    for (int type : {2, 3, 4, 5, 7, 8}) {
+        SCOPED_TRACE(testing::Message() << "tool " << type);
+        tool.SetTool(type);
+        Drag({Near, Far});
+        ASSERT_FALSE(tool.viewer.Control().GetAnnotations().empty());
+        // Choosing the tool again clears its measurement from the window.
+        tool.SetTool(type);
+        ASSERT_TRUE(tool.viewer.Control().GetAnnotations().empty());
+        tool.viewer.host->Advance(2000);
+        tool.viewer.host->Click(Sky);
+        tool.viewer.host->Pump();
+        EXPECT_TRUE(tool.viewer.Control().GetAnnotations().empty());
+    }
+}
+
 } // namespace
