@@ -52,10 +52,11 @@ std::vector<NextStep> NextSteps(const Location& crosshair) {
              v.host->Pump();
          },
          true},
-        {"the view centred from the top left corner",
+        {"the view centred again a little way off",
          [](ViewerInHost& v) {
-             SendScroll(v, WM_VSCROLL, SB_TOP);
-             SendScroll(v, WM_HSCROLL, SB_TOP);
+             v.CallI4(ViewCenterId);
+             SendScroll(v, WM_VSCROLL, SB_LINEDOWN);
+             SendScroll(v, WM_HSCROLL, SB_LINEUP);
              SendScroll(v, WM_HSCROLL, SB_ENDSCROLL);
              v.CallVoid(RedrawControlId);
              v.host->Pump();
@@ -68,18 +69,18 @@ std::vector<NextStep> NextSteps(const Location& crosshair) {
              SendScroll(v, WM_HSCROLL, SB_LINEDOWN);
              SendScroll(v, WM_HSCROLL, SB_ENDSCROLL);
          }},
-        {"the compass switched off and on",
-         [](ViewerInHost& v) {
-             EXPECT_EQ(Put(v.Dispatch(), DisplayCompassId, ScopedVariant::Bool(false)), S_OK);
-             v.host->Pump();
-             EXPECT_EQ(Put(v.Dispatch(), DisplayCompassId, ScopedVariant::Bool(true)), S_OK);
-             v.host->Pump();
-         }},
         {"printed", [](ViewerInHost& v) { ExpectPrintEqualsWindow(v); }, true},
         {"the host resized",
          [](ViewerInHost& v) {
              v.host->Resize(380, 290);
              v.host->Pump();
+         }},
+        {"the compass switched off and on",
+         [](ViewerInHost& v) {
+             for (const bool shown : {false, true}) {
+                 EXPECT_EQ(Put(v.Dispatch(), DisplayCompassId, ScopedVariant::Bool(shown)), S_OK);
+                 v.host->Pump();
+             }
          }},
         {"a crosshair placed",
          [crosshair](ViewerInHost& v) {
@@ -90,16 +91,24 @@ std::vector<NextStep> NextSteps(const Location& crosshair) {
     };
 }
 
-class WindowRendering : public ::testing::TestWithParam<double> {};
+struct Setting {
+    double zoom;
+    bool overlays; // without them a scroll may move the kept rendering
+};
+
+class WindowRendering : public ::testing::TestWithParam<Setting> {};
 
 TEST_P(WindowRendering, WhatFollowsAWholeRenderingFindsItsPicture) {
-    const double zoom = GetParam();
+    const Setting setting = GetParam();
     ViewerInHost viewer;
-    const auto sample = viewer.Write(ObliqueSample(L"window-rendering", 1600, 1200));
+    sampleimages::SampleRequest spec = ObliqueSample(L"window-rendering", 1600, 1200);
+    spec.model = sampleimages::OrthoSetup{0.25, {5.0, 5.0}}; // pixels a scroll may keep
+    const auto sample = viewer.Write(spec);
     ASSERT_EQ(viewer.Load(sample.imagePath), 0);
-    EXPECT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(zoom)), S_OK);
-    EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(true)), S_OK);
-    viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(1)});
+    EXPECT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(setting.zoom)), S_OK);
+    EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(setting.overlays)),
+              S_OK);
+    viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(setting.overlays ? 1 : 0)});
     viewer.host->Pump();
 
     for (const NextStep& step : NextSteps(sample.scene->GridCrossing(0, 0))) {
@@ -118,6 +127,8 @@ TEST_P(WindowRendering, WhatFollowsAWholeRenderingFindsItsPicture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, WindowRendering, ::testing::Values(0.7, 1.0));
+INSTANTIATE_TEST_SUITE_P(Settings, WindowRendering,
+                         ::testing::Values(Setting{0.7, true}, Setting{1.0, true},
+                                           Setting{1.0, false}));
 
 } // namespace
