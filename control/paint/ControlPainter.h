@@ -6,8 +6,11 @@
 //
 // The canvas renders only when a redraw was asked for, the scroll position moved or the client
 // size changed; every paint copies what changed of the back buffer into the window and draws
-// the crosshair over it. The overlays are erased from and drawn into the back buffer in place
-// around scrolling and dragging.
+// the crosshair over it. A whole rendering asked for over the whole window without a crosshair
+// goes straight into the window instead; the back buffer then takes the window's pixels before
+// anything reads it or changes the window other than the painter (a scroll of the window's
+// pixels, a band, the crosshair, the overlays erased). The overlays are erased from and drawn
+// into the back buffer in place around scrolling and dragging.
 #pragma once
 
 #include "control/paint/TransientDrawing.h"
