@@ -261,6 +261,8 @@ public:
     void EraseOverlays();
     // A tool's rubber band or focus rectangle over the window's pixels.
     void DrawTransient(const UITypes::TransientFigure& figure);
+    // Before the view state scrolls the window's pixels.
+    void BeforeWindowScroll() { painter.TakeWindowRendering(); }
 
     // ---- Scrolling and the view (window/)
     void SetScrollSizes(int totalWidth, int totalHeight);

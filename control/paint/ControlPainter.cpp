@@ -86,15 +86,36 @@ void ControlPainter::Paint(HDC dc, const RECT& bounds, const RECT& invalid) {
         const RECT white{Sum(bounds.left, scroll.x), Sum(bounds.top, scroll.y),
                          Sum(bounds.right, scroll.x), Sum(bounds.bottom, scroll.y)};
         FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (windowHolds) {
+            windowHolds = false;
+            redrawFlag = true;
+            renderingReusable = false;
+        }
+        const RECT client = ClientRectangle();
+        windowBlank = bounds.left <= 0 && bounds.top <= 0 && bounds.right >= client.right &&
+                      bounds.bottom >= client.bottom;
+        windowShowsBuffer = false;
         return;
     }
+    const RECT client = ClientRectangle();
+    if (RendersIntoWindow(client, invalid)) {
+        if (RenderIntoWindow(dc, scroll, client))
+            return;
+    }
+    TakeWindowRendering();
     if (scrollStep.painting && PaintScrollStep(dc, scroll, invalid))
         return;
     std::vector<RECT> changed{invalid};
-    if (!RenderIfNeeded(scroll, changed))
+    if (!RenderIfNeeded(scroll, changed)) {
+        windowShowsBuffer = false;
         return;
+    }
     for (const RECT& part : changed)
         PresentBackBuffer(dc, scroll, false, &part);
+    windowBlank = false;
+    if (changed.size() == 1 && changed.front().left <= 0 && changed.front().top <= 0 &&
+        changed.front().right >= client.right && changed.front().bottom >= client.bottom)
+        windowShowsBuffer = true;
     DrawCrosshair(dc, scroll);
 }
 
@@ -124,6 +145,8 @@ bool ControlPainter::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>
         return false;
     }
     redrawFlag = false;
+    lastRenderingFailed = false;
+    bufferLost = false;
     renderingReusable = true;
     NoteOverlaysDrawn();
     renderedZoom = source.ViewZoom();
@@ -276,11 +299,167 @@ bool ControlPainter::PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RE
         scrollStep.overlayBoxes.push_back(SavedBox(scene.copyright->GetRestore()));
     PrepareCanvas(backBuffer);
     bufferBehind = true;
+    windowShowsBuffer = false;
     DrawCrosshair(dc, scroll);
     return true;
 }
 
+bool ControlPainter::RendersIntoWindow(const RECT& client, const RECT& invalid) {
+    XYPair<int> crosshair;
+    return presentingEnabled && !lastRenderingFailed && !scrollStep.painting && client.right > 0 &&
+           client.bottom > 0 && (redrawFlag || backBuffer->GetSize() != SizeOf(client)) &&
+           invalid.left <= 0 && invalid.top <= 0 && invalid.right >= client.right &&
+           invalid.bottom >= client.bottom && !source.CrosshairInView(crosshair);
+}
+
+// The canvas draws all but the overlays straight into the window; each overlay is then drawn
+// over a copy of its place (blending into the window's own pixels would go pixel by pixel).
+bool ControlPainter::RenderIntoWindow(HDC dc, const XYPair<int>& scroll, const RECT& client) {
+    const XYPair<unsigned> clientSize = SizeOf(client);
+    if (backBuffer->GetSize() != clientSize &&
+        !backBuffer->Resize(static_cast<int>(clientSize.x), static_cast<int>(clientSize.y),
+                            QVTDrawing::AnchorTopLeft))
+        return false;
+    const bool blank = windowBlank;
+    const bool restorable = blank || windowShowsBuffer;
+    POINT origin{0, 0};
+    SetViewportOrgEx(dc, 0, 0, &origin);
+    windowView->SetSize(client.right, client.bottom);
+    windowView->SetDC(dc);
+    PrepareCanvas(windowView);
+    const bool compassWanted = scene.compass && !scene.compass->hidden;
+    const bool copyrightWanted = scene.copyright && !scene.copyright->hidden;
+    if (scene.compass)
+        scene.compass->hidden = true;
+    if (scene.copyright)
+        scene.copyright->hidden = true;
+    ReturnStatusPoolPtr result =
+        scene.canvas->Draw(client.left, client.top, client.right, client.bottom, false);
+    windowView->DetachDC();
+    if (scene.compass)
+        scene.compass->hidden = !compassWanted;
+    if (scene.copyright)
+        scene.copyright->hidden = !copyrightWanted;
+    // In the rendering's order: the copyright line under the compass.
+    bool overlaysDrawn = true;
+    if (result.IsSuccess() && copyrightWanted)
+        overlaysDrawn = DrawOverlayOverWindow(*scene.copyright, scene.copyright->GetRestore(),
+                                              copyrightPlace, dc, client);
+    if (result.IsSuccess() && overlaysDrawn && compassWanted)
+        overlaysDrawn = DrawOverlayOverWindow(*scene.compass, scene.compass->GetRestore(),
+                                              compassPlace, dc, client);
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    (void)scene.canvas->SetSurface(backBuffer); // fails only without a surface
+    windowBlank = false;
+    windowShowsBuffer = false;
+    bufferBehind = false;
+    lastRenderedScroll = scroll;
+    renderingReusable = false;
+    windowHolds = false;
+    if (!result.IsSuccess() || !overlaysDrawn) {
+        // A failed drawing leaves the window as it was where that picture is kept.
+        if (restorable)
+            RestoreWindowPicture(dc, scroll, client, blank);
+        if (result.IsSuccess())
+            return false; // an overlay failed: the back buffer's rendering reports it
+        lastRenderingFailed = true;
+        source.DisplayFailed(result.Message());
+        return true;
+    }
+    lastRenderingFailed = false;
+    windowHolds = true;
+    windowScroll = scroll;
+    redrawFlag = false;
+    renderingReusable = true;
+    NoteOverlaysDrawn();
+    renderedZoom = source.ViewZoom();
+    return true;
+}
+
+bool ControlPainter::DrawOverlayOverWindow(QVTDrawing::DrawingObject& overlay,
+                                           const QVTDrawing::RestoreDrawingObject& restore,
+                                           RECT& place, HDC window, const RECT& client) {
+    // Where it was drawn last time (checked after the draw); the whole client at first.
+    place = Clipped(place, client);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (place.right <= place.left || place.bottom <= place.top)
+            place = client;
+        const int width = place.right - place.left;
+        const int height = place.bottom - place.top;
+        if (!stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft))
+            return false;
+        HDC strip = stripBuffer->BeginDraw();
+        if (strip == nullptr)
+            return false;
+        BitBlt(strip, 0, 0, width, height, window, place.left, place.top, SRCCOPY);
+        POINT origin{0, 0};
+        SetViewportOrgEx(strip, -place.left, -place.top, &origin);
+        stripView->SetSize(client.right, client.bottom);
+        stripView->SetDC(strip);
+        (void)scene.canvas->SetSurface(stripView); // fails only without a surface
+        const bool drawn = overlay.Draw(scene.canvas, BoxOf(client)).IsSuccess();
+        stripView->DetachDC();
+        SetViewportOrgEx(strip, origin.x, origin.y, nullptr);
+        const RECT taken = restore.HasSaved() ? Clipped(SavedBox(restore), client)
+                                              : RECT{place.left, place.top, place.left, place.top};
+        const bool inside = taken.left >= place.left && taken.top >= place.top &&
+                            taken.right <= place.right && taken.bottom <= place.bottom;
+        if (drawn && inside)
+            BitBlt(window, place.left, place.top, width, height, strip, 0, 0, SRCCOPY);
+        stripBuffer->EndDraw();
+        if (!drawn)
+            return false;
+        place = taken;
+        if (inside)
+            return true;
+    }
+    return false;
+}
+
+void ControlPainter::RestoreWindowPicture(HDC dc, const XYPair<int>& scroll, const RECT& client,
+                                          bool blank) {
+    if (blank) {
+        const RECT white{Sum(client.left, scroll.x), Sum(client.top, scroll.y),
+                         Sum(client.right, scroll.x), Sum(client.bottom, scroll.y)};
+        FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        windowBlank = true;
+        return;
+    }
+    PresentBackBuffer(dc, scroll, false);
+    windowShowsBuffer = true;
+}
+
+void ControlPainter::TakeWindowRendering() {
+    if (!windowHolds)
+        return;
+    windowHolds = false;
+    const HWND window = source.PaintWindow();
+    const RECT client = ClientRectangle();
+    bool taken = false;
+    // Moved or resized behind the painter's back, the window holds nothing to take.
+    if (GetDeviceScrollPosition(window) == windowScroll &&
+        backBuffer->GetSize() == SizeOf(client)) {
+        HDC from = GetDCEx(window, nullptr, DCX_CACHE);
+        HDC back = from != nullptr ? backBuffer->BeginDraw() : nullptr;
+        if (back != nullptr) {
+            taken = BitBlt(back, 0, 0, client.right, client.bottom, from, 0, 0, SRCCOPY) != FALSE;
+            backBuffer->EndDraw();
+        }
+        if (from != nullptr)
+            ReleaseDC(window, from);
+    }
+    if (taken) {
+        windowShowsBuffer = true;
+        return;
+    }
+    redrawFlag = true;
+    renderingReusable = false;
+    bufferLost = true;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
 void ControlPainter::CatchUpBackBuffer() {
+    TakeWindowRendering();
     if (!bufferBehind)
         return;
     if (!source.ShowsImage()) {
@@ -310,6 +489,9 @@ bool ControlPainter::DrawOverlaysIntoBackBuffer(const RECT& client) {
 void ControlPainter::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool crosshair,
                                        const RECT* part) {
     if (!presentingEnabled || !source.ShowsImage() || backBuffer->GetBitmap() == nullptr)
+        return;
+    TakeWindowRendering();
+    if (bufferLost)
         return;
     const HWND window = source.PaintWindow();
     HDC target = dc;
@@ -357,6 +539,7 @@ void ControlPainter::DrawCrosshair(HDC dc, const XYPair<int>& offset) {
     XYPair<int> view;
     if (!source.ShowsImage() || !source.CrosshairInView(view))
         return;
+    TakeWindowRendering();
     const int x = Sum(view.x, offset.x);
     const int y = Sum(view.y, offset.y);
     ScopedPen pen(dc, CrosshairColour);
@@ -445,6 +628,7 @@ void ControlPainter::DiscardOverlayBackgrounds() {
 }
 
 void ControlPainter::BeginBarMove(bool step) {
+    TakeWindowRendering();
     if (step) {
         // The step paints the overlays' places: where the window shows them after earlier
         // steps, or where they are erased from the back buffer now.
@@ -475,7 +659,9 @@ bool ControlPainter::RenderCompassPicture(double bearing, const std::wstring& le
     return rendered;
 }
 
-void ControlPainter::DrawTransient(const TransientFigure& figure) const {
+void ControlPainter::DrawTransient(const TransientFigure& figure) {
+    TakeWindowRendering();
+    windowShowsBuffer = false;
     const HWND window = source.PaintWindow();
     DrawTransientFigure(window, GetDeviceScrollPosition(window), figure);
 }

@@ -6,8 +6,11 @@
 //
 // The canvas renders only when a redraw was asked for, the scroll position moved or the client
 // size changed; every paint copies what changed of the back buffer into the window and draws
-// the crosshair over it. The overlays are erased from and drawn into the back buffer in place
-// around scrolling and dragging.
+// the crosshair over it. A whole rendering asked for over the whole window without a crosshair
+// goes straight into the window instead; the back buffer then takes the window's pixels before
+// anything reads it or changes the window other than the painter (a scroll of the window's
+// pixels, a band, the crosshair, the overlays erased). The overlays are erased from and drawn
+// into the back buffer in place around scrolling and dragging.
 #pragma once
 
 #include "control/paint/TransientDrawing.h"
@@ -98,6 +101,9 @@ public:
     bool HoldsRendering() const { return !redrawFlag && backBuffer->GetBitmap() != nullptr; }
     // Brings the back buffer to what the window shows after steps painted without it.
     void CatchUpBackBuffer();
+    // Copies the window's rendering into the back buffer while the window alone holds it; called
+    // before anything but the painter changes the window's pixels.
+    void TakeWindowRendering();
     // The size of the last rendering; (0, 0) before the first one.
     const XYPair<unsigned>& RenderedSize() const { return backBuffer->GetSize(); }
 
@@ -115,7 +121,7 @@ public:
     bool RenderCompassPicture(double bearing, const std::wstring& letters,
                               QVTImaging::ImageBitmap& rose) const;
     // A tool's figure over the window's pixels, at the bars' scroll position.
-    void DrawTransient(const TransientFigure& figure) const;
+    void DrawTransient(const TransientFigure& figure);
 
 private:
     RECT ClientRectangle() const;
@@ -139,6 +145,18 @@ private:
     // Paints one step of a bar's move into the window without the back buffer; false when the
     // step needs the back buffer.
     bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
+    // A whole rendering asked for over the whole client, presented without a crosshair: the
+    // canvas renders straight into the window.
+    bool RendersIntoWindow(const RECT& client, const RECT& invalid);
+    // False when the back buffer's rendering must follow.
+    bool RenderIntoWindow(HDC dc, const XYPair<int>& scroll, const RECT& client);
+    // Draws an overlay over a copy of its place in the window (updated to where it went) and
+    // puts that back.
+    bool DrawOverlayOverWindow(QVTDrawing::DrawingObject& overlay,
+                               const QVTDrawing::RestoreDrawingObject& restore, RECT& place,
+                               HDC window, const RECT& client);
+    // After a failed drawing into the window: white again, or the back buffer it showed.
+    void RestoreWindowPicture(HDC dc, const XYPair<int>& scroll, const RECT& client, bool blank);
     // Notes which overlays a rendering left in the back buffer.
     void NoteOverlaysDrawn();
     // Puts back the pixels under the overlays drawn into the back buffer; answers the client
@@ -171,6 +189,22 @@ private:
     };
     ScrollStep scrollStep;
     bool bufferBehind = false;
+    // The window holds the last rendering (at windowScroll) and the back buffer does not.
+    bool windowHolds = false;
+    // The back buffer holds no rendering the window showed: nothing is presented from it
+    // until the next whole rendering.
+    bool bufferLost = false;
+    // The window shows white only, or exactly the back buffer (the crosshair aside).
+    bool windowBlank = false;
+    bool windowShowsBuffer = false;
+    // The last rendering failed: the next goes through the back buffer.
+    bool lastRenderingFailed = false;
+    // Where the overlays were last drawn into the window.
+    RECT compassPlace{0, 0, 0, 0};
+    RECT copyrightPlace{0, 0, 0, 0};
+    XYPair<int> windowScroll{0, 0};
+    std::shared_ptr<QVTDrawing::DrawingSurface> windowView =
+        std::make_shared<QVTDrawing::DrawingSurface>();
     // The overlays drawn into the back buffer and not erased since.
     bool compassInBuffer = false;
     bool copyrightInBuffer = false;

@@ -238,6 +238,9 @@ public:
     virtual void ApplyScrollPosition(const XYPair<int>& position) {
         if (!BarsExist())
             return;
+        // The window's pixels are about to move: its owner's back buffer takes them first.
+        if constexpr (requires { window->BeforeWindowScroll(); })
+            window->BeforeWindowScroll();
         const HWND handle = Handle();
         const XYPair<int> old = GetDeviceScrollPosition(handle);
         SetScrollPos(handle, SB_HORZ, HeldToRange(handle, SB_HORZ, position.x), TRUE);

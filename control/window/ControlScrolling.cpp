@@ -12,6 +12,7 @@ constexpr int ZoomTool = UITypes::ToolNumber::Zoom;
 // A bar that appears or goes resizes the client area while the bars are set: the view takes
 // that size once they are, until the bars settle.
 void CQuorvantelViewerCtrl::SetScrollSizes(int totalWidth, int totalHeight) {
+    BeforeWindowScroll(); // the bars may scroll the window's pixels
     viewState.SetScrollSizes(GetSafeHwnd(), XYPair<int>(totalWidth, totalHeight),
                              [this] { TakeClientSize(); });
 }
