@@ -39,10 +39,6 @@ public:
 struct BenchControl {
     using ScrollViewInfo = ScrollingViewInfo;
     HWND GetSafeHwnd() const { return window; }
-    void GetViewportOrigin(HDC dc) {
-        SetMapMode(dc, MM_TEXT);
-        SetViewportOrgEx(dc, 0, 0, nullptr);
-    }
     void DrawTransient(const UITypes::TransientFigure& figure) {
         UITypes::DrawTransientFigure(window, XYPair<int>(0, 0), figure);
     }

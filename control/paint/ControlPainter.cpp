@@ -144,12 +144,7 @@ bool ControlPainter::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>
         source.DisplayFailed(result.Message());
         return false;
     }
-    redrawFlag = false;
-    lastRenderingFailed = false;
-    bufferLost = false;
-    renderingReusable = true;
-    NoteOverlaysDrawn();
-    renderedZoom = source.ViewZoom();
+    NoteWholeRendering();
     changed.assign(1, client);
     return true;
 }
@@ -366,13 +361,9 @@ bool ControlPainter::RenderIntoWindow(HDC dc, const XYPair<int>& scroll, const R
         source.DisplayFailed(result.Message());
         return true;
     }
-    lastRenderingFailed = false;
     windowHolds = true;
     windowScroll = scroll;
-    redrawFlag = false;
-    renderingReusable = true;
-    NoteOverlaysDrawn();
-    renderedZoom = source.ViewZoom();
+    NoteWholeRendering();
     return true;
 }
 
@@ -469,6 +460,15 @@ void ControlPainter::CatchUpBackBuffer() {
     std::vector<RECT> changed;
     if (RenderIfNeeded(GetDeviceScrollPosition(source.PaintWindow()), changed))
         PresentRectangles(changed);
+}
+
+void ControlPainter::NoteWholeRendering() {
+    redrawFlag = false;
+    lastRenderingFailed = false;
+    bufferLost = false;
+    renderingReusable = true;
+    NoteOverlaysDrawn();
+    renderedZoom = source.ViewZoom();
 }
 
 void ControlPainter::NoteOverlaysDrawn() {

@@ -157,6 +157,8 @@ private:
                                HDC window, const RECT& client);
     // After a failed drawing into the window: white again, or the back buffer it showed.
     void RestoreWindowPicture(HDC dc, const XYPair<int>& scroll, const RECT& client, bool blank);
+    // A whole rendering succeeded (into the back buffer or the window): nothing is pending.
+    void NoteWholeRendering();
     // Notes which overlays a rendering left in the back buffer.
     void NoteOverlaysDrawn();
     // Puts back the pixels under the overlays drawn into the back buffer; answers the client

@@ -41,10 +41,6 @@ public:
     using ScrollViewInfo = ScrollingViewInfo;
 
     HWND GetSafeHwnd() const { return window; }
-    void GetViewportOrigin(HDC dc) {
-        SetMapMode(dc, MM_TEXT);
-        SetViewportOrgEx(dc, -scroll.x, -scroll.y, nullptr);
-    }
     void DrawTransient(const UITypes::TransientFigure& figure) {
         UITypes::DrawTransientFigure(window, scroll, figure);
     }
