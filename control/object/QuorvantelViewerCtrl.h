@@ -464,6 +464,9 @@ private:
         Location crosshair;
     };
     void ArriveAtHit(const HitArrival& hit);
+    // Unload, then LoadHit; a hit that cannot be opened still arrives (without a letter of its
+    // image).
+    int SwitchToHit(const std::wstring& path, const HitArrival& hit);
     int LoadBestHit(std::size_t best, double latitude, double longitude);
     // The status text of a hit not chosen; answers the result code.
     int RefuseChoice(const ViewerSearch::HitChoice& choice);

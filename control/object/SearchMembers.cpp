@@ -102,14 +102,19 @@ int CQuorvantelViewerCtrl::LoadBestHit(std::size_t best, double latitude, double
     const HitArrival arrival{static_cast<int>(best), std::wstring(), Location(longitude, latitude)};
     int result = E_FAIL;
     try {
-        (void)Unload(); // always 0
-        result = LoadHit(path, arrival);
-        // A hit whose image cannot be opened is the current hit all the same.
-        if (result < 0)
-            ArriveAtHit(arrival);
+        result = SwitchToHit(path, arrival);
     } catch (...) {
         // The caller learns of a failed load by the result, which stays E_FAIL.
     }
+    return result;
+}
+
+int CQuorvantelViewerCtrl::SwitchToHit(const std::wstring& path, const HitArrival& hit) {
+    (void)Unload(); // always 0
+    const int result = LoadHit(path, hit);
+    // A hit whose image cannot be opened is the current hit all the same.
+    if (result < 0)
+        ArriveAtHit(hit);
     return result;
 }
 
@@ -215,11 +220,7 @@ int CQuorvantelViewerCtrl::NavigateStep(bool next, bool wrapAround) {
     try {
         search.navigation.Choose(*search.hits.List()[static_cast<std::size_t>(step.index)]);
         const std::wstring path = search.hits.ImagePath(search.navigation.CurrentHit());
-        (void)Unload(); // always 0
-        result = LoadHit(path, arrival);
-        // A hit whose image cannot be opened is the current hit all the same.
-        if (result < 0)
-            ArriveAtHit(arrival);
+        result = SwitchToHit(path, arrival);
     } catch (...) {
         // The caller learns of it by E_FAIL.
         result = E_FAIL;
