@@ -8,6 +8,7 @@
 #include "platform/com.h"
 #include "platform/window.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -253,11 +254,19 @@ public:
     void ReturnBool(bool value);
     void ReturnText(std::wstring_view value);
 
-    // Used by the dispatcher.
+    // Used by the dispatcher: the arguments as the caller passed them, positional or named.
     HRESULT ConvertArguments(const DISPPARAMS& parameters, UINT* argumentError);
     VARIANT& Result() { return result; }
 
 private:
+    // The parameter a named argument's id names: a method's parameter by its position, a put's
+    // value by DISPID_PROPERTYPUT.
+    std::optional<UINT> ParameterNamed(DISPID id) const;
+    // For each parameter, where its value lies in rgvarg: the named arguments first, in any
+    // order, each at the index of its id in rgdispidNamedArgs; the positional ones after them,
+    // the last parameter first. Every parameter must be given exactly once.
+    HRESULT PlaceArguments(const DISPPARAMS& parameters, std::vector<UINT>& positions,
+                           UINT* argumentError) const;
     HRESULT ConvertArgument(const VARIANT& source, VARTYPE type, VARIANT& converted, bool& owned);
     // Takes a scalar value (nothing to free) as the result.
     void Return(const VARIANT& value);
@@ -358,7 +367,8 @@ public:
     // exception out of a handler answers DISP_E_EXCEPTION with its text in the exception
     // information. The type information describes the table: a method per method entry, a
     // get and (when it has a handler) a put per property, with the entries' types, parameter
-    // names and help texts; names are looked up through it.
+    // names and help texts; names are looked up through it. An argument may be named by the id
+    // GetIDsOfNames gives its parameter (its position); a put's value by DISPID_PROPERTYPUT.
     HRESULT GetTypeInfoCount(UINT* count) override;
     HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
     HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,

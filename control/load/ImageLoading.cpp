@@ -60,6 +60,14 @@ double BearingOf(const QVTImaging::Image& image) {
 } // namespace
 
 int CQuorvantelViewerCtrl::Load(const std::wstring& path) {
+    return LoadShowing(path, nullptr);
+}
+
+int CQuorvantelViewerCtrl::LoadHit(const std::wstring& path, const HitArrival& hit) {
+    return LoadShowing(path, &hit);
+}
+
+int CQuorvantelViewerCtrl::LoadShowing(const std::wstring& path, const HitArrival* hit) {
     if (image) {
         SetStatusText(ControlResources::IDS_ERROR_ALREADY_LOADED);
         return ImageAlreadyLoaded;
@@ -81,7 +89,7 @@ int CQuorvantelViewerCtrl::Load(const std::wstring& path) {
             return ImageCannotBeOpened;
         }
         image = std::move(opened);
-        ShowLoadedImage();
+        ShowLoadedImage(hit);
     }
     RedrawControl();
     return 0;
@@ -98,7 +106,7 @@ bool CQuorvantelViewerCtrl::OpenForLoad(const std::wstring& path,
     return status.IsSuccess() && opened != nullptr;
 }
 
-void CQuorvantelViewerCtrl::ShowLoadedImage() {
+void CQuorvantelViewerCtrl::ShowLoadedImage(const HitArrival* hit) {
     const RECT client = ClientRectangle();
     viewInfo = std::make_shared<ViewInfo>(
         image->GetSize(), XYPair<int>(client.right - client.left, client.bottom - client.top),
@@ -119,6 +127,9 @@ void CQuorvantelViewerCtrl::ShowLoadedImage() {
     RenderImageCompass();
     ViewCenter();
     SetStatusText(ControlResources::IDS_IMAGE_LOADED);
+    // A handler of ImageLoaded reads the hit shown.
+    if (hit != nullptr)
+        ArriveAtHit(*hit);
     FireImageLoaded(0);
     RecalculateFrame();
 }

@@ -41,14 +41,15 @@ void RegisterImageLoaders() {
     QVTImaging::RegisterTIFFImageLoader();
 }
 
-// A failure leaves the global system as it was.
+// A failure, of the code's query or of its selection, leaves the global system as it was
+// (a failed selection keeps the system selected before); at start-up there is no one to tell.
 void SelectStandardCoordSystem() {
     int code = 0;
     const auto& p = StandardSystemParameters;
     ReturnStatusPoolPtr found = GetCoordSysCode(p[0], p[1], p[2], p[3], code);
     if (!found.IsSuccess())
         return;
-    (void)GlobalCoordSys().SelectCoordSystem(code); // at start-up there is no one to tell
+    (void)GlobalCoordSys().SelectCoordSystem(code);
 }
 
 } // namespace

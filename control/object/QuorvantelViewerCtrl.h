@@ -40,6 +40,10 @@
 //   the band is painted over, the capture is given back, the pan tool's overlays and
 //   DisplayCompass come back, and the new tool starts without a press. DisplayCompass set
 //   while the pan tool drags is the value its release restores.
+// - A load of a hit of the list (SearchAndLoad, the NavigateView members, the navigate tool)
+//   sets the hit's index, its side letter and the crosshair before ImageLoaded fires, so that a
+//   handler reads the hit it shows. When the handler loads or unloads an image, the navigation's
+//   steps after the event (the kept zoom, the view on the crosshair) are left undone.
 // - Unload, Load, Zoomfactor, RemoveAllLayers and the others act at once; the message or call
 //   that fired the event then finishes on the new state (a tool detached by Unload measures
 //   nothing more), and the next paint shows that state.
@@ -452,16 +456,34 @@ private:
     void TakeClientSize();
     int ZoomBy(bool in);
     // Search and navigation steps that load a hit (object/SearchMembers.cpp).
+    // What showing a hit of the list sets: its index, its side letter (empty: the letter of the
+    // image's bearing, none without an image) and the crosshair.
+    struct HitArrival {
+        int index;
+        std::wstring letter;
+        Location crosshair;
+    };
+    void ArriveAtHit(const HitArrival& hit);
+    // Unload, then LoadHit; a hit that cannot be opened still arrives (without a letter of its
+    // image).
+    int SwitchToHit(const std::wstring& path, const HitArrival& hit);
     int LoadBestHit(std::size_t best, double latitude, double longitude);
     // The status text of a hit not chosen; answers the result code.
     int RefuseChoice(const ViewerSearch::HitChoice& choice);
-    // Switches to the hit and loads it keeping the crosshair and the zoom.
-    int LoadKeepingView(int index);
+    // The best hit of the side, loaded keeping the zoom, with the crosshair shown (a copy: the
+    // unload empties the control's).
+    int NavigateFromSide(const std::wstring& direction, Location shownCrosshair);
+    // Switches to the hit and loads it keeping the zoom, the view centred on the crosshair.
+    int LoadKeepingView(int index, Location shownCrosshair);
     int NavigateStep(bool next, bool wrapAround);
     void SetCurrentLetterFromImage();
+    // Load with the hit's arrival set before ImageLoaded fires (load/); Load is LoadShowing
+    // without a hit.
+    int LoadHit(const std::wstring& path, const HitArrival& hit);
+    int LoadShowing(const std::wstring& path, const HitArrival* hit);
     bool OpenForLoad(const std::wstring& path, std::shared_ptr<QVTImaging::Image>& opened,
                      ReturnStatusPoolPtr& status);
-    void ShowLoadedImage();
+    void ShowLoadedImage(const HitArrival* hit);
     void SetImageCopyright();
     void RenderImageCompass();
     // The compass rose of the loaded image, turned by its bearing; false when none is made.

@@ -23,21 +23,17 @@ private:
     CQuorvantelViewerCtrl& control;
 };
 
-// Where the search state stood when a step began: a handler of an event fired since that
-// loaded an image or replaced the hit list has moved it, and what it left then stands.
-struct SearchMarks {
-    explicit SearchMarks(const ViewerSearch::SearchState& search)
-        : loads(search.navigation.LoadsBegun()), revision(search.hits.Revision()) {}
+// The count of loads begun when a step's own load began: a handler of the load's events that
+// loaded or unloaded an image since has taken the view over, and the step leaves it alone.
+struct LoadMark {
+    explicit LoadMark(const ViewerSearch::ViewNavigation& navigation)
+        : loads(navigation.LoadsBegun()) {}
 
-    // True when the step's own load alone began since, the hit list stands and no handler
-    // unloaded the image (imageKept).
-    bool Undisturbed(const ViewerSearch::SearchState& search, bool imageKept) const {
-        return imageKept && search.navigation.LoadsBegun() == loads + 1 &&
-               search.hits.Revision() == revision;
+    bool StillShown(const ViewerSearch::ViewNavigation& navigation, bool imageKept) const {
+        return imageKept && navigation.LoadsBegun() == loads + 1;
     }
 
     unsigned loads;
-    unsigned revision;
 };
 
 } // namespace
@@ -103,21 +99,32 @@ void CQuorvantelViewerCtrl::SearchFromTool(double latitude, double longitude) {
 int CQuorvantelViewerCtrl::LoadBestHit(std::size_t best, double latitude, double longitude) {
     search.navigation.Choose(*search.hits.List()[best]);
     const std::wstring path = search.hits.ImagePath(search.navigation.CurrentHit());
+    const HitArrival arrival{static_cast<int>(best), std::wstring(), Location(longitude, latitude)};
     int result = E_FAIL;
     try {
-        (void)Unload(); // always 0
-        const SearchMarks marks(search);
-        result = Load(path);
-        if (!marks.Undisturbed(search, result < 0 || image))
-            return result;
-        crosshair = Location(longitude, latitude);
-        search.navigation.SetCurrentIndex(static_cast<int>(best));
-        if (image)
-            SetCurrentLetterFromImage();
+        result = SwitchToHit(path, arrival);
     } catch (...) {
         // The caller learns of a failed load by the result, which stays E_FAIL.
     }
     return result;
+}
+
+int CQuorvantelViewerCtrl::SwitchToHit(const std::wstring& path, const HitArrival& hit) {
+    (void)Unload(); // always 0
+    const int result = LoadHit(path, hit);
+    // A hit whose image cannot be opened is the current hit all the same.
+    if (result < 0)
+        ArriveAtHit(hit);
+    return result;
+}
+
+void CQuorvantelViewerCtrl::ArriveAtHit(const HitArrival& hit) {
+    crosshair = hit.crosshair;
+    search.navigation.SetCurrentIndex(hit.index);
+    if (!hit.letter.empty())
+        search.navigation.SetDirectionLetter(hit.letter);
+    else if (image)
+        SetCurrentLetterFromImage();
 }
 
 void CQuorvantelViewerCtrl::SetCurrentLetterFromImage() {
@@ -157,44 +164,39 @@ int CQuorvantelViewerCtrl::RefuseChoice(const ViewerSearch::HitChoice& choice) {
 // ---- Navigation
 
 int CQuorvantelViewerCtrl::NavigateViewFrom(const std::wstring& direction) {
+    return NavigateFromSide(direction, crosshair);
+}
+
+int CQuorvantelViewerCtrl::NavigateFromSide(const std::wstring& direction,
+                                            Location shownCrosshair) {
     const HitChoice choice = search.hits.BestHitOfLetter(direction);
     if (choice.outcome != HitChoice::Outcome::Chosen)
         return RefuseChoice(choice);
-    return LoadKeepingView(choice.index);
+    return LoadKeepingView(choice.index, shownCrosshair);
 }
 
 int CQuorvantelViewerCtrl::NavigateViewFromAngle(double angle, double variance) {
     const HitChoice choice = search.hits.NearestToAzimuth(angle, variance);
     if (choice.outcome != HitChoice::Outcome::Chosen)
         return RefuseChoice(choice);
-    return LoadKeepingView(choice.index);
+    return LoadKeepingView(choice.index, crosshair);
 }
 
-int CQuorvantelViewerCtrl::LoadKeepingView(int index) {
+int CQuorvantelViewerCtrl::LoadKeepingView(int index, Location shownCrosshair) {
     search.navigation.Choose(*search.hits.List()[static_cast<std::size_t>(index)]);
     const std::wstring path = search.hits.ImagePath(search.navigation.CurrentHit());
-    const Location keptCrosshair = crosshair;
     const double keptZoom = GetZoomfactor();
     int result = Unload();
     if (result < 0)
         return result;
-    const SearchMarks marks(search);
-    result = Load(path);
-    if (result < 0 || !marks.Undisturbed(search, image != nullptr))
-        return result;
-    result = DoSetCrosshairLocation(keptCrosshair.y, keptCrosshair.x);
-    if (result < 0)
+    const LoadMark mark(search.navigation);
+    result = LoadHit(path, HitArrival{index, std::wstring(), shownCrosshair});
+    if (result < 0 || !mark.StillShown(search.navigation, image != nullptr))
         return result;
     // Without an image before (a failed load) there is no zoom to keep: Load's stays.
     if (keptZoom > 0.0)
         SetZoomfactor(keptZoom);
-    result = ViewCrosshair();
-    if (result < 0 || !marks.Undisturbed(search, image != nullptr))
-        return result;
-    search.navigation.SetCurrentIndex(index);
-    if (image)
-        SetCurrentLetterFromImage();
-    return 0;
+    return ViewCrosshair();
 }
 
 int CQuorvantelViewerCtrl::NavigateViewPrev(bool wrapAround) {
@@ -211,18 +213,14 @@ int CQuorvantelViewerCtrl::NavigateStep(bool next, bool wrapAround) {
         return E_FAIL;
     if (step.outcome == NavigationStep::Outcome::Stays)
         return 0;
-    const std::wstring letter = search.navigation.DirectionLetter();
+    // The walk keeps its letter; Unload leaves no crosshair.
+    const HitArrival arrival{step.index, search.navigation.DirectionLetter(),
+                             Location(NoCrosshair, NoCrosshair)};
     int result = E_FAIL;
     try {
         search.navigation.Choose(*search.hits.List()[static_cast<std::size_t>(step.index)]);
         const std::wstring path = search.hits.ImagePath(search.navigation.CurrentHit());
-        (void)Unload(); // always 0
-        const SearchMarks marks(search);
-        result = Load(path);
-        if (!marks.Undisturbed(search, result < 0 || image))
-            return result;
-        search.navigation.SetCurrentIndex(step.index);
-        search.navigation.SetDirectionLetter(letter);
+        result = SwitchToHit(path, arrival);
     } catch (...) {
         // The caller learns of it by E_FAIL.
         result = E_FAIL;
@@ -233,7 +231,7 @@ int CQuorvantelViewerCtrl::NavigateStep(bool next, bool wrapAround) {
 void CQuorvantelViewerCtrl::NavigateToLocation(const Location& point, const std::wstring& letter) {
     try {
         (void)SearchAllWarehouses(point.y, point.x); // no hit: nothing to navigate to
-        (void)NavigateViewFrom(letter);              // the status text tells
+        (void)NavigateFromSide(letter, point);       // the status text tells
         crosshair = point;
         (void)ViewCrosshair(); // always 0
         if (image)

@@ -63,8 +63,6 @@ public:
     void Clear();
     const std::vector<std::wstring>& WarehouseNames() const { return warehouseNames; }
     const std::vector<std::wstring>& WarehousePaths() const { return warehousePaths; }
-    // Counts the replacements of the hit list (a search's publishing, Clear).
-    unsigned Revision() const { return revision; }
 
     // ---- The search
     // Searches every warehouse of the list at the point (radians) on copies of the list: after
@@ -124,7 +122,6 @@ private:
     Hits hits;
     // The position of the walk.
     int walkIndex = 0;
-    unsigned revision = 0;
     bool tiledNetworkRequests = false;
 };
 

@@ -57,7 +57,6 @@ void SearchHits::Clear() {
     hits.clear();
     warehouseNames.clear();
     warehousePaths.clear();
-    ++revision;
 }
 
 // A report may search again, which replaces the warehouse lists and the hit list: this search
@@ -94,7 +93,6 @@ void SearchHits::Publish(const std::vector<std::wstring>& names,
     warehouseNames = names;
     warehousePaths = paths;
     hits = std::move(found);
-    ++revision;
 }
 
 bool SearchHits::QueryNetworkWarehouse(const std::wstring& path, const std::wstring& query,

@@ -51,19 +51,22 @@ void GeoCoordSys::ReleaseFunctions() {
 
 ReturnStatusPoolPtr GeoCoordSys::SelectCoordSystem(int newCode) {
     selectionStatus = ReturnStatusPoolPtr();
-    ReleaseFunctions();
     int systemType = 0;
     ReturnStatusPoolPtr status = GetCoordSysType(newCode, systemType);
+    std::unique_ptr<GeoFunctions> selected;
     if (status.IsSuccess())
-        functions = CreateFunctions(systemType);
-    if (!functions)
+        selected = CreateFunctions(systemType);
+    if (!selected)
         return MakeStatus(CoordSystemNotSupported, GetMessageText(CoordSystemNotSupported), status);
+    functions = std::move(selected);
     code = newCode;
     return SuccessStatus();
 }
 
 ReturnStatusPoolPtr GeoCoordSys::CopyCoordSystem(const GeoCoordSys& other) {
-    return SelectCoordSystem(other.code);
+    const int otherCode = other.code; // other may be this system
+    ReleaseFunctions();
+    return SelectCoordSystem(otherCode);
 }
 
 int GeoCoordSys::GetLengthUnit() const {

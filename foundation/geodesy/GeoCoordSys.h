@@ -1,11 +1,13 @@
 // A coordinate system: its code and the measuring functions for it.
 //
 // Selecting a code asks the process-wide provider for the code's system type: the geographic
-// type (1000000) gets ellipsoidal functions on GRS80, any other type planar functions. Without
-// functions (before a selection, or after a failed one) every measurement answers "impossible"
-// (a value that is not a number) and leaves out arguments untouched. A copy builds functions
-// of its own from the other's code. A constructor or an assignment cannot return the result of
-// the selection it makes: the object keeps it (SelectionStatus).
+// type (1000000) gets ellipsoidal functions on GRS80, any other type planar functions. A failed
+// selection changes nothing: the system selected before keeps measuring. A copy builds
+// functions of its own from the other's code; a failed copy leaves no functions, since the
+// system must not go on measuring as the one it was to replace. Without functions every
+// measurement answers "impossible" (a value that is not a number) and leaves out arguments
+// untouched. A constructor or an assignment cannot return the result of the selection it
+// makes: the object keeps it (SelectionStatus).
 #pragma once
 
 #include "foundation/geodesy/GeoFunctions.h"
@@ -30,9 +32,11 @@ public:
     GeoCoordSys& operator=(const GeoCoordSys& other);
     virtual ~GeoCoordSys();
 
-    // Replaces the functions with those for the code's system type. On failure (12001, with
-    // the type query's result as cause) the code stays and the system has no functions.
+    // Replaces the code and the functions with those for the code's system type. On failure
+    // (12001, with the type query's result as cause) both stay as they were.
     ReturnStatusPoolPtr SelectCoordSystem(int code);
+    // Drops the functions, then selects the other's code: on failure the code stays and the
+    // system has no functions.
     ReturnStatusPoolPtr CopyCoordSystem(const GeoCoordSys& other);
 
     // The result of the selection made by the constructor or the last assignment; empty after

@@ -91,22 +91,57 @@ HRESULT DispatchCall::ConvertArguments(const DISPPARAMS& parameters, UINT* argum
     const std::vector<VARTYPE>& types = put ? putTypes : entry.parameters;
     if (parameters.cArgs != types.size() || (parameters.cArgs > 0 && parameters.rgvarg == nullptr))
         return DISP_E_BADPARAMCOUNT;
+    std::vector<UINT> positions;
+    const HRESULT placed = PlaceArguments(parameters, positions, argumentError);
+    if (FAILED(placed))
+        return placed;
     const std::size_t count = types.size();
     arguments.reserve(count);
     owned.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t position = count - 1 - i;
+        const UINT position = positions[i];
         VARIANT converted;
         VariantInit(&converted);
         bool isOwned = false;
         HRESULT result = ConvertArgument(parameters.rgvarg[position], types[i], converted, isOwned);
         if (FAILED(result)) {
             if (argumentError != nullptr)
-                *argumentError = static_cast<UINT>(position);
+                *argumentError = position;
             return result;
         }
         arguments.push_back(converted);
         owned.push_back(isOwned);
+    }
+    return S_OK;
+}
+
+std::optional<UINT> DispatchCall::ParameterNamed(DISPID id) const {
+    if (put)
+        return id == DISPID_PROPERTYPUT ? std::optional<UINT>(0) : std::nullopt;
+    if (id < 0 || static_cast<std::size_t>(id) >= entry.parameters.size())
+        return std::nullopt;
+    return static_cast<UINT>(id);
+}
+
+HRESULT DispatchCall::PlaceArguments(const DISPPARAMS& parameters, std::vector<UINT>& positions,
+                                     UINT* argumentError) const {
+    const UINT count = parameters.cArgs;
+    const UINT named = parameters.cNamedArgs;
+    if (named > count || (named > 0 && parameters.rgdispidNamedArgs == nullptr))
+        return E_INVALIDARG;
+    constexpr UINT Unplaced = ~UINT{0};
+    positions.assign(count, Unplaced);
+    for (UINT parameter = 0; parameter < count - named; ++parameter)
+        positions[parameter] = count - 1 - parameter;
+    for (UINT i = 0; i < named; ++i) {
+        const std::optional<UINT> parameter = ParameterNamed(parameters.rgdispidNamedArgs[i]);
+        // Every parameter takes one value: a name for a parameter already given is refused.
+        if (!parameter || positions[*parameter] != Unplaced) {
+            if (argumentError != nullptr)
+                *argumentError = i;
+            return DISP_E_PARAMNOTFOUND;
+        }
+        positions[*parameter] = i;
     }
     return S_OK;
 }

@@ -119,20 +119,10 @@ HRESULT COleControl::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS*
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     const DISPPARAMS& given = parameters != nullptr ? *parameters : none;
 
-    bool put = false;
-    if (entry->kind == DispatchKind::Property &&
-        (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0) {
-        put = true;
-        const bool namedPut = given.cNamedArgs == 1 && given.rgdispidNamedArgs != nullptr &&
-                              given.rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
-        if (given.cNamedArgs != 0 && !namedPut)
-            return DISP_E_PARAMNOTFOUND;
-    } else if ((flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) != 0) {
-        if (given.cNamedArgs != 0)
-            return DISP_E_NONAMEDARGS;
-    } else {
+    const bool put = entry->kind == DispatchKind::Property &&
+                     (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    if (!put && (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) == 0)
         return DISP_E_MEMBERNOTFOUND;
-    }
     const DispatchHandler handler = put ? entry->put : entry->invoke;
     if (handler == nullptr)
         return E_NOTIMPL;

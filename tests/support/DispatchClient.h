@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -21,6 +22,27 @@ inline HRESULT Invoke(IDispatch* target, DISPID id, WORD flags,
                           static_cast<UINT>(reversed.size()), put ? 1u : 0u};
     UINT argumentError = 0;
     return target->Invoke(id, IID_NULL, 0, flags, &parameters, result, exception, &argumentError);
+}
+
+// Invokes a member with named arguments: the (id, value) pairs first, in the order given, then
+// the positional arguments, given in declaration order.
+inline HRESULT InvokeNamed(IDispatch* target, DISPID id, WORD flags,
+                           std::vector<std::pair<DISPID, ScopedVariant>> named,
+                           std::vector<ScopedVariant> positional = {}, VARIANT* result = nullptr,
+                           UINT* argumentError = nullptr) {
+    std::vector<DISPID> ids;
+    std::vector<VARIANT> values;
+    for (auto& [name, value] : named) {
+        ids.push_back(name);
+        values.push_back(value);
+    }
+    values.insert(values.end(), positional.rbegin(), positional.rend());
+    DISPPARAMS parameters{values.empty() ? nullptr : values.data(),
+                          ids.empty() ? nullptr : ids.data(), static_cast<UINT>(values.size()),
+                          static_cast<UINT>(ids.size())};
+    UINT ignored = 0;
+    return target->Invoke(id, IID_NULL, 0, flags, &parameters, result, nullptr,
+                          argumentError != nullptr ? argumentError : &ignored);
 }
 
 inline HRESULT Call(IDispatch* target, DISPID id, std::vector<ScopedVariant> arguments = {},

@@ -437,6 +437,81 @@ TEST(TypeInformation, FindsNamesDocumentsAndCallsThroughTheTypeInformation) {
     info->Release();
 }
 
+// The ids the lookup gives a member's parameter names name its arguments in a call: the named
+// ones first, in any order, then the positional ones. A name for no parameter, or for one given
+// already, is refused and nothing runs.
+TEST(TypeInformation, ACallNamesItsArgumentsByTheIdsTheLookupGives) {
+    ViewerControl viewer;
+    IDispatch* dispatch = viewer.Dispatch();
+    const auto idsOf = [dispatch](std::vector<std::wstring> names) {
+        std::vector<LPOLESTR> pointers;
+        for (std::wstring& name : names)
+            pointers.push_back(name.data());
+        std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, pointers.data(),
+                                          static_cast<UINT>(names.size()), 0, ids.data()),
+                  S_OK);
+        return ids;
+    };
+    const std::vector<DISPID> load = idsOf({L"Load", L"imageFilename"});
+    ASSERT_EQ(load, (std::vector<DISPID>{8, 0}));
+    const std::wstring missing = L"/nonexistent/named.kvq";
+    ScopedVariant answer;
+    EXPECT_EQ(InvokeNamed(dispatch, load[0], DISPATCH_METHOD,
+                          {{load[1], ScopedVariant::Text(missing)}}, {}, &answer),
+              S_OK);
+    EXPECT_EQ(answer.lVal, static_cast<LONG>(0x80040205u));
+    EXPECT_EQ(viewer.Control().GetImagePath(), missing);
+
+    const std::vector<DISPID> ids = idsOf({L"DoSetCrosshairLocation", L"lon", L"lat"});
+    const DISPID crosshairId = ids[0], lon = ids[1], lat = ids[2];
+    const Location given(-1.25, 0.5);
+    const Location before(0.25, 0.125);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<DISPID, ScopedVariant>> named;
+        std::vector<ScopedVariant> positional;
+        HRESULT answer = S_OK;
+        UINT argument = 99;
+    };
+    const std::vector<Case> cases = {
+        {"both named", {{lat, ScopedVariant::R8(given.y)}, {lon, ScopedVariant::R8(given.x)}}, {}},
+        {"both named, the last first",
+         {{lon, ScopedVariant::R8(given.x)}, {lat, ScopedVariant::R8(given.y)}},
+         {}},
+        {"lat positional, lon named",
+         {{lon, ScopedVariant::R8(given.x)}},
+         {ScopedVariant::R8(given.y)}},
+        {"lat named twice",
+         {{lat, ScopedVariant::R8(given.y)}, {lat, ScopedVariant::R8(given.y)}},
+         {},
+         DISP_E_PARAMNOTFOUND,
+         1},
+        {"lat positional and named",
+         {{lat, ScopedVariant::R8(given.y)}},
+         {ScopedVariant::R8(given.y)},
+         DISP_E_PARAMNOTFOUND,
+         0},
+        {"a parameter it lacks",
+         {{2, ScopedVariant::R8(0.0)}, {lon, ScopedVariant::R8(given.x)}},
+         {},
+         DISP_E_PARAMNOTFOUND,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(
+            Call(dispatch, crosshairId, {ScopedVariant::R8(before.y), ScopedVariant::R8(before.x)}),
+            S_OK);
+        UINT argument = 99;
+        EXPECT_EQ(InvokeNamed(dispatch, crosshairId, DISPATCH_METHOD, c.named, c.positional,
+                              &answer, &argument),
+                  c.answer);
+        EXPECT_EQ(argument, c.argument);
+        EXPECT_EQ(viewer.Control().GetCrosshair(), c.answer == S_OK ? given : before);
+    }
+}
+
 TEST(TypeInformation, TheClassNamesTheEventInterfaceWithEveryEvent) {
     ViewerControl viewer;
     auto* provider = viewer.Query<IProvideClassInfo>(IID_IProvideClassInfo);

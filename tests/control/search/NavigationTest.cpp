@@ -1,6 +1,7 @@
 #include "tests/control/search/SearchFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using namespace searchtest;
@@ -159,4 +160,76 @@ TEST(NavigateViewNext, FailsWithoutAnotherHitOfTheSideOrWithoutASearch) {
         EXPECT_NE(viewer.Control().GetImage(), nullptr);
     }
     EXPECT_EQ(network.RequestedKeys(), std::vector<std::string>{"s.kvq"});
+}
+
+// Every load of a hit sets what a handler of its ImageLoaded reads of the hit shown: its index,
+// its side letter and the crosshair stand there as they do when the load has ended.
+TEST(HitLoads, AHandlerOfImageLoadedReadsTheHitShown) {
+    // Hits 0 and 2 are south views, hit 1 a north view; hit 2 scores best.
+    LoopbackWarehouse network({Remote("s1.kvq", File(L"b-S"), 0.0, Centre),
+                               Remote("n1.kvq", File(L"a-N"), std::numbers::pi, Centre),
+                               Remote("s2.kvq", File(L"a-S"), 0.0, BestPlace)});
+    const std::wstring local = LocalIndex();
+    const std::wstring remote = network.Entry("remote");
+    struct Case {
+        const char* name;
+        const std::wstring& list; // searched at place A first
+        std::function<void(SearchViewer&)> load;
+        bool crosshair; // the hit is shown with a crosshair
+    };
+    const std::vector<Case> cases = {
+        {"SearchAndLoad", local,
+         [](SearchViewer& v) { v.SearchAndLoad(LocalIndex(), SharedWarehouse().placeB); }, true},
+        {"NavigateViewFrom", local,
+         [](SearchViewer& v) { v.CallAndPump(NavigateViewFromId, {ScopedVariant::Text(L"N")}); },
+         true},
+        {"NavigateViewFromAngle", local,
+         [](SearchViewer& v) {
+             v.CallAndPump(NavigateViewFromAngleId,
+                           {ScopedVariant::R8(std::numbers::pi / 2 + 0.3), ScopedVariant::R8(0.0)});
+         },
+         true},
+        {"NavigateViewPrev", remote,
+         [](SearchViewer& v) { v.CallAndPump(NavigateViewPrevId, {ScopedVariant::Bool(true)}); },
+         false},
+        {"NavigateViewNext", remote,
+         [](SearchViewer& v) { v.CallAndPump(NavigateViewNextId, {ScopedVariant::Bool(true)}); },
+         false},
+        {"the navigate tool's walk", local,
+         [](SearchViewer& v) {
+             EXPECT_EQ(Put(v.Dispatch(), ToolId, ScopedVariant::I4(8)), S_OK);
+             const auto& control = v.Control();
+             v.host->Drag(WindowPointOf(control, SharedWarehouse().placeA),
+                          WindowPointOf(control, SharedWarehouse().placeB), 4);
+             v.host->Pump();
+         },
+         true},
+    };
+    struct Seen {
+        int index;
+        std::wstring letter;
+        Location crosshair;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchViewer viewer;
+        ASSERT_EQ(viewer.SearchAndLoad(c.list, SharedWarehouse().placeA), 0);
+        const CQuorvantelViewerCtrl& control = viewer.Control();
+        const std::wstring before = viewer.Shown();
+        std::vector<Seen> seen;
+        viewer.sink.reaction = [&seen, &control](DISPID id) {
+            if (id == ImageLoadedEvent)
+                seen.push_back({control.GetCurrentHitIndex(), control.GetCurrentDirectionLetter(),
+                                control.GetCrosshair()});
+        };
+        c.load(viewer);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NE(viewer.Shown(), before);
+        EXPECT_GE(control.GetCurrentHitIndex(), 0);
+        EXPECT_EQ(seen[0].index, control.GetCurrentHitIndex());
+        EXPECT_FALSE(control.GetCurrentDirectionLetter().empty());
+        EXPECT_EQ(seen[0].letter, control.GetCurrentDirectionLetter());
+        EXPECT_EQ(seen[0].crosshair, control.GetCrosshair());
+        EXPECT_EQ(control.GetCrosshair().y != CQuorvantelViewerCtrl::NoCrosshair, c.crosshair);
+    }
 }

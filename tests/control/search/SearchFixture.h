@@ -85,6 +85,13 @@ inline std::wstring FileName(const std::wstring& path) {
     return path.substr(path.find_last_of(L"/\\") + 1);
 }
 
+// The window point showing a ground place.
+inline POINT WindowPointOf(const CQuorvantelViewerCtrl& control, const Location& place) {
+    const XYPair<int> view =
+        control.GetViewInfo()->ImageToView(control.GetImage()->GroundToPixel(place));
+    return POINT{view.x, view.y};
+}
+
 // A viewer with helpers for the search members.
 class SearchViewer : public ViewerInHost {
 public:

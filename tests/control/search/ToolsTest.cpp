@@ -13,13 +13,7 @@ std::wstring LocalIndex() {
     return SharedWarehouse().written.indexPath;
 }
 
-// The window point showing a ground place, and the ground place a window point shows.
-POINT WindowPointOf(const CQuorvantelViewerCtrl& control, const Location& place) {
-    const XYPair<int> view =
-        control.GetViewInfo()->ImageToView(control.GetImage()->GroundToPixel(place));
-    return POINT{view.x, view.y};
-}
-
+// The ground place a window point shows.
 Location PlaceAt(const CQuorvantelViewerCtrl& control, POINT point) {
     return control.GetImage()->PixelToGround(
         control.GetViewInfo()->ViewToImage(XYPair<int>(point.x, point.y)));

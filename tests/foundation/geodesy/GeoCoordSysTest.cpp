@@ -175,6 +175,28 @@ TEST(GeoCoordSys, ConstructionAndAssignmentKeepTheirSelectionFailure) {
     EXPECT_TRUE(assigned.SelectionStatus().IsSuccess());
 }
 
+// A selection that cannot be made (no functions object for the code) after a good one: the
+// good one's code and functions keep answering, as the global system does when the module's
+// start-up selection fails.
+TEST(GeoCoordSys, AFailedSelectionLeavesThePreviousSystemWorking) {
+    GeoCoordSys system;
+    ASSERT_TRUE(system.SelectCoordSystem(1).IsSuccess());
+    const Location p(0, 0), q(0, 0.017453292519943295);
+    const double metres = system.Distance(p, q).Get(1);
+    ReturnStatusPoolPtr failed;
+    {
+        const NothrowAllocationRefused refused;
+        failed = system.SelectCoordSystem(7);
+    }
+    EXPECT_EQ(failed.Code(), GeoCoordSys::CoordSystemNotSupported);
+    EXPECT_EQ(system.GetCode(), 1);
+    EXPECT_TRUE(system.HasFunctions());
+    EXPECT_EQ(system.GetLengthUnit(), 1);
+    EXPECT_EQ(system.Distance(p, q).Get(1), metres);
+    EXPECT_NEAR(system.MoveByOffsets(p, LengthMeasure(1, 0.0), LengthMeasure(1, metres)).y, q.y,
+                1e-12);
+}
+
 TEST(GeoCoordSys, CopiesBuildTheirOwnFunctionsFromTheCode) {
     const GeoCoordSys never;
     const GeoCoordSys copy(never);

@@ -193,6 +193,67 @@ TEST_F(OleControl, RefusesWhatTheTableDoesNotAllow) {
     EXPECT_EQ(control->entries, 0);
 }
 
+// An argument named by the id the lookup gives its parameter reaches that parameter; a put's
+// value may be named DISPID_PROPERTYPUT. A name for no parameter, or for a parameter given
+// already, is refused with the argument's index, and nothing runs.
+TEST_F(OleControl, TakesArgumentsNamedByTheIdsOfTheirParameters) {
+    std::wstring member = L"echo", parameter = L"VALUE";
+    LPOLESTR names[2] = {member.data(), parameter.data()};
+    DISPID ids[2] = {};
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 2, 0, ids), S_OK);
+    ScopedVariant result;
+    EXPECT_EQ(InvokeNamed(dispatch, ids[0], DISPATCH_METHOD, {{ids[1], ScopedVariant::Text(L"12")}},
+                          {}, &result),
+              S_OK);
+    EXPECT_EQ(result.lVal, 12);
+    BSTR text = SysAllocString(L"before");
+    EXPECT_EQ(InvokeNamed(dispatch, 5, DISPATCH_METHOD, {{0, ScopedVariant::Ref(VT_BSTR, &text)}}),
+              S_OK);
+    EXPECT_EQ(BstrToString(text), L"named");
+    SysFreeString(text);
+    EXPECT_EQ(InvokeNamed(dispatch, 3, DISPATCH_PROPERTYPUT,
+                          {{DISPID_PROPERTYPUT, ScopedVariant::I4(4)}}),
+              S_OK);
+    EXPECT_EQ(control->value, 4);
+    EXPECT_EQ(control->entries, 3);
+
+    // One named argument, the number 1, each.
+    struct Refused {
+        const char* name;
+        DISPID id;
+        WORD flags;
+        DISPID named;
+        HRESULT answer;
+        UINT argument;
+    };
+    const Refused refused[] = {
+        {"a parameter the method lacks", 1, DISPATCH_METHOD, 1, DISP_E_PARAMNOTFOUND, 0},
+        {"the put's name on a method", 1, DISPATCH_METHOD, DISPID_PROPERTYPUT, DISP_E_PARAMNOTFOUND,
+         0},
+        {"a parameter's name on a put", 3, DISPATCH_PROPERTYPUT, 0, DISP_E_PARAMNOTFOUND, 0},
+        {"a named value of the wrong type", 5, DISPATCH_METHOD, 0, DISP_E_TYPEMISMATCH, 0},
+        {"a named argument to a get", 3, DISPATCH_PROPERTYGET, 0, DISP_E_BADPARAMCOUNT, 99},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        UINT argument = 99;
+        EXPECT_EQ(InvokeNamed(dispatch, c.id, c.flags, {{c.named, ScopedVariant::I4(1)}}, {},
+                              &result, &argument),
+                  c.answer);
+        EXPECT_EQ(argument, c.argument);
+    }
+    // More names than arguments.
+    ScopedVariant one = ScopedVariant::I4(1);
+    VARIANT values[1] = {one};
+    DISPID twoIds[2] = {0, 0};
+    DISPPARAMS parameters{values, twoIds, 1, 2};
+    EXPECT_EQ(
+        dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &parameters, &result, nullptr, nullptr),
+        E_INVALIDARG);
+    EXPECT_EQ(control->entries, 3);
+    EXPECT_EQ(control->value, 4);
+}
+
 TEST_F(OleControl, AnExceptionBecomesADispatchExceptionAndTheNextCallWorks) {
     EXCEPINFO exception{};
     EXPECT_EQ(Call(dispatch, 2, {}, nullptr, &exception), DISP_E_EXCEPTION);
