@@ -296,7 +296,7 @@ void ViewerWindow::SearchAt(const QString& warehouses, double latitude, double l
     searched = true;
     availabilityHeard = false;
     std::fill(std::begin(available), std::end(available), false);
-    refusedSteps[0][0] = refusedSteps[0][1] = refusedSteps[1][0] = refusedSteps[1][1] = false;
+    ForgetRefusedSteps();
     const HRESULT status = Call(member::SearchAndLoadDeg,
                                 {ScopedVariant::Text(Wide(warehouses)), ScopedVariant::R8(latitude),
                                  ScopedVariant::R8(longitude)},
@@ -335,6 +335,10 @@ bool ViewerWindow::ImageShown() {
            TextOf(polygon.bstrVal) != NoImageText;
 }
 
+void ViewerWindow::ForgetRefusedSteps() {
+    std::fill(&refusedSteps[0][0], &refusedSteps[0][0] + 4, false);
+}
+
 bool ViewerWindow::ObliqueDataShown() {
     ScopedVariant properties;
     return control.Get(member::ImageProperties, properties) == S_OK &&
@@ -361,7 +365,7 @@ void ViewerWindow::ShowImageChange() {
     // An image opened by path is no hit for the control, whatever its name.
     const int shown = loadedPath.isEmpty() ? row : -1;
     if (shown != shownRow || shown < 0)
-        refusedSteps[0][0] = refusedSteps[0][1] = refusedSteps[1][0] = refusedSteps[1][1] = false;
+        ForgetRefusedSteps();
     shownRow = shown;
     ShowNavigation();
 }
@@ -471,6 +475,8 @@ void ViewerWindow::OnEvent(const ControlEvent& event) {
         elevationRead = elevationInGesture = true;
     if (event.name == "ImageExtracted")
         saveExtraction->setEnabled(true);
+    if (event.name == "ImagesAvailable")
+        ForgetRefusedSteps();
     if (event.name == "ImagesAvailable" && event.arguments.size() == 10) {
         if (!availabilityHeard)
             std::fill(std::begin(available), std::end(available), false);

@@ -67,6 +67,8 @@ private:
     void ShowNavigation();
     // Why Next (or Previous) cannot succeed; empty when it can.
     QString WhyNoStep(bool next) const;
+    // A new hit list, or another image shown: the control may step again.
+    void ForgetRefusedSteps();
 
     void OpenFile();
     void OpenAddress();
