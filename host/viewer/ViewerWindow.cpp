@@ -126,8 +126,11 @@ void ViewerWindow::ShowOpenFailure(const QString& path) {
         failure = OpenFailure::Missing;
     else if (!file.isFile() || !file.isReadable())
         failure = OpenFailure::Unreadable;
-    statusBar()->showMessage(
-        tr("%1 | %2").arg(OpenFailureText(address ? path : file.fileName(), failure), outcome));
+    // The whole line in the tool tip too: a long chain runs past the window's edge.
+    const QString line =
+        tr("%1 | %2").arg(OpenFailureText(address ? path : file.fileName(), failure), outcome);
+    statusBar()->showMessage(line);
+    statusBar()->setToolTip(line);
 }
 
 void ViewerWindow::BuildMenus() {

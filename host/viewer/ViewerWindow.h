@@ -46,7 +46,8 @@ private:
     HRESULT CallFor(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
     HRESULT Put(DISPID id, ScopedVariant value);
     void ShowOutcome(HRESULT status, const QString& reason = {});
-    // The status bar leads with why the path could not be opened, then the call's outcome.
+    // The status bar (and its tool tip) leads with why the path could not be opened, then the
+    // call's outcome.
     void ShowOpenFailure(const QString& path);
 
     void BuildMenus();

@@ -160,6 +160,7 @@ TEST_F(ViewerAsAPersonUsesIt, OpeningReplacesTheImageShownAndAFailureSaysWhy) {
         EXPECT_FALSE(window->Open(QString::fromStdString(folder.Native(c.file)))) << c.file;
         EXPECT_TRUE(Status().startsWith(c.lead)) << c.file << ": " << Status().toStdString();
         EXPECT_TRUE(Status().endsWith("(0x80040205)")) << Status().toStdString();
+        EXPECT_EQ(window->statusBar()->toolTip(), Status()) << c.file;
         EXPECT_EQ(window->windowTitle(), "Aerial viewer") << c.file;
     }
 }
