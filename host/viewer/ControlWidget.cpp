@@ -198,8 +198,10 @@ void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        Mouse(WM_LBUTTONUP, event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    Mouse(WM_LBUTTONUP, event);
+    Q_EMIT Released();
 }
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* event) {

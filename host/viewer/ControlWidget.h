@@ -42,6 +42,8 @@ Q_SIGNALS:
     void Failure(const QString& what);
     // The left button goes down over the view: a gesture starts.
     void Pressed();
+    // The control has handled the left button's release: the gesture is over.
+    void Released();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 // The panel that logs every event of the control, one line each (name and arguments), and,
-// when asked, the same lines into a file.
+// when asked, the same lines into a file. It keeps the newest line in sight, through resizes
+// too, unless the person scrolled up.
 #pragma once
 
 #include <QFile>
@@ -18,6 +19,7 @@ public:
 
 private:
     QFile file;
+    bool following = true;
 };
 
 } // namespace viewer

@@ -19,8 +19,9 @@ void Enable(QPushButton* button, bool enabled, const QString& reason, const QStr
 }
 
 QString SidePurpose(int side) {
-    return side == SideCount - 1 ? QObject::tr("The best ortho image")
-                                 : QObject::tr("The best image seen from %1").arg(Sides[side]);
+    return side == SideCount - 1
+               ? QObject::tr("Shows the best ortho image of the hit list")
+               : QObject::tr("Shows the best image of the hit list seen from %1").arg(Sides[side]);
 }
 
 } // namespace
@@ -53,13 +54,15 @@ HitPanel::HitPanel(QWidget* parent) : QWidget(parent) {
     connect(previous, &QPushButton::clicked, this,
             [this] { Q_EMIT NavigatePrevious(wrap->isChecked()); });
     connect(next, &QPushButton::clicked, this, [this] { Q_EMIT NavigateNext(wrap->isChecked()); });
+    connect(wrap, &QCheckBox::toggled, this, [this] { Q_EMIT WrapAroundChanged(); });
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(table, 1);
     layout->addLayout(compass);
     for (int side = 0; side < SideCount; ++side)
         EnableSide(side, false, tr("Search first"));
-    EnableWalk(false, tr("Search first"));
+    for (bool forward : {false, true})
+        EnableStep(forward, false, tr("Search first"));
 }
 
 void HitPanel::ShowHits(const std::vector<HitRow>& hits) {
@@ -80,18 +83,22 @@ void HitPanel::ShowHits(const std::vector<HitRow>& hits) {
     table->resizeColumnsToContents();
 }
 
-bool HitPanel::MarkCurrent(const QString& fileName) {
+int HitPanel::MarkCurrent(const QString& fileName) {
     table->clearSelection();
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < table->rowCount() && !fileName.isEmpty(); ++row) {
         const QString name = table->item(row, 0)->text();
         if (!name.isEmpty() && fileName.endsWith(name)) {
             // The whole row as a range: selectRow depends on the view's input state.
             table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, ColumnCount - 1), true);
             table->scrollToItem(table->item(row, 0));
-            return true;
+            return row;
         }
     }
-    return false;
+    return -1;
+}
+
+bool HitPanel::WrapAround() const {
+    return wrap->isChecked();
 }
 
 int HitPanel::RowCount() const {
@@ -102,9 +109,12 @@ void HitPanel::EnableSide(int side, bool enabled, const QString& reason) {
     Enable(sideButtons[side], enabled, reason, SidePurpose(side));
 }
 
-void HitPanel::EnableWalk(bool enabled, const QString& reason) {
-    Enable(previous, enabled, reason, tr("The previous image seen from the same side"));
-    Enable(next, enabled, reason, tr("The next image seen from the same side"));
+void HitPanel::EnableStep(bool forward, bool enabled, const QString& reason) {
+    if (forward)
+        Enable(next, enabled, reason, tr("Shows the next image of the hit list seen from this side"));
+    else
+        Enable(previous, enabled, reason,
+               tr("Shows the previous image of the hit list seen from this side"));
 }
 
 } // namespace viewer

@@ -31,19 +31,21 @@ public:
     explicit HitPanel(QWidget* parent = nullptr);
     void ShowHits(const std::vector<HitRow>& hits);
     int RowCount() const;
-    // Selects the row of the image shown (its file name ends with the hit's name); false when
-    // no row is that image.
-    bool MarkCurrent(const QString& fileName);
+    // Selects the row of the image shown (its file name ends with the hit's name) and answers
+    // it; -1, with no row selected, when no row is that image or the name is empty.
+    int MarkCurrent(const QString& fileName);
+    bool WrapAround() const;
     // Enables a side's button, or disables it with the reason as its tool tip.
     void EnableSide(int side, bool enabled, const QString& reason);
-    // Enables Previous and Next, or disables both with the reason.
-    void EnableWalk(bool enabled, const QString& reason);
+    // Enables Next (or Previous), or disables it with the reason as its tool tip.
+    void EnableStep(bool next, bool enabled, const QString& reason);
 
 Q_SIGNALS:
     // "N", "E", "S", "W" or "O".
     void NavigateFrom(const QString& side);
     void NavigatePrevious(bool wrapAround);
     void NavigateNext(bool wrapAround);
+    void WrapAroundChanged();
 
 private:
     QTableWidget* table = nullptr;

@@ -24,7 +24,8 @@ const ToolText ToolTexts[ToolCount] = {
     {"Elevation", "Drag for the elevation under the pointer; hold Ctrl for the rise from a base"},
     {"Navigate",
      "Drag a leg to walk there; Page Up/Down, Home/End step along the walk; double-click restarts"},
-    {"Extract", "Drag a rectangle to extract it, double-click for the view; then File > Save"},
+    {"Extract", "Drag a rectangle to extract it, double-click for the view; then File > Save "
+                "extraction..."},
     {"Pan", "Drag to move the image"},
 };
 
@@ -69,6 +70,21 @@ QString OutcomeText(const QString& lastError, HRESULT status, const QString& rea
     return QObject::tr("%1 (0x%2)")
         .arg(lines.join(" | "))
         .arg(static_cast<quint32>(status), 8, 16, QChar('0'));
+}
+
+QString OpenFailureText(const QString& name, OpenFailure failure) {
+    switch (failure) {
+    case OpenFailure::Missing:
+        return QObject::tr("%1 could not be opened: there is no such file").arg(name);
+    case OpenFailure::Unreadable:
+        return QObject::tr("%1 could not be opened: it cannot be read").arg(name);
+    case OpenFailure::Address:
+        return QObject::tr("%1 could not be opened").arg(name);
+    case OpenFailure::NotAnImage:
+        break;
+    }
+    return QObject::tr("%1 could not be opened: not an image file of a supported kind, or damaged")
+        .arg(name);
 }
 
 QString ImageFileFilter() {

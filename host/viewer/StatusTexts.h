@@ -20,6 +20,11 @@ QString ToolHint(Tool tool, bool warehousesListed);
 // meaning. Empty for a success without text.
 QString OutcomeText(const QString& lastError, HRESULT status, const QString& reason = {});
 
+// Why a path could not be opened, as far as the viewer can tell.
+enum class OpenFailure { NotAnImage, Missing, Unreadable, Address };
+// "NAME could not be opened: ..." for a file's name (or an address).
+QString OpenFailureText(const QString& name, OpenFailure failure);
+
 // The open dialog's filter: the image files the control opens, then all files.
 QString ImageFileFilter();
 // The save dialog's filter for an extraction (the control encodes it as JPEG), then all files.

@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -41,6 +43,12 @@ bool KeyIsDown(int virtualKey) {
     return GetKeyState(virtualKey) < 0;
 }
 
+// The image data of an oblique image: its properties open with the line of its kind
+// ("Oblique Oriented Image Data", ...); an ortho's open with its resolution.
+bool DescribesObliqueData(const QString& properties) {
+    return properties.section(QRegularExpression("[\r\n]"), 0, 0).trimmed().endsWith("Image Data");
+}
+
 // The ImagesAvailable arguments (nn, ns, ne, nw, cn, cs, ce, cw, no, co) of each side N, E, S,
 // W, O: a neighbourhood and a community class each.
 constexpr int ClassesOfSide[SideCount][2] = {{0, 4}, {2, 6}, {1, 5}, {3, 7}, {8, 9}};
@@ -58,7 +66,11 @@ ViewerWindow::ViewerWindow(ControlConnection& control, QWidget* parent)
     control.SetEventHandler([this](const ControlEvent& event) { OnEvent(event); });
     connect(view, &ControlWidget::Failure, this,
             [this](const QString& what) { events->Append(tr("failure: %1").arg(what)); });
-    connect(view, &ControlWidget::Pressed, this, [this] { readout.Pressed(); });
+    connect(view, &ControlWidget::Pressed, this, [this] {
+        readout.Pressed();
+        elevationInGesture = false;
+    });
+    connect(view, &ControlWidget::Released, this, &ViewerWindow::GestureEnded);
     statusBar()->showMessage(tr("Open an image: File > Open"));
     view->setFocus();
 }
@@ -99,8 +111,26 @@ void ViewerWindow::ShowOutcome(HRESULT status, const QString& reason) {
     QString lastError;
     if (control.Call(member::GetLastErrorString, {}, text) == S_OK && text.vt == VT_BSTR)
         lastError = TextOf(text.bstrVal);
-    statusBar()->showMessage(OutcomeText(lastError, status, reason));
+    outcome = OutcomeText(lastError, status, reason);
+    statusBar()->showMessage(outcome);
     statusBar()->setToolTip(lastError.trimmed());
+}
+
+void ViewerWindow::ShowOpenFailure(const QString& path) {
+    const QFileInfo file(path);
+    const bool address = path.startsWith("http:", Qt::CaseInsensitive);
+    OpenFailure failure = OpenFailure::NotAnImage;
+    if (address)
+        failure = OpenFailure::Address;
+    else if (!file.exists())
+        failure = OpenFailure::Missing;
+    else if (!file.isFile() || !file.isReadable())
+        failure = OpenFailure::Unreadable;
+    // The whole line in the tool tip too: a long chain runs past the window's edge.
+    const QString line =
+        tr("%1 | %2").arg(OpenFailureText(address ? path : file.fileName(), failure), outcome);
+    statusBar()->showMessage(line);
+    statusBar()->setToolTip(line);
 }
 
 void ViewerWindow::BuildMenus() {
@@ -174,6 +204,7 @@ void ViewerWindow::BuildPanels() {
     resizeDocks({dock}, {hits->minimumSizeHint().height()}, Qt::Vertical);
     connect(search, &SearchPanel::SearchRequested, this, &ViewerWindow::SearchAt);
     connect(hits, &HitPanel::NavigateFrom, this, &ViewerWindow::NavigateFrom);
+    connect(hits, &HitPanel::WrapAroundChanged, this, &ViewerWindow::ShowNavigation);
     connect(hits, &HitPanel::NavigatePrevious, this,
             [this](bool wrap) { Walk(member::NavigateViewPrev, wrap); });
     connect(hits, &HitPanel::NavigateNext, this,
@@ -194,6 +225,8 @@ bool ViewerWindow::Open(const QString& path) {
     opening = path;
     const HRESULT status = Call(member::Load, {ScopedVariant::Text(Wide(path))});
     opening.clear();
+    if (FAILED(status))
+        ShowOpenFailure(path);
     ShowImageChange();
     return SUCCEEDED(status);
 }
@@ -266,6 +299,7 @@ void ViewerWindow::SearchAt(const QString& warehouses, double latitude, double l
     searched = true;
     availabilityHeard = false;
     std::fill(std::begin(available), std::end(available), false);
+    ForgetRefusedSteps();
     const HRESULT status = Call(member::SearchAndLoadDeg,
                                 {ScopedVariant::Text(Wide(warehouses)), ScopedVariant::R8(latitude),
                                  ScopedVariant::R8(longitude)},
@@ -282,9 +316,19 @@ void ViewerWindow::NavigateFrom(const QString& side) {
     ShowImageChange();
 }
 
+// A walk the control refuses without loading finds no other image of the side that way; with
+// wrapping around, none at all.
 void ViewerWindow::Walk(DISPID id, bool wrapAround) {
-    Call(id, {ScopedVariant::Bool(wrapAround)},
-         tr("No other image seen from this side in the hit list"));
+    const int loadsBefore = loads;
+    const HRESULT status = Call(id, {ScopedVariant::Bool(wrapAround)},
+                                tr("No other image seen from this side in the hit list"));
+    if (status == E_FAIL && loads == loadsBefore && shownRow >= 0) {
+        const bool next = id == member::NavigateViewNext;
+        for (bool direction : {false, true})
+            for (bool wrap : {false, true})
+                if (wrapAround || (direction == next && !wrap))
+                    refusedSteps[direction][wrap] = true;
+    }
     ShowImageChange();
 }
 
@@ -292,6 +336,16 @@ bool ViewerWindow::ImageShown() {
     ScopedVariant polygon;
     return control.Call(member::GetViewPolygon, {}, polygon) == S_OK && polygon.vt == VT_BSTR &&
            TextOf(polygon.bstrVal) != NoImageText;
+}
+
+void ViewerWindow::ForgetRefusedSteps() {
+    std::fill(&refusedSteps[0][0], &refusedSteps[0][0] + 4, false);
+}
+
+bool ViewerWindow::ObliqueDataShown() {
+    ScopedVariant properties;
+    return control.Get(member::ImageProperties, properties) == S_OK &&
+           properties.vt == VT_BSTR && DescribesObliqueData(TextOf(properties.bstrVal));
 }
 
 void ViewerWindow::ShowTitle(const QString& image) {
@@ -307,32 +361,58 @@ void ViewerWindow::ShowImageChange() {
     if (name.isEmpty() && control.Call(member::GetFileName, {}, fileName) == S_OK &&
         fileName.vt == VT_BSTR)
         name = TextOf(fileName.bstrVal);
-    const bool loaded = ImageShown();
+    loaded = ImageShown();
+    obliqueShown = loaded && ObliqueDataShown();
     ShowTitle(loaded ? name : QString());
-    const bool shownIsHit = ReadHits(loaded ? name : QString()) && loadedPath.isEmpty();
-    ShowNavigation(shownIsHit);
+    const int row = ReadHits(loaded ? name : QString());
+    // An image opened by path is no hit for the control, whatever its name.
+    const int shown = loadedPath.isEmpty() ? row : -1;
+    if (shown != shownRow || shown < 0)
+        ForgetRefusedSteps();
+    shownRow = shown;
+    ShowNavigation();
 }
 
-void ViewerWindow::ShowNavigation(bool shownIsHit) {
+// A side's button answers from the sides the last search found; the hit list outlives the image
+// shown, so a side still loads its image when none is shown.
+void ViewerWindow::ShowNavigation() {
     const int count = hits->RowCount();
     const QString none = searched ? tr("The last search found nothing here") : tr("Search first");
     for (int side = 0; side < SideCount; ++side) {
         const bool enabled = count > 0 && available[side];
-        hits->EnableSide(side, enabled,
-                         count == 0 ? none
-                                    : tr("No image seen from %1 in the hit list").arg(Sides[side]));
+        const QString missing = side == SideCount - 1
+                                    ? tr("No ortho image in the hit list")
+                                    : tr("No image seen from %1 in the hit list").arg(Sides[side]);
+        hits->EnableSide(side, enabled, count == 0 ? none : missing);
     }
-    QString reason;
-    if (count == 0)
-        reason = none;
-    else if (count < 2)
-        reason = tr("The hit list holds one image");
-    else if (!shownIsHit)
-        reason = tr("The image shown is not one of the hits");
-    hits->EnableWalk(reason.isEmpty(), reason);
+    for (bool next : {false, true}) {
+        const QString reason = WhyNoStep(next);
+        hits->EnableStep(next, reason.isEmpty(), reason);
+    }
 }
 
-bool ViewerWindow::ReadHits(const QString& shown) {
+// Previous and Next step from the hit shown to another hit of its side; at the end of the list
+// without wrapping around the control answers success and stays.
+QString ViewerWindow::WhyNoStep(bool next) const {
+    const int count = hits->RowCount();
+    if (count == 0)
+        return searched ? tr("The last search found nothing here") : tr("Search first");
+    if (!loaded)
+        return tr("No image is shown");
+    if (count < 2)
+        return tr("The hit list holds one image");
+    if (shownRow < 0)
+        return tr("The image shown is not one of the hits");
+    const bool wrap = hits->WrapAround();
+    if (!wrap && shownRow == (next ? count - 1 : 0))
+        return next ? tr("The image shown is the last hit; Wrap around goes on from the first")
+                    : tr("The image shown is the first hit; Wrap around goes on from the last");
+    if (refusedSteps[next][wrap])
+        return tr("No other image seen from this side in the hit list");
+    return {};
+}
+
+int ViewerWindow::ReadHits(const QString& shown) {
     std::vector<HitRow> rows;
     for (DISPID id = member::GetFirstIMageData; static_cast<int>(rows.size()) < MaxHits;
          id = member::GetNextIMageData) {
@@ -360,18 +440,46 @@ bool ViewerWindow::ReadHits(const QString& shown) {
         rows.push_back(row);
     }
     hits->ShowHits(rows);
-    return !shown.isEmpty() && hits->MarkCurrent(shown);
+    return hits->MarkCurrent(shown);
+}
+
+// The height tool measures only with oblique image data: elsewhere its press fires 0 and its
+// moves nothing.
+QString ViewerWindow::MeasurementText(const ControlEvent& event) {
+    if (event.name == "Height" && !obliqueShown)
+        return tr("Heights need an oblique image");
+    return readout.Of(event);
+}
+
+// Where the elevation tool finds no elevation it fires nothing and the control's last-error text
+// says so; an image that gave no elevation at all has no elevation data.
+void ViewerWindow::GestureEnded() {
+    if (tool != Tool::Elevation || !loaded || elevationInGesture)
+        return;
+    ScopedVariant text;
+    if (control.Call(member::GetLastErrorString, {}, text) != S_OK || text.vt != VT_BSTR)
+        return;
+    const QString lastError = TextOf(text.bstrVal).trimmed();
+    if (!lastError.contains("elevation", Qt::CaseInsensitive))
+        return;
+    statusBar()->showMessage(elevationRead ? tr("No elevation data at this point")
+                                           : tr("This image has no elevation data"));
+    statusBar()->setToolTip(lastError);
 }
 
 // Events arrive inside a call into the control: what they ask for is done once the call is
 // over, never from inside it.
 void ViewerWindow::OnEvent(const ControlEvent& event) {
     events->Append(QString::fromStdString(event.Line()));
-    const QString measured = readout.Of(event);
+    const QString measured = MeasurementText(event);
     if (!measured.isEmpty())
         statusBar()->showMessage(measured);
+    if (event.name == "Elevation")
+        elevationRead = elevationInGesture = true;
     if (event.name == "ImageExtracted")
         saveExtraction->setEnabled(true);
+    if (event.name == "ImagesAvailable")
+        ForgetRefusedSteps();
     if (event.name == "ImagesAvailable" && event.arguments.size() == 10) {
         if (!availabilityHeard)
             std::fill(std::begin(available), std::end(available), false);
@@ -391,8 +499,11 @@ void ViewerWindow::OnEvent(const ControlEvent& event) {
                 search->RequestSearch();
         });
     }
-    if (event.name == "ImageLoaded")
+    if (event.name == "ImageLoaded") {
         loadedPath = opening;
+        ++loads;
+        elevationRead = false;
+    }
     if ((event.name == "ImagesAvailable" || event.name == "ImageLoaded") && !changePending) {
         changePending = true;
         QTimer::singleShot(0, this, [this] {

@@ -46,17 +46,30 @@ private:
     HRESULT CallFor(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
     HRESULT Put(DISPID id, ScopedVariant value);
     void ShowOutcome(HRESULT status, const QString& reason = {});
+    // The status bar (and its tool tip) leads with why the path could not be opened, then the
+    // call's outcome.
+    void ShowOpenFailure(const QString& path);
 
     void BuildMenus();
     void BuildToolBars();
     void BuildPanels();
     void OnEvent(const ControlEvent& event);
+    // The line for a measuring event: its readout, or why the image gives no figure.
+    QString MeasurementText(const ControlEvent& event);
+    // A gesture of the elevation tool that read no elevation says why.
+    void GestureEnded();
     void ChooseTool(Tool tool);
     // After an image came or went: the title, the hit table and its mark, the navigation.
     void ShowImageChange();
     void ShowTitle(const QString& image);
     bool ImageShown();
-    void ShowNavigation(bool shownIsHit);
+    // Whether the control measures the image shown with oblique image data.
+    bool ObliqueDataShown();
+    void ShowNavigation();
+    // Why Next (or Previous) cannot succeed; empty when it can.
+    QString WhyNoStep(bool next) const;
+    // A new hit list, or another image shown: the control may step again.
+    void ForgetRefusedSteps();
 
     void OpenFile();
     void OpenAddress();
@@ -65,9 +78,9 @@ private:
     void SearchAt(const QString& warehouses, double latitude, double longitude);
     void NavigateFrom(const QString& side);
     void Walk(DISPID id, bool wrapAround);
-    // Reads the hit list into the table and marks the image shown; false when it is none of
-    // the hits.
-    bool ReadHits(const QString& shown);
+    // Reads the hit list into the table and marks the image shown; answers its row, -1 when
+    // it is none of the hits.
+    int ReadHits(const QString& shown);
 
     ControlConnection& control;
     ControlWidget* view = nullptr;
@@ -88,6 +101,20 @@ private:
     bool available[5] = {};
     bool availabilityHeard = false;
     bool searched = false;
+    // The image shown: whether there is one, its row in the hits when the control chose it from
+    // them (-1 otherwise), and whether its image data is oblique.
+    bool loaded = false;
+    int shownRow = -1;
+    bool obliqueShown = false;
+    // The steps from the shown row the control answered it cannot make, by [next][wrap around].
+    bool refusedSteps[2][2] = {};
+    // Images loaded so far, counted by ImageLoaded.
+    int loads = 0;
+    // The elevation tool gave a figure on the image shown, and in the gesture going on.
+    bool elevationRead = false;
+    bool elevationInGesture = false;
+    // The text of the last call's outcome in the status bar.
+    QString outcome;
 };
 
 } // namespace viewer

@@ -1,7 +1,8 @@
 // The viewer as a person meets it, under Qt's offscreen platform: opening a second image over
-// the first, failures that say why, navigation that waits for a search, the title and the hit
-// table following the image shown, readable measurements, the tools' hints, the search tool
-// searching where it clicks, and the keys that scroll.
+// the first, failures that say why, navigation buttons enabled only where their call moves, the
+// title, the hit table and the buttons following the image shown (also after a failed load),
+// readable measurements and the reasons for none, the tools' hints, the search tool searching
+// where it clicks, the keys that scroll and the event log that follows its newest line.
 #include "host/viewer/EventPanel.h"
 #include "host/viewer/HitPanel.h"
 #include "host/viewer/InputMapping.h"
@@ -14,13 +15,17 @@
 #include "tools/warehouse/SampleWarehouse.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolBar>
 
@@ -93,6 +98,27 @@ protected:
     }
 
     QTableWidget* HitTable() { return window->Hits().findChild<QTableWidget*>(); }
+    QString MarkedHit() {
+        const QList<QTableWidgetItem*> marked = HitTable()->selectedItems();
+        return marked.isEmpty() ? QString() : marked.front()->text();
+    }
+    void Click(const QString& button) {
+        ASSERT_NE(Button(button), nullptr) << button.toStdString();
+        Button(button)->click();
+        QTest::qWait(0);
+    }
+    // A drag over the view from one point to another, in four moves.
+    void Drag(QPoint from, QPoint to) {
+        QWidget& view = window->View();
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF at = from + (to - from) * step / 4.0;
+            QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&view, &move);
+        }
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
+    }
     QString Status() const { return window->statusBar()->currentMessage(); }
     QString Logged() const { return window->Events().toPlainText(); }
 
@@ -109,12 +135,34 @@ TEST_F(ViewerAsAPersonUsesIt, OpeningReplacesTheImageShownAndAFailureSaysWhy) {
     EXPECT_TRUE(window->windowTitle().startsWith(ortho)) << window->windowTitle().toStdString();
     EXPECT_TRUE(Status().isEmpty()) << Status().toStdString();
 
-    // The control's text, each of its lines apart, and the code beside it.
-    const QString missing = QString::fromStdString(folder.Native("missing.kvq"));
-    EXPECT_FALSE(window->Open(missing));
-    EXPECT_TRUE(Status().startsWith("Unable to get ZKW Image | ")) << Status().toStdString();
-    EXPECT_TRUE(Status().endsWith("(0x80040205)")) << Status().toStdString();
-    EXPECT_EQ(window->windowTitle(), "Aerial viewer");
+    // The file's name and what the person can do about it first; then the control's text, each
+    // of its lines apart, and the code beside it.
+    QFile cut(Sample(L"cut", sampleimages::CameraSetup{}));
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    folder.WriteFile("notes.kvq", "Not an image, only a few words.\n");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder.Native("picture.kvo")), "PNG"));
+    const QString damaged = " could not be opened: not an image file of a supported kind, or "
+                            "damaged | Unable to get ZKW Image | ";
+    const struct {
+        const char* file;
+        QString lead;
+    } cases[] = {
+        {"cut.kvq", "cut.kvq" + damaged},
+        {"notes.kvq", "notes.kvq" + damaged},
+        {"picture.kvo", "picture.kvo" + damaged},
+        {"missing.kvq", "missing.kvq could not be opened: there is no such file | Unable to get "
+                        "ZKW Image | "},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(window->Open(ortho));
+        EXPECT_FALSE(window->Open(QString::fromStdString(folder.Native(c.file)))) << c.file;
+        EXPECT_TRUE(Status().startsWith(c.lead)) << c.file << ": " << Status().toStdString();
+        EXPECT_TRUE(Status().endsWith("(0x80040205)")) << Status().toStdString();
+        EXPECT_EQ(window->statusBar()->toolTip(), Status()) << c.file;
+        EXPECT_EQ(window->windowTitle(), "Aerial viewer") << c.file;
+    }
 }
 
 TEST(ViewerStatusTexts, AnOutcomeKeepsTheLinesApartAndTheCodeBeside) {
@@ -166,9 +214,138 @@ TEST_F(ViewerAsAPersonUsesIt, NavigationWaitsForASearchAndTheTitleFollowsTheImag
         EXPECT_TRUE(marked.front()->text().startsWith(expected)) << side;
     }
     // No other image seen from the same side: the reason, not a bare code.
+    window->Hits().findChild<QCheckBox*>()->setChecked(true);
     Button("Next")->click();
     EXPECT_TRUE(Status().startsWith("No other image seen from this side"))
         << Status().toStdString();
+}
+
+// Each button of the hit panel is enabled only where its call loads an image: where a disabled
+// button's call is made all the same, the control fails or stays on the image shown.
+TEST_F(ViewerAsAPersonUsesIt, NavigationButtonsAreEnabledOnlyWhereTheirCallMoves) {
+    ASSERT_TRUE(window->Open(Oblique()));
+    SearchAt(ListWarehouse());
+    ASSERT_EQ(window->Hits().RowCount(), 5);
+    EXPECT_EQ(Button("O")->toolTip(), "Shows the best ortho image of the hit list");
+    QCheckBox* wrap = window->Hits().findChild<QCheckBox*>();
+    ASSERT_NE(wrap, nullptr);
+    int moved = 0, refused = 0;
+    for (const char* side : {"N", "E", "S", "W", "O"}) {
+        for (const bool next : {true, false}) {
+            for (const bool wrapAround : {false, true}) {
+                Click(side);
+                wrap->setChecked(wrapAround);
+                const QString shown = MarkedHit();
+                ASSERT_TRUE(shown.startsWith(QString("place-%1").arg(side))) << side;
+                QPushButton* step = Button(next ? "Next" : "Previous");
+                const std::string what = std::string(side) + (next ? " next" : " previous") +
+                                         (wrapAround ? " wrapping" : "");
+                const int loads = Logged().count("ImageLoaded");
+                if (step->isEnabled()) {
+                    step->click();
+                    QTest::qWait(0);
+                    if (Logged().count("ImageLoaded") > loads) {
+                        ++moved;
+                        EXPECT_NE(MarkedHit(), shown) << what;
+                        continue;
+                    }
+                    // The control found no other image of the side: the button says so now.
+                    ++refused;
+                    EXPECT_TRUE(Status().startsWith("No other image seen")) << what;
+                    EXPECT_FALSE(step->isEnabled()) << what;
+                    EXPECT_EQ(step->toolTip(), "No other image seen from this side in the hit list")
+                        << what;
+                    continue;
+                }
+                ScopedVariant result;
+                EXPECT_EQ(control.Call(next ? viewer::member::NavigateViewNext
+                                            : viewer::member::NavigateViewPrev,
+                                       {ScopedVariant::Bool(wrapAround)}, result),
+                          S_OK);
+                EXPECT_EQ(Logged().count("ImageLoaded"), loads)
+                    << what << " is disabled (" << step->toolTip().toStdString()
+                    << ") but its call loads an image";
+            }
+        }
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_GT(refused, 0);
+
+    // At the end of the list without wrapping around the control stays where it is.
+    const QString last = HitTable()->item(HitTable()->rowCount() - 1, 0)->text();
+    Click(last.mid(QString("place-").size(), 1));
+    wrap->setChecked(false);
+    EXPECT_FALSE(Button("Next")->isEnabled());
+    EXPECT_TRUE(Button("Next")->toolTip().startsWith("The image shown is the last hit"));
+}
+
+// After an image fails to load no row is marked and Previous and Next say so; the sides still
+// load their images from the hit list.
+TEST_F(ViewerAsAPersonUsesIt, AfterAFailedLoadTheMarkAndTheButtonsFollowTheControl) {
+    ASSERT_TRUE(window->Open(Oblique()));
+    SearchAt(ListWarehouse());
+    ASSERT_FALSE(MarkedHit().isEmpty());
+    const auto expectNothingShown = [&](const char* after) {
+        EXPECT_EQ(MarkedHit(), "") << after;
+        EXPECT_EQ(window->windowTitle(), "Aerial viewer") << after;
+        for (const char* step : {"Previous", "Next"}) {
+            EXPECT_FALSE(Button(step)->isEnabled()) << after << ": " << step;
+            EXPECT_EQ(Button(step)->toolTip(), "No image is shown") << after << ": " << step;
+        }
+        for (const char* side : {"N", "E", "S", "W", "O"})
+            EXPECT_TRUE(Button(side)->isEnabled()) << after << ": " << side;
+    };
+
+    folder.WriteFile("notes.kvq", "Not an image.\n");
+    EXPECT_FALSE(window->Open(QString::fromStdString(folder.Native("notes.kvq"))));
+    expectNothingShown("a failed open");
+    Click("N");
+    EXPECT_TRUE(MarkedHit().startsWith("place-N")) << MarkedHit().toStdString();
+    EXPECT_TRUE(window->windowTitle().startsWith("place-N"));
+
+    // The image of a side is gone from the warehouse: the control unloads, then fails to load.
+    for (const QString& file : QDir(QString::fromStdString(folder.Native(""))).entryList({"place-E*"}))
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(folder.Native(file.toStdString()))));
+    Click("E");
+    expectNothingShown("a side whose image is gone");
+}
+
+// The events panel keeps its newest line in sight after the window is resized, unless the person
+// scrolled it up.
+TEST_F(ViewerAsAPersonUsesIt, TheEventsPanelFollowsTheNewestEventThroughResizes) {
+    ASSERT_TRUE(window->Open(Ortho()));
+    viewer::EventPanel& events = window->Events();
+    for (int line = 0; line < 200; ++line)
+        events.Append(QString("Line %1").arg(line));
+    QScrollBar* bar = events.verticalScrollBar();
+    const auto newestInSight = [&] {
+        const QRect place = events.cursorRect(QTextCursor(events.document()->lastBlock()));
+        return place.top() >= 0 && place.bottom() <= events.viewport()->height();
+    };
+    QAction* zoomIn = nullptr;
+    for (QToolBar* toolBar : window->findChildren<QToolBar*>())
+        for (QAction* action : toolBar->actions())
+            if (action->text() == "Zoom in")
+                zoomIn = action;
+    ASSERT_NE(zoomIn, nullptr);
+    for (const QSize size : {QSize(900, 560), QSize(1100, 760), QSize(760, 900)}) {
+        window->resize(size);
+        QTest::qWait(0);
+        zoomIn->trigger();
+        QTest::qWait(0);
+        EXPECT_TRUE(events.document()->lastBlock().text().startsWith("ViewUpdated"));
+        EXPECT_EQ(bar->value(), bar->maximum()) << size.width() << "x" << size.height();
+        EXPECT_TRUE(newestInSight()) << size.width() << "x" << size.height();
+    }
+
+    // Scrolled up, the panel stays where the person left it.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    window->resize(viewer::ViewerWindow::DefaultSize());
+    QTest::qWait(0);
+    zoomIn->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(newestInSight());
 }
 
 TEST_F(ViewerAsAPersonUsesIt, TheHitTableShowsEveryColumnAtTheDefaultSize) {
@@ -225,8 +402,9 @@ TEST_F(ViewerAsAPersonUsesIt, ChoosingAToolSaysItsGesture) {
         action->trigger();
         EXPECT_EQ(Status(), viewer::ToolHint(tool, false)) << value;
         hints.insert(Status());
-        if (said.count(tool) != 0)
+        if (said.count(tool) != 0) {
             EXPECT_TRUE(Status().contains(said.at(tool))) << Status().toStdString();
+        }
     }
     EXPECT_EQ(hints.size(), std::size_t(viewer::ToolCount));
 }
@@ -246,6 +424,45 @@ TEST_F(ViewerAsAPersonUsesIt, ADistanceDragLeavesItsReadoutInTheStatusBar) {
     EXPECT_TRUE(
         QRegularExpression("^Distance [1-9][0-9,]*\\.[0-9]{2} m$").match(Status()).hasMatch())
         << Status().toStdString();
+}
+
+// The height tool measures on oblique images only and the elevation tool where the image has
+// elevation data: where they give no figure the status bar says why, and where they do it reads
+// the figure.
+TEST_F(ViewerAsAPersonUsesIt, AToolWithoutAFigureSaysWhy) {
+    sampleimages::OrthoSetup flat;
+    sampleimages::SampleRequest request;
+    request.name = L"sloped";
+    request.width = 1200;
+    request.height = 900;
+    request.model = flat;
+    request.elevation = sampleimages::ElevationSetup{};
+    request.elevation->atOrigin = 250.0;
+    request.elevation->slopeEast = 0.1;
+    sampleimages::SampleResult sloped;
+    ASSERT_TRUE(sampleimages::WriteSample(request, folder.Wide(""), sloped).IsSuccess());
+
+    const struct {
+        const char* name;
+        QString image;
+        Tool tool;
+        QString expected; // a pattern
+    } cases[] = {
+        {"height on an ortho", Ortho(), Tool::Height, "^Heights need an oblique image$"},
+        {"height on an oblique", Oblique(), Tool::Height, "^Height [0-9,]+\\.[0-9] m$"},
+        {"elevation without data", Ortho(), Tool::Elevation, "^This image has no elevation data$"},
+        {"elevation without data, oblique", Oblique(), Tool::Elevation,
+         "^This image has no elevation data$"},
+        {"elevation with data", QString::fromStdWString(sloped.imagePath), Tool::Elevation,
+         "^Elevation [0-9,]+\\.[0-9] m$"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(window->Open(c.image)) << c.name;
+        ToolAction(c.tool)->trigger();
+        Drag(QPoint(200, 300), QPoint(220, 180));
+        EXPECT_TRUE(QRegularExpression(c.expected).match(Status()).hasMatch())
+            << c.name << ": " << Status().toStdString();
+    }
 }
 
 TEST(ViewerReadout, EachMeasurementReadsWithItsUnit) {
