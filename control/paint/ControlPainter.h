@@ -115,6 +115,10 @@ public:
     // not drawn while the view moves.
     void BeginBarMove(bool step);
     void EndBarMove() { scrollStep.painting = false; }
+    // The end of a move: while its steps leave the window ahead of the back buffer, the
+    // overlays the window lacks are rendered into it and the back buffer stays behind;
+    // otherwise DrawOverlays.
+    void DrawOverlaysAfterSteps();
 
     // ---- Pictures and transient figures
     // The compass rose turned by the bearing, 100 pixels square; false when none is made.
@@ -145,6 +149,14 @@ private:
     // Paints one step of a bar's move into the window without the back buffer; false when the
     // step needs the back buffer.
     bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
+    // Where the bars stood at the step and which overlays the window shows whole after it.
+    void NoteStepPainted(const XYPair<int>& scroll, const std::vector<RECT>& parts,
+                         const RECT& client);
+    // Steps painted the window alone at the bars' position, and nothing since asks for the
+    // back buffer or a new rendering.
+    bool WindowAheadOfBuffer() const;
+    // False when the overlays the window shows cannot be completed in the window alone.
+    bool DrawOverlaysIntoWindowAhead();
     // A whole rendering asked for over the whole client, presented without a crosshair: the
     // canvas renders straight into the window.
     bool RendersIntoWindow(const RECT& client, const RECT& invalid);
@@ -188,6 +200,9 @@ private:
         bool painting = false;
         XYPair<int> from{0, 0};
         std::vector<RECT> overlayBoxes;
+        XYPair<int> paintedAt{0, 0};
+        bool compassShown = false;
+        bool copyrightShown = false;
     };
     ScrollStep scrollStep;
     bool bufferBehind = false;

@@ -48,7 +48,7 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
         FireViewUpdated(0);
         if (copyrightOverlay)
             copyrightOverlay->hidden = !copyrightWanted;
-        DrawOverlays();
+        painter.DrawOverlaysAfterSteps();
         return;
     }
     if (viewInfo)

@@ -135,6 +135,12 @@ ReturnStatusPoolPtr CopyrightDrawingObject::Render(HDC surfaceDC) {
     return SuccessStatus();
 }
 
+bool CopyrightDrawingObject::BoxInView(const ViewRectangle& view, ViewRectangle& box) const {
+    return !needsRender && rendered.Bits() != nullptr &&
+           OverlayBoxInView(PlaceCopyright(position, view, rendered.Width(), rendered.Height()),
+                            rendered.Width(), rendered.Height(), view, box);
+}
+
 ReturnStatusPoolPtr CopyrightDrawingObject::Draw(Canvas* canvas, const ViewRectangle& view) {
     if (!canvas || !canvas->GetSurface())
         return SuccessStatus();
@@ -146,9 +152,7 @@ ReturnStatusPoolPtr CopyrightDrawingObject::Draw(Canvas* canvas, const ViewRecta
         result = Render(dc);
     }
     ViewRectangle box;
-    if (result.IsSuccess() &&
-        OverlayBoxInView(PlaceCopyright(position, view, rendered.Width(), rendered.Height()),
-                         rendered.Width(), rendered.Height(), view, box)) {
+    if (result.IsSuccess() && BoxInView(view, box)) {
         const BlendTable table = MakeBlendTable(blendLevel);
         BeforeDraw(canvas, box);
         ReturnStatusPoolPtr blended = BlendOverlayBitmap(dc, rendered, table, box.min.x, box.min.y,

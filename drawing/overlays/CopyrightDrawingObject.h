@@ -40,6 +40,9 @@ public:
     // Success, drawing nothing, without a surface. 26009 when the text cannot be measured or
     // rendered, 26010 around a failure of the bitmap copy or of the blend.
     ReturnStatusPoolPtr Draw(Canvas* canvas, const ViewRectangle& view) override;
+    // The box the text takes in the view; false before it is rendered, after a new text or
+    // when it misses the view.
+    bool BoxInView(const ViewRectangle& view, ViewRectangle& box) const;
 
     // Set by the owner. With the icon flag the bitmap leaves room for a 16 x 16 icon after the
     // text.
