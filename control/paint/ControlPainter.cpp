@@ -714,6 +714,13 @@ void ControlPainter::BeginBarMove(bool step) {
     scrollStep.painting = step;
 }
 
+void ControlPainter::BeginWheelScroll() {
+    const bool copyrightHidden = scene.copyright && scene.copyright->hidden;
+    BeginBarMove(true);
+    if (scene.copyright)
+        scene.copyright->hidden = copyrightHidden;
+}
+
 // The rose is drawn into a picture of its own; the compass overlay puts it on the window.
 bool ControlPainter::RenderCompassPicture(double bearing, const std::wstring& letters,
                                           QVTImaging::ImageBitmap& rose) const {

@@ -115,6 +115,8 @@ public:
     // not drawn while the view moves.
     void BeginBarMove(bool step);
     void EndBarMove() { scrollStep.painting = false; }
+    // Before a wheel scrolls the view: painted as a bar's step, the copyright line with it.
+    void BeginWheelScroll();
     // The end of a move: while its steps leave the window ahead of the back buffer, the
     // overlays the window lacks are rendered into it and the back buffer stays behind;
     // otherwise DrawOverlays.
