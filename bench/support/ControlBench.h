@@ -320,8 +320,8 @@ inline long CountDifferences(HWND window, const ViewBuffer& buffer, int width, i
         for (int x = 0; x < width; ++x) {
             bool excluded = false;
             for (const RECT& box : outside)
-                excluded = excluded ||
-                           (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
+                excluded =
+                    excluded || (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             count += !excluded && (shown.pixels[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF) ? 1 : 0;
         }

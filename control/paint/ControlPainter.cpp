@@ -350,8 +350,8 @@ bool ControlPainter::DrawOverlaysIntoWindowAhead() {
     QVTDrawing::ViewRectangle place;
     if (!scene.copyright->BoxInView(BoxOf(client), place))
         return false;
-    const std::vector<RECT> parts{Clipped(RECT{place.min.x, place.min.y, place.max.x, place.max.y},
-                                          client)};
+    const std::vector<RECT> parts{
+        Clipped(RECT{place.min.x, place.min.y, place.max.x, place.max.y}, client)};
     const HWND window = source.PaintWindow();
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
