@@ -155,8 +155,9 @@ ReturnStatusPoolPtr CopyrightDrawingObject::Draw(Canvas* canvas, const ViewRecta
     if (result.IsSuccess() && BoxInView(view, box)) {
         const BlendTable table = MakeBlendTable(blendLevel);
         BeforeDraw(canvas, box);
-        ReturnStatusPoolPtr blended = BlendOverlayBitmap(dc, rendered, table, box.min.x, box.min.y,
-                                                         box.max.x, box.max.y, box);
+        ReturnStatusPoolPtr blended =
+            BlendOverlayBitmap(dc, rendered, table, box.min.x, box.min.y, box.max.x, box.max.y, box,
+                               prepared.For(rendered, blendLevel, table));
         if (!blended.IsSuccess())
             result = Failure(RequestNotCompleted, blended);
         AfterDraw(canvas, box);

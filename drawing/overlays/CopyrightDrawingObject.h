@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drawing/canvas/DrawingObject.h"
+#include "drawing/overlays/OverlayBlend.h"
 #include "drawing/overlays/RestoreDrawingObject.h"
 #include "imaging/core/ImageBitmap.h"
 #include "platform/gdi.h"
@@ -59,6 +60,7 @@ private:
     bool needsRender = true;
     std::wstring text;
     QVTImaging::ImageBitmap rendered;
+    OverlayOffsetsCache prepared;
 };
 
 class RestoreCopyrightDrawingObject : public RestoringOverlay<CopyrightDrawingObject> {};
