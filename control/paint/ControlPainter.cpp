@@ -238,11 +238,30 @@ bool ControlPainter::RenderStrip(const RECT& strip, const RECT& client) {
     return drawn;
 }
 
+bool ControlPainter::TakeStripBuffer(int width, int height) {
+    const XYPair<unsigned> size(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (stripBuffer->GetSize() != size) {
+        const auto kept = std::find_if(spareStrips.begin(), spareStrips.end(),
+                                       [&](const auto& spare) { return spare->GetSize() == size; });
+        if (kept != spareStrips.end()) {
+            std::swap(*kept, stripBuffer);
+        } else {
+            spareStrips.insert(spareStrips.begin(), stripBuffer);
+            stripBuffer = spareStrips.size() > SpareStrips
+                              ? spareStrips.back()
+                              : std::make_shared<QVTDrawing::BitmapSurface>();
+            if (spareStrips.size() > SpareStrips)
+                spareStrips.pop_back();
+        }
+    }
+    return stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft);
+}
+
 bool ControlPainter::RenderPart(const RECT& strip, const RECT& client, HDC target,
                                 const XYPair<int>& targetOffset, bool withOverlays) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
-    if (!stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft))
+    if (!TakeStripBuffer(width, height))
         return false;
     HDC dc = stripBuffer->BeginDraw();
     if (dc == nullptr)

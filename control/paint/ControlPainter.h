@@ -144,6 +144,9 @@ private:
     bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
     // Renders the canvas's objects but the overlays into the strip of the back buffer only.
     bool RenderStrip(const RECT& strip, const RECT& client);
+    // Makes the strip buffer one of the size, kept from an earlier part of that size when the
+    // spares hold one.
+    bool TakeStripBuffer(int width, int height);
     // Renders the canvas's objects (the overlays too when asked) for the part of the client
     // area alone, and copies it into the target's part moved by the offset.
     bool RenderPart(const RECT& part, const RECT& client, HDC target,
@@ -232,6 +235,10 @@ private:
         std::make_shared<QVTDrawing::BitmapSurface>();
     std::shared_ptr<QVTDrawing::DrawingSurface> stripView =
         std::make_shared<QVTDrawing::DrawingSurface>();
+    // Strip buffers of the other sizes a scroll's parts took lately (a strip, the overlays'
+    // places), newest first.
+    static constexpr std::size_t SpareStrips = 3;
+    std::vector<std::shared_ptr<QVTDrawing::BitmapSurface>> spareStrips;
 };
 
 } // namespace UITypes
