@@ -6,6 +6,7 @@
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/resources/Identifiers.h"
 #include "host/headless/HeadlessHost.h"
+#include "tests/support/BitmapPixels.h"
 #include "tools/samples/SampleImages.h"
 
 #include <benchmark/benchmark.h>
@@ -226,16 +227,7 @@ public:
 
     // The buffer's pixels (B, G, R, x), top row first.
     std::vector<std::uint32_t> Pixels() const {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-        return pixels;
+        return test_support::BitmapPixels(dc, bitmap, width, height);
     }
 
     // White around the part.

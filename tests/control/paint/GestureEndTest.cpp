@@ -2,6 +2,7 @@
 // back buffer behind. Whatever reads or draws next (a print, a paint of part of the window, a
 // tool's press), or a container that acts inside the gesture's events, finds the picture a
 // rendering from scratch gives; also where the compass and the copyright line overlap.
+#include "tests/support/BitmapPixels.h"
 #include "tests/support/ViewerInHost.h"
 
 #include <gtest/gtest.h>
@@ -63,20 +64,11 @@ platform::WindowPixels Printed(ViewerInHost& viewer) {
     GetClientRect(viewer.Window(), &client);
     printed.width = client.right;
     printed.height = client.bottom;
-    printed.pixels.assign(static_cast<std::size_t>(printed.width) * printed.height, 0);
     HDC memory = CreateCompatibleDC(nullptr);
     HBITMAP target = CreateBitmap(printed.width, printed.height, 1, 32, nullptr);
     HGDIOBJ previous = SelectObject(memory, target);
     SendMessageW(viewer.Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = printed.width;
-    info.bmiHeader.biHeight = -printed.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    GetDIBits(memory, target, 0, static_cast<UINT>(printed.height), printed.pixels.data(), &info,
-              DIB_RGB_COLORS);
+    printed.pixels = test_support::BitmapPixels(memory, target, printed.width, printed.height);
     SelectObject(memory, previous);
     DeleteObject(target);
     DeleteDC(memory);
