@@ -6,10 +6,12 @@
 // - BM_LineScrollAgainstFloor: a line down or up on the vertical bar (40 pixels), painted inside
 //   the scroll, side by side with its floor: the window's pixels that stay moved by 40 rows in
 //   place, the 40-row strip and the compass's and the copyright line's rectangles stretched from
-//   decoded pixels.
+//   decoded pixels. The step alone, without its SB_ENDSCROLL: bench_gestures times whole
+//   gestures.
 // - BM_PaintAtZoomAgainstStretch/1 and /4: a redraw and its paint at zoom 1 and at zoom 0.25
 //   (the whole image nearly fits), side by side with one StretchDIBits of the view from decoded
 //   pixels at that zoom (at 0.25 the image's 1500 x 1000 pixels, the rest filled white).
+// The floors are at the control's client size, the overlays' boxes where the control draws them.
 #include "support/ControlBench.h"
 #include "support/SideBySide.h"
 
@@ -24,6 +26,7 @@
 
 namespace {
 
+using controlbench::BareWindow;
 using controlbench::Decoded;
 using controlbench::DecodeWithLibjpeg;
 using controlbench::HostedControl;
@@ -60,51 +63,21 @@ void BM_BareFirstPaint(benchmark::State& state) {
     }
 }
 
-// The rectangles the overlays take at the top right (the compass) and the bottom right (the
-// copyright line) of the view.
-constexpr RECT kCompassBox{kViewWidth - 100, 0, kViewWidth, 100};
-constexpr RECT kCopyrightBox{kViewWidth - 320, kViewHeight - 22, kViewWidth, kViewHeight};
 constexpr int kLine = 40;
-
-// Decoded pixels shown at zoom 1 in a view buffer, as a window shows them.
-class BareWindow {
-public:
-    BareWindow() : buffer(kViewWidth, kViewHeight) {
-        const std::wstring wide = SamplePath();
-        DecodeWithLibjpeg(std::string(wide.begin(), wide.end()), image);
-        origin = XYPair<int>((image.info.bmiHeader.biWidth - kViewWidth) / 2,
-                             (image.info.bmiHeader.biHeight - kViewHeight) / 2);
-        (void)buffer.Stretch(image, RECT{0, 0, kViewWidth, kViewHeight}, origin, 1);
-    }
-
-    // The pixels that stay move by a line, then the uncovered rows and the overlays'
-    // rectangles are stretched from the image.
-    void LineScroll(bool down) {
-        const int dy = down ? -kLine : kLine;
-        origin.y -= dy;
-        buffer.MoveRows(dy);
-        const RECT strip = down ? RECT{0, kViewHeight - kLine, kViewWidth, kViewHeight}
-                                : RECT{0, 0, kViewWidth, kLine};
-        for (const RECT& part : {strip, kCompassBox, kCopyrightBox})
-            benchmark::DoNotOptimize(buffer.Stretch(image, part, origin, 1));
-    }
-
-    Decoded image;
-    ViewBuffer buffer;
-    XYPair<int> origin;
-};
 
 void BM_LineScrollAgainstFloor(benchmark::State& state) {
     HostedControl hosted(kViewWidth, kViewHeight);
     hosted.Control().Load(SamplePath());
     hosted.host->Pump();
-    BareWindow bare;
+    const RECT client = controlbench::ClientRectangle(hosted.Window());
+    const std::vector<RECT> boxes = controlbench::OverlayBoxes(hosted.Control());
+    BareWindow bare(SamplePath(), client.right, client.bottom);
     bool down = true;
     bool bareDown = true;
     sidebyside::Run(
         state, "floor",
         [&] {
-            bare.LineScroll(bareDown);
+            bare.ScrollRows(bareDown ? kLine : -kLine, boxes);
             bareDown = !bareDown;
         },
         "control",
@@ -115,34 +88,38 @@ void BM_LineScrollAgainstFloor(benchmark::State& state) {
         });
 }
 
-// Argument 1: zoom 1; argument 4: zoom 1/4.
+// Argument 1: zoom 1; argument 4: zoom 1/4. The setup checks that both sides draw the same
+// picture (the control's overlays off for the check).
 void BM_PaintAtZoomAgainstStretch(benchmark::State& state) {
     const int divisor = static_cast<int>(state.range(0));
     HostedControl hosted(kViewWidth, kViewHeight);
     hosted.Control().Load(SamplePath());
     hosted.Control().SetZoomfactor(1.0 / divisor);
     hosted.host->Pump();
-    BareWindow bare;
+    const RECT client = controlbench::ClientRectangle(hosted.Window());
+    BareWindow bare(SamplePath(), client.right, client.bottom);
     const int width = bare.image.info.bmiHeader.biWidth / divisor;
     const int height = bare.image.info.bmiHeader.biHeight / divisor;
-    const XYPair<int> corner(std::max(0, (kViewWidth - width) / 2),
-                             std::max(0, (kViewHeight - height) / 2));
-    const XYPair<int> origin(std::max(0, width - kViewWidth) / 2 * divisor,
-                             std::max(0, height - kViewHeight) / 2 * divisor);
-    const RECT shown{corner.x, corner.y, std::min(kViewWidth, corner.x + width),
-                     std::min(kViewHeight, corner.y + height)};
-    sidebyside::Run(
-        state, "stretch",
-        [&] {
-            if (divisor != 1)
-                bare.buffer.FillWhiteAround(shown);
-            benchmark::DoNotOptimize(bare.buffer.Stretch(bare.image, shown, origin, divisor));
-        },
-        "control",
-        [&] {
-            hosted.Control().RedrawControl();
-            hosted.host->Pump();
-        });
+    const XYPair<int> corner(std::max(0, (client.right - width) / 2),
+                             std::max(0, (client.bottom - height) / 2));
+    // The image pixel at the view's top-left corner (left of and above the image when it fits).
+    const XYPair<int> origin((std::max(0, width - client.right) / 2 - corner.x) * divisor,
+                             (std::max(0, height - client.bottom) / 2 - corner.y) * divisor);
+    const RECT shown{corner.x, corner.y, std::min<int>(client.right, corner.x + width),
+                     std::min<int>(client.bottom, corner.y + height)};
+    const auto stretch = [&] {
+        if (divisor != 1)
+            bare.buffer.FillWhiteAround(shown);
+        benchmark::DoNotOptimize(bare.buffer.Stretch(bare.image, shown, origin, divisor));
+    };
+    if (!controlbench::SamePictureWithoutOverlays(hosted, bare.buffer, stretch)) {
+        state.SkipWithError("the stretch does not draw the control's picture");
+        return;
+    }
+    sidebyside::Run(state, "stretch", stretch, "control", [&] {
+        hosted.Control().RedrawControl();
+        hosted.host->Pump();
+    });
 }
 
 } // namespace

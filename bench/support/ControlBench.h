@@ -6,7 +6,10 @@
 #include "control/object/QuorvantelViewerCtrl.h"
 #include "control/resources/Identifiers.h"
 #include "host/headless/HeadlessHost.h"
+#include "tests/support/BitmapPixels.h"
 #include "tools/samples/SampleImages.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -222,6 +225,11 @@ public:
     // The buffer's rows moved by dy in place.
     void MoveRows(int dy) { BitBlt(dc, 0, dy, width, height, dc, 0, 0, SRCCOPY); }
 
+    // The buffer's pixels (B, G, R, x), top row first.
+    std::vector<std::uint32_t> Pixels() const {
+        return test_support::BitmapPixels(dc, bitmap, width, height);
+    }
+
     // White around the part.
     void FillWhiteAround(const RECT& part) {
         const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -241,5 +249,102 @@ private:
     HBITMAP bitmap;
     HGDIOBJ previous;
 };
+
+// Decoded pixels shown at zoom 1 in a view buffer of the window's client size, centred as a load
+// centres them: the bare side of a scroll.
+class BareWindow {
+public:
+    BareWindow(const std::wstring& samplePath, int width, int height)
+        : width(width), height(height), buffer(width, height) {
+        DecodeWithLibjpeg(std::string(samplePath.begin(), samplePath.end()), image);
+        origin = XYPair<int>((image.info.bmiHeader.biWidth - width) / 2,
+                             (image.info.bmiHeader.biHeight - height) / 2);
+        (void)buffer.Stretch(image, RECT{0, 0, width, height}, origin, 1);
+    }
+
+    // The view moved down by rows (up when negative): the pixels that stay move in place, then
+    // the uncovered rows and the boxes are stretched from the image.
+    void ScrollRows(int rows, const std::vector<RECT>& boxes) {
+        origin.y += rows;
+        buffer.MoveRows(-rows);
+        const RECT strip =
+            rows > 0 ? RECT{0, height - rows, width, height} : RECT{0, 0, width, -rows};
+        benchmark::DoNotOptimize(buffer.Stretch(image, strip, origin, 1));
+        for (const RECT& box : boxes)
+            benchmark::DoNotOptimize(buffer.Stretch(image, box, origin, 1));
+    }
+
+    int width;
+    int height;
+    Decoded image;
+    ViewBuffer buffer;
+    XYPair<int> origin;
+};
+
+// The window rectangles the control's compass and copyright line cover, as last drawn.
+inline std::vector<RECT> OverlayBoxes(CQuorvantelViewerCtrl& control) {
+    std::vector<RECT> boxes;
+    const auto add = [&](const QVTDrawing::RestoreDrawingObject& restore) {
+        if (!restore.HasSaved())
+            return;
+        const XYPair<int>& at = restore.GetPosition();
+        boxes.push_back(RECT{at.x, at.y, at.x + static_cast<LONG>(restore.GetSaved().Width()),
+                             at.y + static_cast<LONG>(restore.GetSaved().Height())});
+    };
+    if (control.GetCompassOverlay())
+        add(control.GetCompassOverlay()->GetRestore());
+    if (control.GetCopyrightOverlay())
+        add(control.GetCopyrightOverlay()->GetRestore());
+    return boxes;
+}
+
+// How many of the window's client pixels outside the boxes differ from the buffer's; -1 when
+// their sizes differ.
+inline long CountDifferences(HWND window, const ViewBuffer& buffer, int width, int height,
+                             const std::vector<RECT>& outside = {}) {
+    platform::WindowPixels shown;
+    if (!platform::ReadWindowPixels(window, shown) || shown.width != width ||
+        shown.height != height)
+        return -1;
+    const std::vector<std::uint32_t> drawn = buffer.Pixels();
+    long count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool excluded = false;
+            for (const RECT& box : outside)
+                excluded =
+                    excluded || (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            count += !excluded && (shown.pixels[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF) ? 1 : 0;
+        }
+    return count;
+}
+
+inline RECT ClientRectangle(HWND window) {
+    RECT client{0, 0, 0, 0};
+    GetClientRect(window, &client);
+    return client;
+}
+
+// Whether the bare side's draw gives the buffer the window's picture, the control's compass and
+// copyright line off for the comparison and on again after it.
+template <typename Draw>
+bool SamePictureWithoutOverlays(HostedControl& hosted, const ViewBuffer& buffer, Draw draw) {
+    CQuorvantelViewerCtrl& control = hosted.Control();
+    control.SetDisplayCompass(0);
+    control.DisplayCopyright(0);
+    control.RedrawControl();
+    hosted.host->Pump();
+    draw();
+    const RECT client = ClientRectangle(hosted.Window());
+    const long differences = CountDifferences(hosted.Window(), buffer, client.right, client.bottom);
+    if (differences != 0)
+        std::fprintf(stderr, "%ld pixels differ\n", differences);
+    control.SetDisplayCompass(1);
+    control.DisplayCopyright(1);
+    control.RedrawControl();
+    hosted.host->Pump();
+    return differences == 0;
+}
 
 } // namespace controlbench

@@ -39,6 +39,22 @@ RECT SavedBox(const QVTDrawing::RestoreDrawingObject& restore) {
                 Sum(at.y, restore.GetSaved().Height())};
 }
 
+bool Contains(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The overlay is drawn and its whole box (within the client) lies in one of the parts.
+template <class Overlay>
+bool DrawnWithin(const std::shared_ptr<Overlay>& overlay, const std::vector<RECT>& parts,
+                 const RECT& client) {
+    if (!overlay || overlay->hidden || !overlay->HasSavedBackground())
+        return false;
+    const RECT box = Clipped(SavedBox(overlay->GetRestore()), client);
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const RECT& part) { return Contains(part, box); });
+}
+
 // Selects a pen into a device context for a scope and deletes it afterwards.
 class ScopedPen {
 public:
@@ -222,11 +238,30 @@ bool ControlPainter::RenderStrip(const RECT& strip, const RECT& client) {
     return drawn;
 }
 
+bool ControlPainter::TakeStripBuffer(int width, int height) {
+    const XYPair<unsigned> size(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (stripBuffer->GetSize() != size) {
+        const auto kept = std::find_if(spareStrips.begin(), spareStrips.end(),
+                                       [&](const auto& spare) { return spare->GetSize() == size; });
+        if (kept != spareStrips.end()) {
+            std::swap(*kept, stripBuffer);
+        } else {
+            spareStrips.insert(spareStrips.begin(), stripBuffer);
+            stripBuffer = spareStrips.size() > SpareStrips
+                              ? spareStrips.back()
+                              : std::make_shared<QVTDrawing::BitmapSurface>();
+            if (spareStrips.size() > SpareStrips)
+                spareStrips.pop_back();
+        }
+    }
+    return stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft);
+}
+
 bool ControlPainter::RenderPart(const RECT& strip, const RECT& client, HDC target,
                                 const XYPair<int>& targetOffset, bool withOverlays) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
-    if (!stripBuffer->Resize(width, height, QVTDrawing::AnchorTopLeft))
+    if (!TakeStripBuffer(width, height))
         return false;
     HDC dc = stripBuffer->BeginDraw();
     if (dc == nullptr)
@@ -292,10 +327,63 @@ bool ControlPainter::PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RE
         scrollStep.overlayBoxes.push_back(SavedBox(scene.compass->GetRestore()));
     if (scene.copyright && !scene.copyright->hidden && scene.copyright->HasSavedBackground())
         scrollStep.overlayBoxes.push_back(SavedBox(scene.copyright->GetRestore()));
+    NoteStepPainted(scroll, parts, client);
     PrepareCanvas(backBuffer);
     bufferBehind = true;
     windowShowsBuffer = false;
     DrawCrosshair(dc, scroll);
+    return true;
+}
+
+void ControlPainter::NoteStepPainted(const XYPair<int>& scroll, const std::vector<RECT>& parts,
+                                     const RECT& client) {
+    scrollStep.paintedAt = scroll;
+    scrollStep.compassShown = DrawnWithin(scene.compass, parts, client);
+    scrollStep.copyrightShown = DrawnWithin(scene.copyright, parts, client);
+}
+
+bool ControlPainter::WindowAheadOfBuffer() const {
+    return bufferBehind && presentingEnabled && !redrawFlag && source.ShowsImage() &&
+           CanReuseRendering() && backBuffer->GetSize() == SizeOf(ClientRectangle()) &&
+           GetDeviceScrollPosition(source.PaintWindow()) == scrollStep.paintedAt;
+}
+
+void ControlPainter::DrawOverlaysAfterSteps() {
+    if (!WindowAheadOfBuffer() || !DrawOverlaysIntoWindowAhead())
+        DrawOverlays();
+}
+
+// The compass stays as the steps drew it; a copyright line wanted again is rendered into its
+// place in the window with what lies under and over it.
+bool ControlPainter::DrawOverlaysIntoWindowAhead() {
+    if (scene.compass)
+        scene.compass->hidden = !source.CompassShown();
+    const bool compassWanted =
+        scene.compass && !scene.compass->hidden && scene.compass->overlay.Bits() != nullptr;
+    const bool copyrightWanted = scene.copyright && !scene.copyright->hidden;
+    if (compassWanted != scrollStep.compassShown || (scrollStep.copyrightShown && !copyrightWanted))
+        return false;
+    if (copyrightWanted == scrollStep.copyrightShown)
+        return true;
+    const RECT client = ClientRectangle();
+    QVTDrawing::ViewRectangle place;
+    if (!scene.copyright->BoxInView(BoxOf(client), place))
+        return false;
+    const std::vector<RECT> parts{
+        Clipped(RECT{place.min.x, place.min.y, place.max.x, place.max.y}, client)};
+    const HWND window = source.PaintWindow();
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+    if (dc == nullptr)
+        return false;
+    const XYPair<int> scroll = SetViewportOrigin(dc);
+    const bool drawn = RenderPart(parts.front(), client, dc, scroll, true);
+    PrepareCanvas(backBuffer);
+    DrawCrosshair(dc, scroll);
+    ReleaseDC(window, dc);
+    if (!drawn || !DrawnWithin(scene.copyright, parts, client))
+        return false; // the back buffer catches up and presents the whole line
+    scrollStep.copyrightShown = true;
+    scrollStep.overlayBoxes.push_back(SavedBox(scene.copyright->GetRestore()));
     return true;
 }
 
@@ -635,14 +723,21 @@ void ControlPainter::BeginBarMove(bool step) {
         if (!bufferBehind)
             scrollStep.overlayBoxes.clear();
         PresentRectangles(EraseOverlaysFromBackBuffer());
-    } else {
-        EraseOverlays();
+    } else if (!WindowAheadOfBuffer()) {
+        EraseOverlays(); // ahead, the overlays stay in the window for the end to complete
     }
     // The copyright line is not drawn while the view moves, not even by the move's own paint.
     if (step && scene.copyright)
         scene.copyright->hidden = true;
     scrollStep.from = GetDeviceScrollPosition(source.PaintWindow());
     scrollStep.painting = step;
+}
+
+void ControlPainter::BeginWheelScroll() {
+    const bool copyrightHidden = scene.copyright && scene.copyright->hidden;
+    BeginBarMove(true);
+    if (scene.copyright)
+        scene.copyright->hidden = copyrightHidden;
 }
 
 // The rose is drawn into a picture of its own; the compass overlay puts it on the window.

@@ -115,6 +115,12 @@ public:
     // not drawn while the view moves.
     void BeginBarMove(bool step);
     void EndBarMove() { scrollStep.painting = false; }
+    // Before a wheel scrolls the view: painted as a bar's step, the copyright line with it.
+    void BeginWheelScroll();
+    // The end of a move: while its steps leave the window ahead of the back buffer, the
+    // overlays the window lacks are rendered into it and the back buffer stays behind;
+    // otherwise DrawOverlays.
+    void DrawOverlaysAfterSteps();
 
     // ---- Pictures and transient figures
     // The compass rose turned by the bearing, 100 pixels square; false when none is made.
@@ -138,6 +144,9 @@ private:
     bool RenderUncovered(const XYPair<int>& scroll, const RECT& client, std::vector<RECT>& changed);
     // Renders the canvas's objects but the overlays into the strip of the back buffer only.
     bool RenderStrip(const RECT& strip, const RECT& client);
+    // Makes the strip buffer one of the size, kept from an earlier part of that size when the
+    // spares hold one.
+    bool TakeStripBuffer(int width, int height);
     // Renders the canvas's objects (the overlays too when asked) for the part of the client
     // area alone, and copies it into the target's part moved by the offset.
     bool RenderPart(const RECT& part, const RECT& client, HDC target,
@@ -145,6 +154,14 @@ private:
     // Paints one step of a bar's move into the window without the back buffer; false when the
     // step needs the back buffer.
     bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
+    // Where the bars stood at the step and which overlays the window shows whole after it.
+    void NoteStepPainted(const XYPair<int>& scroll, const std::vector<RECT>& parts,
+                         const RECT& client);
+    // Steps painted the window alone at the bars' position, and nothing since asks for the
+    // back buffer or a new rendering.
+    bool WindowAheadOfBuffer() const;
+    // False when the overlays the window shows cannot be completed in the window alone.
+    bool DrawOverlaysIntoWindowAhead();
     // A whole rendering asked for over the whole client, presented without a crosshair: the
     // canvas renders straight into the window.
     bool RendersIntoWindow(const RECT& client, const RECT& invalid);
@@ -188,6 +205,9 @@ private:
         bool painting = false;
         XYPair<int> from{0, 0};
         std::vector<RECT> overlayBoxes;
+        XYPair<int> paintedAt{0, 0};
+        bool compassShown = false;
+        bool copyrightShown = false;
     };
     ScrollStep scrollStep;
     bool bufferBehind = false;
@@ -215,6 +235,10 @@ private:
         std::make_shared<QVTDrawing::BitmapSurface>();
     std::shared_ptr<QVTDrawing::DrawingSurface> stripView =
         std::make_shared<QVTDrawing::DrawingSurface>();
+    // Strip buffers of the other sizes a scroll's parts took lately (a strip, the overlays'
+    // places), newest first.
+    static constexpr std::size_t SpareStrips = 3;
+    std::vector<std::shared_ptr<QVTDrawing::BitmapSurface>> spareStrips;
 };
 
 } // namespace UITypes

@@ -48,7 +48,7 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
         FireViewUpdated(0);
         if (copyrightOverlay)
             copyrightOverlay->hidden = !copyrightWanted;
-        DrawOverlays();
+        painter.DrawOverlaysAfterSteps();
         return;
     }
     if (viewInfo)
@@ -74,9 +74,13 @@ void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
 }
 
 BOOL CQuorvantelViewerCtrl::OnMouseWheel(UINT flags, short zDelta, POINT point) {
-    EraseOverlays();
+    const bool zooms = Tool == ZoomTool;
+    if (zooms || !viewInfo)
+        EraseOverlays();
+    else
+        painter.BeginWheelScroll();
     bool answer = false;
-    if (Tool == ZoomTool) {
+    if (zooms) {
         if (viewInfo) {
             viewInfo->ApplyZoom(UITypes::WheelZoom(viewInfo->GetZoom(), zDelta / WHEEL_DELTA),
                                 true);
@@ -85,10 +89,13 @@ BOOL CQuorvantelViewerCtrl::OnMouseWheel(UINT flags, short zDelta, POINT point) 
     } else {
         answer = viewState.ScrollByWheel(GetSafeHwnd(), flags, zDelta, point);
     }
+    painter.EndBarMove();
     if (viewInfo)
         viewInfo->UpdateCentre();
-    RedrawControl();
-    DrawOverlays();
+    // A scroll has painted the new position as a rendering would: a redraw would repeat it.
+    if (zooms || !answer)
+        RedrawControl();
+    painter.DrawOverlaysAfterSteps();
     return answer ? TRUE : FALSE;
 }
 

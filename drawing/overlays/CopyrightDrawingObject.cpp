@@ -135,6 +135,12 @@ ReturnStatusPoolPtr CopyrightDrawingObject::Render(HDC surfaceDC) {
     return SuccessStatus();
 }
 
+bool CopyrightDrawingObject::BoxInView(const ViewRectangle& view, ViewRectangle& box) const {
+    return !needsRender && rendered.Bits() != nullptr &&
+           OverlayBoxInView(PlaceCopyright(position, view, rendered.Width(), rendered.Height()),
+                            rendered.Width(), rendered.Height(), view, box);
+}
+
 ReturnStatusPoolPtr CopyrightDrawingObject::Draw(Canvas* canvas, const ViewRectangle& view) {
     if (!canvas || !canvas->GetSurface())
         return SuccessStatus();
@@ -146,13 +152,12 @@ ReturnStatusPoolPtr CopyrightDrawingObject::Draw(Canvas* canvas, const ViewRecta
         result = Render(dc);
     }
     ViewRectangle box;
-    if (result.IsSuccess() &&
-        OverlayBoxInView(PlaceCopyright(position, view, rendered.Width(), rendered.Height()),
-                         rendered.Width(), rendered.Height(), view, box)) {
+    if (result.IsSuccess() && BoxInView(view, box)) {
         const BlendTable table = MakeBlendTable(blendLevel);
         BeforeDraw(canvas, box);
-        ReturnStatusPoolPtr blended = BlendOverlayBitmap(dc, rendered, table, box.min.x, box.min.y,
-                                                         box.max.x, box.max.y, box);
+        ReturnStatusPoolPtr blended =
+            BlendOverlayBitmap(dc, rendered, table, box.min.x, box.min.y, box.max.x, box.max.y, box,
+                               prepared.For(rendered, blendLevel, table));
         if (!blended.IsSuccess())
             result = Failure(RequestNotCompleted, blended);
         AfterDraw(canvas, box);

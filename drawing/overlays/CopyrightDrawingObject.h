@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drawing/canvas/DrawingObject.h"
+#include "drawing/overlays/OverlayBlend.h"
 #include "drawing/overlays/RestoreDrawingObject.h"
 #include "imaging/core/ImageBitmap.h"
 #include "platform/gdi.h"
@@ -40,6 +41,9 @@ public:
     // Success, drawing nothing, without a surface. 26009 when the text cannot be measured or
     // rendered, 26010 around a failure of the bitmap copy or of the blend.
     ReturnStatusPoolPtr Draw(Canvas* canvas, const ViewRectangle& view) override;
+    // The box the text takes in the view; false before it is rendered, after a new text or
+    // when it misses the view.
+    bool BoxInView(const ViewRectangle& view, ViewRectangle& box) const;
 
     // Set by the owner. With the icon flag the bitmap leaves room for a 16 x 16 icon after the
     // text.
@@ -56,6 +60,7 @@ private:
     bool needsRender = true;
     std::wstring text;
     QVTImaging::ImageBitmap rendered;
+    OverlayOffsetsCache prepared;
 };
 
 class RestoreCopyrightDrawingObject : public RestoringOverlay<CopyrightDrawingObject> {};

@@ -39,19 +39,6 @@ ReturnStatusPoolPtr BlendTiles(HDC dc, const QVTImaging::ImageBitmap& logo, cons
 
 } // namespace
 
-const OverlayOffsets& ExportWatermarkDrawingObject::OffsetsFor(const QVTImaging::ImageBitmap& logo,
-                                                               const BlendTable& table) {
-    const bool same = preparedLogo.Bits() == logo.Bits() && preparedLogo.Width() == logo.Width() &&
-                      preparedLogo.Height() == logo.Height() &&
-                      preparedLogo.BitCount() == logo.BitCount() && preparedLevel == blendLevel;
-    if (!same) {
-        prepared = PrepareOverlayOffsets(logo, table);
-        preparedLogo = logo;
-        preparedLevel = blendLevel;
-    }
-    return prepared;
-}
-
 ReturnStatusPoolPtr ExportWatermarkDrawingObject::Draw(Canvas* canvas, const ViewRectangle& view) {
     if (!canvas || !canvas->GetSurface())
         return SuccessStatus();
@@ -69,7 +56,8 @@ ReturnStatusPoolPtr ExportWatermarkDrawingObject::Draw(Canvas* canvas, const Vie
     HDC dc = surface.BeginDraw();
     ReturnStatusPoolPtr result = SuccessStatus();
     if (tile) {
-        result = BlendTiles(dc, logo, table, OffsetsFor(logo, table), view, width, height);
+        result =
+            BlendTiles(dc, logo, table, prepared.For(logo, blendLevel, table), view, width, height);
     } else {
         result = BlendOverlayBitmap(dc, logo, table, view.min.x,
                                     SaturatingCast<int>(std::int64_t{view.max.y} - logo.Height()),

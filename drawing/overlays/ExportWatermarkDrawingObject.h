@@ -21,13 +21,9 @@ public:
     bool tile = false;
 
 private:
-    // The blend offsets of the logo last tiled at a level, kept for the next draw of the same
-    // (a picture drawn band by band draws the watermark once a band).
-    const OverlayOffsets& OffsetsFor(const QVTImaging::ImageBitmap& logo, const BlendTable& table);
-
-    QVTImaging::ImageBitmap preparedLogo;
-    int preparedLevel = 0;
-    OverlayOffsets prepared;
+    // The blend offsets of the logo last tiled (a picture drawn band by band draws the
+    // watermark once a band).
+    OverlayOffsetsCache prepared;
 };
 
 } // namespace QVTDrawing

@@ -211,6 +211,19 @@ OverlayOffsets PrepareOverlayOffsets(const QVTImaging::ImageBitmap& overlay,
     return prepared;
 }
 
+const OverlayOffsets& OverlayOffsetsCache::For(const QVTImaging::ImageBitmap& wanted,
+                                               int wantedLevel, const BlendTable& table) {
+    const bool same = overlay.Bits() == wanted.Bits() && overlay.Width() == wanted.Width() &&
+                      overlay.Height() == wanted.Height() &&
+                      overlay.BitCount() == wanted.BitCount() && level == wantedLevel;
+    if (!same) {
+        offsets = PrepareOverlayOffsets(wanted, table);
+        overlay = wanted;
+        level = wantedLevel;
+    }
+    return offsets;
+}
+
 ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& overlay,
                                        const BlendTable& table, int left, int top, int right,
                                        int bottom, const ViewRectangle& clip) {

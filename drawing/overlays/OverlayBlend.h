@@ -43,6 +43,19 @@ struct OverlayOffsets {
 OverlayOffsets PrepareOverlayOffsets(const QVTImaging::ImageBitmap& overlay,
                                      const BlendTable& table);
 
+// The offsets of the overlay last asked for at a level, kept for the next draw of the same
+// (it holds the overlay's pixels, so their address names them).
+class OverlayOffsetsCache {
+public:
+    const OverlayOffsets& For(const QVTImaging::ImageBitmap& overlay, int level,
+                              const BlendTable& table);
+
+private:
+    QVTImaging::ImageBitmap overlay;
+    int level = 0;
+    OverlayOffsets offsets;
+};
+
 // The same, with offsets prepared for this overlay and table.
 ReturnStatusPoolPtr BlendOverlayBitmap(HDC dc, const QVTImaging::ImageBitmap& overlay,
                                        const BlendTable& table, int left, int top, int right,

@@ -69,7 +69,8 @@ ReturnStatusPoolPtr WatermarkDrawingObject::Draw(Canvas* canvas, const ViewRecta
     HDC dc = surface.BeginDraw();
     BeforeDraw(canvas, box);
     ReturnStatusPoolPtr result =
-        BlendOverlayBitmap(dc, overlay, table, box.min.x, box.min.y, box.max.x, box.max.y, box);
+        BlendOverlayBitmap(dc, overlay, table, box.min.x, box.min.y, box.max.x, box.max.y, box,
+                           prepared.For(overlay, blendLevel, table));
     AfterDraw(canvas, box);
     surface.EndDraw();
     return result;

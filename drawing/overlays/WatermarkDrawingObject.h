@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drawing/canvas/DrawingObject.h"
+#include "drawing/overlays/OverlayBlend.h"
 #include "drawing/overlays/RestoreDrawingObject.h"
 #include "foundation/geometry/XYPair.h"
 #include "imaging/core/ImageBitmap.h"
@@ -42,6 +43,9 @@ public:
     XYPair<int> explicitPosition;
     int position = WatermarkTopRight;
     QVTImaging::ImageBitmap overlay;
+
+private:
+    OverlayOffsetsCache prepared;
 };
 
 class RestoreWatermarkDrawingObject : public RestoringOverlay<WatermarkDrawingObject> {};

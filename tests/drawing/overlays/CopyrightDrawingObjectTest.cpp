@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -129,6 +130,50 @@ TEST(CopyrightDrawingObject, SetTextWithTheSameTextRendersAgain) {
     copyright.SetText(L"Same");
     ASSERT_TRUE(copyright.Draw(&target.canvas, ViewOf(400, 100)).IsSuccess());
     EXPECT_GT(copyright.GetRendered().Width(), first);
+}
+
+// One object drawn again and again, as the control's copyright line is: each draw blends the text
+// and level it holds at that draw, as a new object does, where BoxInView says.
+TEST(CopyrightDrawingObject, ADrawAfterANewTextOrLevelBlendsThemWhereBoxInViewSays) {
+    struct Change {
+        const char* name;
+        std::function<void(CopyrightDrawingObject&)> apply;
+    };
+    const Change changes[] = {
+        {"the same again", [](CopyrightDrawingObject&) {}},
+        {"a text of the same length", [](CopyrightDrawingObject& c) { c.SetText(L"Tame"); }},
+        {"a longer text", [](CopyrightDrawingObject& c) { c.SetText(L"A longer line"); }},
+        {"another level", [](CopyrightDrawingObject& c) { c.blendLevel = 60; }},
+    };
+    const ViewRectangle view = ViewOf(200, 60);
+    RestoreCopyrightDrawingObject reused;
+    reused.SetText(L"Same");
+    ViewRectangle box;
+    EXPECT_FALSE(reused.BoxInView(view, box)); // not rendered yet
+    for (const Change& change : changes) {
+        TestCanvas before(200, 60, kGrey);
+        ASSERT_TRUE(reused.Draw(&before.canvas, view).IsSuccess());
+        change.apply(reused);
+        TestCanvas again(200, 60, kGrey);
+        ASSERT_TRUE(reused.Draw(&again.canvas, view).IsSuccess());
+        ASSERT_TRUE(reused.BoxInView(view, box)) << change.name;
+        const XYPair<int>& saved = reused.GetRestore().GetPosition();
+        EXPECT_EQ(box.min, saved) << change.name;
+        EXPECT_EQ(box.max, XYPair<int>(saved.x + reused.GetRestore().GetSaved().Width(),
+                                       saved.y + reused.GetRestore().GetSaved().Height()))
+            << change.name;
+        CopyrightDrawingObject fresh;
+        fresh.SetText(reused.GetText());
+        fresh.blendLevel = reused.blendLevel;
+        TestCanvas expected(200, 60, kGrey);
+        ASSERT_TRUE(fresh.Draw(&expected.canvas, view).IsSuccess());
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(again.Pixel(x, y), expected.Pixel(x, y))
+                    << change.name << " at " << x << "," << y;
+    }
+    reused.SetText(L"Next");
+    EXPECT_FALSE(reused.BoxInView(view, box)); // a new text is not rendered yet
 }
 
 TEST(CopyrightDrawingObject, HiddenObjectIsNeitherDrawnNorSaved) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace QVTDrawing;
 using overlaytest::MakeGreyOverlay;
 using overlaytest::TestCanvas;
@@ -81,6 +83,50 @@ TEST(WatermarkDrawingObject, LevelHundredDarkensBy128AndKeyGreyByOne) {
                     .IsSuccess());
     EXPECT_EQ(target.Pixel(0, 0), kGrey);
     EXPECT_EQ(target.Pixel(1, 0), RGB(99, 99, 99));
+}
+
+// One object drawn again and again, as the control's compass is: each draw blends the bitmap and
+// level it holds at that draw, as a new object does.
+TEST(WatermarkDrawingObject, ADrawAfterANewBitmapOrLevelBlendsThem) {
+    struct Change {
+        const char* name;
+        std::function<void(WatermarkDrawingObject&)> apply;
+    };
+    const Change changes[] = {
+        {"the same again", [](WatermarkDrawingObject&) {}},
+        {"a new bitmap of the same size",
+         [](WatermarkDrawingObject& w) { w.overlay = MakeGreyOverlay(4, 3, 200); }},
+        {"a larger bitmap",
+         [](WatermarkDrawingObject& w) { w.overlay = MakeGreyOverlay(6, 5, 60); }},
+        {"another level", [](WatermarkDrawingObject& w) { w.blendLevel = 40; }},
+        {"a 32-bit bitmap",
+         [](WatermarkDrawingObject& w) {
+             w.overlay = overlaytest::MakeOverlay(4, 3, 32, [](int column, int row) {
+                 return RGB(30 * column, 40 * row, 90) | 0x50000000u;
+             });
+         }},
+    };
+    const ViewRectangle view(XYPair<int>(0, 0), XYPair<int>(9, 7));
+    WatermarkDrawingObject reused;
+    reused.overlay = MakeGreyOverlay(4, 3, 0);
+    reused.position = WatermarkTopLeft;
+    for (const Change& change : changes) {
+        TestCanvas before(10, 8, kGrey);
+        EXPECT_TRUE(reused.Draw(&before.canvas, view).IsSuccess());
+        change.apply(reused);
+        TestCanvas again(10, 8, kGrey);
+        EXPECT_TRUE(reused.Draw(&again.canvas, view).IsSuccess());
+        WatermarkDrawingObject fresh;
+        fresh.overlay = reused.overlay;
+        fresh.blendLevel = reused.blendLevel;
+        fresh.position = reused.position;
+        TestCanvas expected(10, 8, kGrey);
+        EXPECT_TRUE(fresh.Draw(&expected.canvas, view).IsSuccess());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x)
+                ASSERT_EQ(again.Pixel(x, y), expected.Pixel(x, y))
+                    << change.name << " at " << x << "," << y;
+    }
 }
 
 TEST(WatermarkDrawingObject, UnusableOverlaysFailWithoutDrawing) {
