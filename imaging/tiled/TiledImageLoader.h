@@ -4,9 +4,9 @@
 // SetFileName sets up the grid from the image path (in the tile folder that GetTileFolder
 // finds); a tile's name is made from its column and row when a request needs it, and the tile
 // cache and the missing files hold only the tiles requests have met, so what setting the file
-// name costs does not grow with the grid. A region request lists the tiles that cover the region, decodes each
-// tile not yet in memory through a loader of the tile type from the loader registry, and
-// records which part of every listed tile falls into the region. GetTiles hands out those
+// name costs does not grow with the grid. A region request lists the tiles that cover the region,
+// decodes each tile not yet in memory through a loader of the tile type from the loader registry,
+// and records which part of every listed tile falls into the region. GetTiles hands out those
 // records; GetBitmap composes them into one bitmap. Decoded tiles stay in the tile cache from
 // one request to the next; a tile that fails is not cached and is tried again next time,
 // except a tile whose file is missing: that one fails at once until SetFileName looks again.

@@ -8,6 +8,7 @@
 #include "imagemodel/trailers/QuorvTrailer.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "tests/imagemodel/oblique/CameraFixtures.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ thread_local long allocationsBeforeFailure = 0;
 thread_local bool failed = false;
 
 void* Allocate(std::size_t size) {
+    allocationcount::Count(size);
     if (armed && allocationsBeforeFailure-- == 0) {
         armed = false;
         failed = true;

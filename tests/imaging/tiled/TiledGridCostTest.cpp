@@ -52,8 +52,8 @@ TEST(TiledGridCost, ARequestOnAMillionTileGridNamesOnlyTheTilesItLists) {
 
     // Four tiles that are there, then eight in the middle of the grid that are not.
     const auto region = [](double x, double y, double width, double height) {
-        return ImageRectangle(XYBox<XYPair<double>>(XYPair<double>(x, y),
-                                                    XYPair<double>(x + width, y + height)));
+        return ImageRectangle(
+            XYBox<XYPair<double>>(XYPair<double>(x, y), XYPair<double>(x + width, y + height)));
     };
     ASSERT_TRUE(loader.LoadRegion(region(0, 0, 512, 512), ImageResolution()).IsSuccess());
     EXPECT_EQ(tiletest::CountingTileLoader::Names().size(), 4u);
