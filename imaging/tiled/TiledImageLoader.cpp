@@ -342,6 +342,10 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
         ReturnStatusPoolPtr known;
         if (IsKnownMissing(tile, known))
             break; // the load ends there
+        // A tile whose file is not there (as the request's listings tell) is left to the
+        // load in list order, which likely ends there: no tile after it is decoded here.
+        if (FindMissingFile(TileNameOf(tile)) != 0)
+            break;
         missing.push_back(position);
     }
     if (missing.size() < 2)

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 using namespace viewertest;
 
@@ -223,8 +222,8 @@ TEST(Paint, MissingTilesAreLookedForOnceAcrossRepaints) {
     std::filesystem::directory_iterator listing(folder); // the counter sees a listing
     EXPECT_EQ(openings.Take(), 1);
     const auto looks = tiletest::CountingTileLoader::Names();
-    // The tile still there and at least the first missing one in view (a request looks for no
-    // tile past the first missing one).
+    // The tile still there and the first missing one in view (a request looks for no tile
+    // past the first missing one).
     EXPECT_GE(looks.size(), 2u);
     for (const auto& [name, count] : looks) {
         if (name.find(L".00.") == std::wstring::npos) { // the tile still there may be read again
@@ -235,8 +234,8 @@ TEST(Paint, MissingTilesAreLookedForOnceAcrossRepaints) {
 
 // The tiled sample declaring a million-tile grid over its four tiles, viewed at zoom 0.01 over
 // tiles that are not there: a request ends at the first missing tile in view, so it looks for
-// no more tiles than it decodes side by side, and no tile twice.
-TEST(Paint, ARequestOverMissingTilesLooksForNoMoreThanItDecodesSideBySide) {
+// that one alone, once, and decodes nothing beside it.
+TEST(Paint, ARequestOverMissingTilesLooksForTheFirstOneAlone) {
     ViewerInHost viewer(480, 360);
     sampleimages::SampleRequest spec = ObliqueSample(L"wide", 400, 300);
     spec.storage = sampleimages::Storage::Tiled;
@@ -254,8 +253,8 @@ TEST(Paint, ARequestOverMissingTilesLooksForNoMoreThanItDecodesSideBySide) {
         }
         return total;
     };
-    const std::size_t sideBySide = std::max(1u, std::thread::hardware_concurrency());
     std::size_t before = looks();
+    EXPECT_LE(before, 4u); // the tiles there, in view at the load
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"zoom 0.01",
          [&] { ASSERT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(0.01)), S_OK); }},
@@ -271,7 +270,7 @@ TEST(Paint, ARequestOverMissingTilesLooksForNoMoreThanItDecodesSideBySide) {
         step();
         viewer.host->Pump();
         const std::size_t after = looks();
-        EXPECT_LE(after - before, sideBySide);
+        EXPECT_LE(after - before, 1u);
         before = after;
     }
 }

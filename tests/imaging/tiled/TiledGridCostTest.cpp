@@ -1,5 +1,5 @@
 // What a tiled image's grid costs: setting the file name of a grid of a million tiles takes the
-// memory of a grid of four, and a request names only the tiles it lists.
+// memory of a grid of four, and a request names only the tiles it needs.
 #include "imaging/tiled/TiledImageLoader.h"
 
 #include "imaging/tiled/TileGrid.h"
@@ -42,7 +42,7 @@ TEST(TiledGridCost, SettingTheFileNameCostsTheSameForAMillionTilesAsForFour) {
     }
 }
 
-TEST(TiledGridCost, ARequestOnAMillionTileGridNamesOnlyTheTilesItLists) {
+TEST(TiledGridCost, ARequestOnAMillionTileGridNamesOnlyTheTilesItNeeds) {
     TempFolder temp;
     // The first two tiles of each of the first two rows are there; the rest of the grid is not.
     tiletest::WriteTiles(temp, "tiles", "photo", -1, 512, 512, false);
@@ -64,9 +64,9 @@ TEST(TiledGridCost, ARequestOnAMillionTileGridNamesOnlyTheTilesItLists) {
 
     const ImageRectangle middle = region(8000000, 1024, 1024, 512);
     EXPECT_FALSE(loader.LoadRegion(middle, ImageResolution()).IsSuccess());
+    // The first of them alone is looked for: the load ends there.
     const auto names = tiletest::CountingTileLoader::Names();
-    EXPECT_GT(names.size(), 4u);
-    EXPECT_LE(names.size(), 4u + 8u);
+    EXPECT_EQ(names.size(), 5u);
     EXPECT_EQ(names.count(temp.Wide("tiles/photo.312504.jpg")), 1u); // column 31250, row 4
 }
 
