@@ -342,15 +342,24 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
         ReturnStatusPoolPtr known;
         if (IsKnownMissing(tile, known))
             break; // the load ends there
-        // A tile whose file is not there (as the request's listings tell) is left to the
-        // load in list order, which likely ends there: no tile after it is decoded here.
-        if (FindMissingFile(TileNameOf(tile)) != 0)
+        // When the first file is not there, the load in list order likely ends at it: nothing
+        // is decoded here.
+        if (missing.empty() && FindMissingFile(TileNameOf(tile)) != 0)
             break;
         missing.push_back(position);
     }
     if (missing.size() < 2)
         return;
     decoded.resize(tileList.size());
+    // The loader registry serialises its creators: the loaders are made here, one by one.
+    for (unsigned int position : missing) {
+        DecodedTile& slot = decoded[position];
+        slot.loader = CreateImageLoader(tileType);
+        if (!slot.loader) {
+            slot.status = Failure(ImageTypeUnknown);
+            slot.decoded = true;
+        }
+    }
     // The load ends at the first tile that fails: no tile after it is started.
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> end{missing.size()};
@@ -359,7 +368,6 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
         while (i < last && !end.compare_exchange_weak(last, i)) {
         }
     };
-    std::mutex creating; // the loader registry serialises its creators: one at a time
     const std::shared_ptr<platform::FolderListings> listings = tileListings;
     const auto work = [&] {
         std::optional<platform::FolderListingScope> scope;
@@ -367,17 +375,7 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
             scope.emplace(*listings);
         for (std::size_t i = next++; i < end; i = next++) {
             DecodedTile& slot = decoded[missing[i]];
-            try {
-                std::lock_guard guard(creating);
-                slot.loader = CreateImageLoader(tileType);
-                if (!slot.loader) {
-                    slot.status = Failure(ImageTypeUnknown);
-                    slot.decoded = true;
-                }
-            } catch (...) {
-                continue; // taken on the calling thread instead
-            }
-            if (slot.loader)
+            if (!slot.decoded)
                 DecodeTile(tileList[missing[i]], slot);
             if (slot.decoded && !slot.status.IsSuccess())
                 endAt(i);
