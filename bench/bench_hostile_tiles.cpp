@@ -37,17 +37,10 @@ struct Samples {
 };
 
 std::wstring WriteTiledSample(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "_XXXXXX";
-    const char* folder = mkdtemp(pattern.data());
     sampleimages::SampleRequest spec;
     spec.name = L"tiled";
     spec.storage = sampleimages::Storage::Tiled;
-    sampleimages::SampleResult result;
-    const std::string narrow = folder != nullptr ? folder : "/tmp";
-    if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
-             .IsSuccess())
-        std::fprintf(stderr, "cannot write the sample\n");
-    return result.imagePath;
+    return controlbench::WriteSampleInNewFolder(prefix, spec).imagePath;
 }
 
 const Samples& TheSamples() {

@@ -10,6 +10,7 @@
 #include "tests/imagemodel/oblique/CameraFixtures.h"
 #include "tests/support/AllocationCount.h"
 #include "tests/support/ImageFileBuilder.h"
+#include "tests/support/MallocOperatorDelete.h"
 
 #include <gtest/gtest.h>
 
@@ -56,30 +57,6 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
 }
 
 namespace {
