@@ -24,7 +24,6 @@
 namespace {
 
 using test_support::Call;
-using test_support::Put;
 
 constexpr DISPID ToolId = 5;
 constexpr DISPID ZoomfactorId = 6;
