@@ -1,4 +1,8 @@
 // The program's operator new counts what tests ask to count (tests/support/AllocationCount.h).
+// Not under ThreadSanitizer: the test HTTP server's threads free what others allocated, behind
+// locks TSan cannot see in that uninstrumented library, and only TSan's own operator new and
+// delete are exempt from its reports there.
+#ifndef __SANITIZE_THREAD__
 #include "tests/support/AllocationCount.h"
 #include "tests/support/MallocOperatorDelete.h"
 
@@ -21,3 +25,5 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
+
+#endif

@@ -27,6 +27,9 @@ std::uint64_t BytesOfSetFileName(TiledImageLoader& loader, const std::wstring& p
 }
 
 TEST(TiledGridCost, SettingTheFileNameCostsTheSameForAMillionTilesAsForFour) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "operator new counts nothing under ThreadSanitizer";
+#endif
     ASSERT_EQ(TilesFor(kHugeGrid.x) * TilesFor(kHugeGrid.y), 1019920u);
     TempFolder temp;
     const std::wstring path = temp.Wide("tiles/photo.KVO");
