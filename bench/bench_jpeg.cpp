@@ -1,7 +1,10 @@
 // JPEG decoding and encoding of a 24-megapixel image through the JPEG module, side by side with
 // libjpeg-turbo doing the same work on its own (writing and reading blue, green, red rows
 // directly), and the peak memory of one module decode next to the size of its bitmap.
+// BM_ThumbnailSideBySide: the decode a thumbnail of the image takes (only the rows and columns
+// the shrink to 128 x 100 keeps) against the whole decode it was shrunk from before.
 #include "foundation/io/QuorMemory.h"
+#include "imaging/core/BitmapRegion.h"
 #include "imaging/core/ImageBitmap.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGEncoder.h"
@@ -201,6 +204,33 @@ void BM_EncodeSideBySide(benchmark::State& state) {
         });
 }
 
+void BM_ThumbnailSideBySide(benchmark::State& state) {
+    std::vector<BYTE>& file = TestFile();
+    char pattern[] = "/tmp/bench_jpeg_XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/large.jpg";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
+    const double scale = std::min(128.0 / (kWidth + 127.0), 100.0 / (kHeight + 99.0));
+    QVTImaging::ShrinkPlan plan;
+    if (!QVTImaging::PlanShrinkToFit(XYPair<double>(kWidth * scale, kHeight * scale),
+                                     XYPair<std::uint32_t>(kWidth, kHeight), plan))
+        std::abort();
+    const std::wstring widePath(path.begin(), path.end());
+    std::size_t shrunkBytes = 0;
+    sidebyside::Run(
+        state, "whole", [&] { benchmark::DoNotOptimize(ModuleDecode(file)); }, "kept",
+        [&] {
+            std::shared_ptr<BITMAPINFO> header;
+            QVTImaging::PixelBuffer bits;
+            if (!QVTJPEG::LoadShrunkFromFile(widePath, plan, header, bits).IsSuccess())
+                std::abort();
+            shrunkBytes = bits.size();
+        });
+    state.counters["KB_kept_bitmap"] = shrunkBytes / 1e3;
+    std::remove(path.c_str());
+}
+
 } // namespace
 
 BENCHMARK(BM_DecodeLibjpegTurbo)->Unit(benchmark::kMillisecond);
@@ -210,3 +240,4 @@ BENCHMARK(BM_DecodePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EncodeLibjpegTurbo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSaveImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSideBySide)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ThumbnailSideBySide)->Unit(benchmark::kMillisecond)->Iterations(20);

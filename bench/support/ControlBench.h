@@ -21,11 +21,22 @@
 
 namespace controlbench {
 
+// Writes the sample into a new temporary folder named after the prefix.
+inline sampleimages::SampleResult WriteSampleInNewFolder(const std::string& folderPrefix,
+                                                         const sampleimages::SampleRequest& spec) {
+    std::string pattern = "/tmp/" + folderPrefix + "_XXXXXX";
+    const char* folder = mkdtemp(pattern.data());
+    sampleimages::SampleResult result;
+    const std::string narrow = folder != nullptr ? folder : "/tmp";
+    if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
+             .IsSuccess())
+        std::fprintf(stderr, "cannot write the sample\n");
+    return result;
+}
+
 // A 24-megapixel JPEG sample (6000 x 4000, an ortho view of the sample scene at 2 cm), written
 // into a new temporary folder named after the prefix; answers its path.
 inline std::wstring WriteLargeSample(const std::string& folderPrefix) {
-    std::string pattern = "/tmp/" + folderPrefix + "_XXXXXX";
-    const char* folder = mkdtemp(pattern.data());
     sampleimages::SampleRequest spec;
     spec.name = L"large";
     spec.width = 6000;
@@ -33,12 +44,7 @@ inline std::wstring WriteLargeSample(const std::string& folderPrefix) {
     sampleimages::OrthoSetup ortho;
     ortho.pixelSize = 0.02;
     spec.model = ortho;
-    sampleimages::SampleResult result;
-    const std::string narrow = folder != nullptr ? folder : "/tmp";
-    if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
-             .IsSuccess())
-        std::fprintf(stderr, "cannot write the sample\n");
-    return result.imagePath;
+    return WriteSampleInNewFolder(folderPrefix, spec).imagePath;
 }
 
 // Deterministic grain and patches for the textured sample: a hash of a cell.
@@ -60,8 +66,6 @@ struct TexturedSample {
 };
 
 inline TexturedSample WriteTexturedLargeSample(const std::string& folderPrefix) {
-    std::string pattern = "/tmp/" + folderPrefix + "_XXXXXX";
-    const char* folder = mkdtemp(pattern.data());
     sampleimages::SampleRequest spec;
     spec.name = L"textured";
     spec.width = 6000;
@@ -70,11 +74,7 @@ inline TexturedSample WriteTexturedLargeSample(const std::string& folderPrefix) 
     sampleimages::OrthoSetup ortho;
     ortho.pixelSize = 0.02;
     spec.model = ortho;
-    sampleimages::SampleResult result;
-    const std::string narrow = folder != nullptr ? folder : "/tmp";
-    if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
-             .IsSuccess())
-        std::fprintf(stderr, "cannot write the sample\n");
+    sampleimages::SampleResult result = WriteSampleInNewFolder(folderPrefix, spec);
     TexturedSample sample{result.imagePath,
                           std::string(result.pixelPath.begin(), result.pixelPath.end())};
     QVTImaging::ImageBitmap& pixels = result.pixels;

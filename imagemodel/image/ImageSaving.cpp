@@ -41,6 +41,12 @@ double Extent(double min, double max) {
     return max - min + 1.0;
 }
 
+// Whether a loaded rectangle is wider or higher than a thumbnail.
+bool ExceedsThumbnail(const ImageRectangle& rectangle) {
+    return Extent(rectangle.min.x, rectangle.max.x) > ThumbnailMaxWidth ||
+           Extent(rectangle.min.y, rectangle.max.y) > ThumbnailMaxHeight;
+}
+
 // The thumbnail record stores 24-bit pixels: a bitmap of 4 bytes per pixel (32-bit loaders,
 // TIFF among them) is copied into a new 24-bit bitmap, dropping the fourth byte.
 ReturnStatusPoolPtr ToTwentyFourBit(ImageBitmap& bitmap) {
@@ -238,19 +244,27 @@ ReturnStatusPoolPtr Image::MakeThumbnail() {
     if (!loader)
         return Failure(NotInitialized);
 
-    const double scale = ThumbnailScale(loader->GetImageSize());
+    const XYPair<unsigned> size = loader->GetImageSize();
+    const double scale = ThumbnailScale(size);
+    const XYPair<double> fit(GetWidth() * scale, GetHeight() * scale);
     ImageResolution resolution;
     resolution.SetScale(scale);
     resolution.SetLevel(-1);
     ImageBitmap bitmap;
-    ImageRectangle rectangle;
+    // The whole image as a whole-image load gives it.
+    ImageRectangle rectangle(
+        XYBox<XYPair<double>>(XYPair<double>(0.0, 0.0), XYPair<double>(size.x, size.y)));
     XYPair<int> offset(0, 0);
-    ReturnStatusPoolPtr status = loader->LoadImage(resolution);
-    if (status.IsSuccess())
-        status = loader->GetBitmap(bitmap, rectangle, offset, resolution);
-    if (status.IsSuccess() && (Extent(rectangle.min.x, rectangle.max.x) > ThumbnailMaxWidth ||
-                               Extent(rectangle.min.y, rectangle.max.y) > ThumbnailMaxHeight))
-        status = ShrinkBitmapToFit(bitmap, XYPair<double>(GetWidth() * scale, GetHeight() * scale));
+    // Where the loader decodes the kept pixels alone, the whole image is never decoded for the
+    // thumbnail; else its whole decode is shrunk.
+    ReturnStatusPoolPtr status;
+    if (!ExceedsThumbnail(rectangle) || !loader->DecodeShrunkToFit(fit, bitmap).IsSuccess()) {
+        status = loader->LoadImage(resolution);
+        if (status.IsSuccess())
+            status = loader->GetBitmap(bitmap, rectangle, offset, resolution);
+        if (status.IsSuccess() && ExceedsThumbnail(rectangle))
+            status = ShrinkBitmapToFit(bitmap, fit);
+    }
     if (status.IsSuccess())
         status = ToTwentyFourBit(bitmap);
     if (!status.IsSuccess())

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace QVTImaging {
 namespace {
@@ -171,52 +172,77 @@ ReturnStatusPoolPtr ExtractBitmapAroundPoints(const ImageBitmap& source,
     }
 }
 
+namespace {
+
+// The lines of a side a shrink keeps: walking the side, the next one kept is the first at or
+// past the running threshold, which grows by the step for each one kept.
+std::vector<std::uint32_t> KeptLines(std::uint32_t fullCount, std::uint32_t keptCount,
+                                     double step) {
+    std::vector<std::uint32_t> kept;
+    kept.reserve(keptCount);
+    double threshold = 0.0;
+    for (std::uint32_t line = 0; line < fullCount && kept.size() < keptCount; ++line) {
+        if (line < std::trunc(threshold))
+            continue;
+        kept.push_back(line);
+        threshold += step;
+    }
+    return kept;
+}
+
+} // namespace
+
+bool PlanShrinkToFit(const XYPair<double>& maximumSize, const XYPair<std::uint32_t>& fullSize,
+                     ShrinkPlan& plan) {
+    const double fullWidth = fullSize.x;
+    const double fullHeight = fullSize.y;
+    if (fullSize.x == 0 || fullSize.y == 0 ||
+        (maximumSize.x >= fullWidth && maximumSize.y >= fullHeight))
+        return false;
+    const double scaleX = maximumSize.x / fullWidth;
+    const double scaleY = maximumSize.y / fullHeight;
+    const double scale = (scaleY < scaleX && scaleY > 0) ? scaleY : scaleX;
+    if (!(scale > 0 && scale < 1))
+        return false;
+    plan.width = static_cast<std::uint32_t>(std::max(1.0, std::trunc(fullWidth * scale)));
+    plan.height = static_cast<std::uint32_t>(std::max(1.0, std::trunc(fullHeight * scale)));
+    plan.rows = KeptLines(fullSize.y, plan.height, fullHeight / (fullHeight * scale));
+    plan.columns = KeptLines(fullSize.x, plan.width, fullWidth / (fullWidth * scale));
+    return true;
+}
+
+void CopyKeptPixels(const BYTE* from, const std::vector<std::uint32_t>& columns,
+                    std::uint32_t pixelBytes, BYTE* to) {
+    for (std::uint32_t column : columns) {
+        std::memcpy(to, from + std::size_t{column} * pixelBytes, pixelBytes);
+        to += pixelBytes;
+    }
+}
+
 ReturnStatusPoolPtr ShrinkBitmapToFit(const XYPair<double>& maximumSize, const ImageBitmap& source,
                                       ImageBitmap& destination) {
     const LONG sourceWidth = source.Width();
     const LONG sourceHeight = source.Height();
+    ShrinkPlan plan;
     if (!source.Bits() || sourceWidth <= 0 || sourceHeight <= 0 ||
-        (maximumSize.x >= sourceWidth && maximumSize.y >= sourceHeight)) {
+        !PlanShrinkToFit(maximumSize,
+                         XYPair<std::uint32_t>(static_cast<std::uint32_t>(sourceWidth),
+                                               static_cast<std::uint32_t>(sourceHeight)),
+                         plan)) {
         destination.Assign(source);
         return SuccessStatus();
     }
-    const double scaleX = maximumSize.x / sourceWidth;
-    const double scaleY = maximumSize.y / sourceHeight;
-    const double scale = (scaleY < scaleX && scaleY > 0) ? scaleY : scaleX;
-    if (!(scale > 0 && scale < 1)) {
-        destination.Assign(source);
-        return SuccessStatus();
-    }
-    const double stepX = sourceWidth / (sourceWidth * scale);
-    const double stepY = sourceHeight / (sourceHeight * scale);
-
     ImageBitmap shrunk;
-    const auto width = static_cast<std::uint32_t>(std::max(1.0, std::trunc(sourceWidth * scale)));
-    const auto height = static_cast<std::uint32_t>(std::max(1.0, std::trunc(sourceHeight * scale)));
-    ReturnStatusPoolPtr status = shrunk.Create(width, height, source.BitCount() == 24 ? 1 : 0);
+    ReturnStatusPoolPtr status =
+        shrunk.Create(plan.width, plan.height, source.BitCount() == 24 ? 1 : 0);
     if (!status.IsSuccess())
         return Failure(ActionNotCompleted, status);
-
-    const std::uint32_t pixelBytes = source.BytesPerPixel();
-    double rowThreshold = 0.0;
-    std::uint32_t targetRow = 0;
-    for (LONG row = 0; row < sourceHeight && targetRow < height; ++row) {
-        if (row < std::trunc(rowThreshold))
-            continue;
-        const BYTE* from = source.PixelSpan(row, 0, sourceWidth);
-        BYTE* to = shrunk.PixelSpan(targetRow, 0, width);
-        double columnThreshold = 0.0;
-        std::uint32_t targetColumn = 0;
-        for (LONG column = 0; from && to && column < sourceWidth && targetColumn < width;
-             ++column) {
-            if (column < std::trunc(columnThreshold))
-                continue;
-            std::memcpy(to + targetColumn * pixelBytes, from + column * pixelBytes, pixelBytes);
-            ++targetColumn;
-            columnThreshold += stepX;
-        }
-        ++targetRow;
-        rowThreshold += stepY;
+    for (std::uint32_t targetRow = 0; targetRow < plan.rows.size(); ++targetRow) {
+        const BYTE* from =
+            source.PixelSpan(plan.rows[targetRow], 0, static_cast<std::uint32_t>(sourceWidth));
+        BYTE* to = shrunk.PixelSpan(targetRow, 0, plan.width);
+        if (from && to)
+            CopyKeptPixels(from, plan.columns, source.BytesPerPixel(), to);
     }
     destination.Assign(shrunk);
     return SuccessStatus();

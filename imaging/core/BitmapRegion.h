@@ -37,4 +37,20 @@ ReturnStatusPoolPtr ShrinkBitmapToFit(const XYPair<double>& maximumSize, const I
 // The same in place; the bitmap is unchanged on failure.
 ReturnStatusPoolPtr ShrinkBitmapToFit(ImageBitmap& bitmap, const XYPair<double>& maximumSize);
 
+// What ShrinkBitmapToFit keeps of an image: the size of the result, and the rows and columns
+// of the image it takes, in order.
+struct ShrinkPlan {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> rows;
+    std::vector<std::uint32_t> columns;
+};
+// The plan of ShrinkBitmapToFit for an image of fullSize pixels; false when that image is not
+// shrunk (it fits, or the sizes give no scale below 1).
+bool PlanShrinkToFit(const XYPair<double>& maximumSize, const XYPair<std::uint32_t>& fullSize,
+                     ShrinkPlan& plan);
+// Copies the pixels of the columns, in order, from a row to another.
+void CopyKeptPixels(const BYTE* from, const std::vector<std::uint32_t>& columns,
+                    std::uint32_t pixelBytes, BYTE* to);
+
 } // namespace QVTImaging

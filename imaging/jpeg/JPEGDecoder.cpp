@@ -5,7 +5,9 @@
 #include "imaging/jpeg/internal/JPEGDecompressor.h"
 #include "platform/file.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace QVTJPEG {
 namespace {
@@ -39,6 +41,20 @@ ReturnStatusPoolPtr ExpandGrey(std::shared_ptr<BITMAPINFO>& header, QVTImaging::
     return QVTImaging::ConvertDibTo24Bit(header, bits, palette);
 }
 
+// Hands out a decoded DIB, a grey one widened to 24 bits first.
+ReturnStatusPoolPtr Deliver(bool grey, std::shared_ptr<BITMAPINFO>& header,
+                            QVTImaging::PixelBuffer& bits, std::shared_ptr<BITMAPINFO>& headerOut,
+                            QVTImaging::PixelBuffer& bitsOut) {
+    if (grey) {
+        ReturnStatusPoolPtr status = ExpandGrey(header, bits);
+        if (!status.IsSuccess())
+            return status;
+    }
+    headerOut = std::move(header);
+    bitsOut = std::move(bits);
+    return SuccessStatus();
+}
+
 ReturnStatusPoolPtr Decode(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& headerOut,
                            QVTImaging::PixelBuffer& bitsOut) {
     JpegDecompressor decompressor;
@@ -63,17 +79,64 @@ ReturnStatusPoolPtr Decode(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINF
     const bool grey = decompressor.Components() == 1;
     decompressor.Finish();
 
-    if (grey) {
-        ReturnStatusPoolPtr status = ExpandGrey(header, bits);
-        if (!status.IsSuccess())
-            return status;
+    return Deliver(grey, header, bits, headerOut, bitsOut);
+}
+
+// Decodes the plan's rows and columns of the image; the rows between them are passed over.
+ReturnStatusPoolPtr DecodeShrunk(QuorIO::QuorIOBase& stream, const QVTImaging::ShrinkPlan& plan,
+                                 std::shared_ptr<BITMAPINFO>& headerOut,
+                                 QVTImaging::PixelBuffer& bitsOut) {
+    JpegDecompressor decompressor;
+    if (!decompressor.ReadHeader(stream) || !decompressor.HasDibLayout())
+        return Failure(NotJPEGFile);
+    if (plan.rows.size() > plan.height || plan.columns.size() > plan.width ||
+        (!plan.rows.empty() && plan.rows.back() >= decompressor.Height()) ||
+        (!plan.columns.empty() && plan.columns.back() >= decompressor.Width()))
+        return Failure(LoadFailed);
+    if (!decompressor.Start())
+        return Failure(NotJPEGFile);
+
+    const auto components = static_cast<std::uint32_t>(decompressor.Components());
+    const std::uint64_t stride = (std::uint64_t{plan.width} * components + 3) & ~std::uint64_t{3};
+    std::shared_ptr<BITMAPINFO> header = NewHeader();
+    QVTImaging::PixelBuffer bits = QVTImaging::PixelBuffer::Allocate(stride * plan.height);
+    std::vector<BYTE> row(std::size_t{decompressor.Width()} * components);
+    if (!header || !bits)
+        return Failure(OutOfMemory);
+    std::memset(bits.get(), 0xFF, bits.size()); // rows no line of the plan reaches stay white
+    *header = BITMAPINFO{};
+    header->bmiHeader = QVTImaging::MakeBitmapHeader(
+        plan.width, static_cast<std::int32_t>(plan.height), decompressor.BitCount());
+    for (std::uint32_t target = 0; target < plan.rows.size(); ++target) {
+        if (!decompressor.SkipRows(plan.rows[target] - decompressor.RowsDone()) ||
+            !decompressor.ReadRowInto(row.data()))
+            return Failure(LoadFailed);
+        QVTImaging::CopyKeptPixels(row.data(), plan.columns, components,
+                                   bits.get() + (plan.height - target - 1) * stride);
     }
-    headerOut = std::move(header);
-    bitsOut = std::move(bits);
-    return SuccessStatus();
+    const bool grey = components == 1;
+    decompressor.Destroy();
+
+    return Deliver(grey, header, bits, headerOut, bitsOut);
 }
 
 } // namespace
+
+ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring& path, const QVTImaging::ShrinkPlan& plan,
+                                       std::shared_ptr<BITMAPINFO>& header,
+                                       QVTImaging::PixelBuffer& bits) {
+    try {
+        QuorIO::QuorFile file;
+        ReturnStatusPoolPtr status = OpenForReading(file, path);
+        if (status.IsSuccess())
+            status = DecodeShrunk(file, plan, header, bits);
+        if (!status.IsSuccess())
+            return Failure(LoadFailed, status);
+        return SuccessStatus();
+    } catch (...) {
+        return Failure(ExceptionCaught);
+    }
+}
 
 ReturnStatusPoolPtr DecodeImage(QuorIO::QuorIOBase& stream, std::shared_ptr<BITMAPINFO>& header,
                                 QVTImaging::PixelBuffer& bits) {

@@ -4,6 +4,7 @@
 #include "foundation/geometry/XYPair.h"
 #include "foundation/io/QuorIOBase.h"
 #include "foundation/status/ReturnStatus.h"
+#include "imaging/core/BitmapRegion.h"
 #include "imaging/core/PixelBuffer.h"
 #include "platform/gdi.h"
 
@@ -25,6 +26,12 @@ ReturnStatusPoolPtr LoadFromStream(QuorIO::QuorIOBase& stream, std::shared_ptr<B
 // Opens the file for reading (a failure is 23010 over the stream's status) and decodes it.
 ReturnStatusPoolPtr LoadFromFile(const std::wstring& path, std::shared_ptr<BITMAPINFO>& header,
                                  QVTImaging::PixelBuffer& bits);
+// Opens the file and decodes only the rows and columns of the plan (the rows between them
+// passed over), into a new DIB of the plan's size; a failure is 23010 over the cause. The
+// pixels are those the whole decode would give there.
+ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring& path, const QVTImaging::ShrinkPlan& plan,
+                                       std::shared_ptr<BITMAPINFO>& header,
+                                       QVTImaging::PixelBuffer& bits);
 // The output size and 8 x the components from the file's header alone; false, outputs
 // unchanged, when the file cannot be read as a JPEG image.
 bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bitCount);

@@ -379,6 +379,24 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::RefreshBitmap() {
     return SuccessStatus();
 }
 
+FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr
+FIXED_LOADER::DecodeShrunkToFit(const XYPair<double>& maximumSize, ImageBitmap& out) {
+    if (!Module::DecodesShrunk)
+        return Failure(ImageTypeNotSupported);
+    return RunLocked(lock, [&]() -> ReturnStatusPoolPtr {
+        ShrinkPlan plan;
+        if (pixels || fileName.empty() || !PlanShrinkToFit(maximumSize, GetImageSize(), plan))
+            return Failure(ImageTypeNotSupported); // the whole decode serves
+        std::shared_ptr<BITMAPINFO> shrunkHeader;
+        PixelBuffer shrunkBits;
+        ReturnStatusPoolPtr status =
+            Module::LoadShrunkFromFile(fileName, plan, shrunkHeader, shrunkBits);
+        if (!status.IsSuccess())
+            return Failure(ImageLoadFailed, status);
+        return out.AttachWithHeader(shrunkHeader->bmiHeader, shrunkBits);
+    });
+}
+
 FIXED_LOADER_TEMPLATE XYPair<unsigned int> FIXED_LOADER::GetImageSize() {
     try {
         if (sizeCache.x != 0 && sizeCache.y != 0)

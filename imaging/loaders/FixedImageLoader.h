@@ -15,6 +15,7 @@
 #include "foundation/sync/EventHandleManager.h"
 #include "foundation/io/QuorIOBase.h"
 #include "foundation/status/ReturnStatus.h"
+#include "imaging/core/BitmapRegion.h"
 #include "imaging/core/ImageBitmap.h"
 #include "imaging/loaders/ImageLoader.h"
 #include "imaging/core/PixelBuffer.h"
@@ -32,8 +33,9 @@
 
 namespace QVTImaging {
 
-// What the loader uses of a format module besides its decoder class: the stream decode and
-// the header probe (size and bits per pixel of the file as the module reports them).
+// What the loader uses of a format module besides its decoder class: the stream decode, the
+// header probe (size and bits per pixel of the file as the module reports them) and, where the
+// module has one, the decode of only the rows and columns a shrink keeps.
 template <class Decoder> struct FixedImageModule;
 
 template <> struct FixedImageModule<QVTTIFF::LoadTIFFAsync> {
@@ -44,6 +46,11 @@ template <> struct FixedImageModule<QVTTIFF::LoadTIFFAsync> {
     }
     static bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bits) {
         return QVTTIFF::GetImageInfo(path, size, bits);
+    }
+    static constexpr bool DecodesShrunk = false;
+    static ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring&, const ShrinkPlan&,
+                                                  std::shared_ptr<BITMAPINFO>&, PixelBuffer&) {
+        return Failure(ImageTypeNotSupported);
     }
 };
 
@@ -56,6 +63,12 @@ template <> struct FixedImageModule<QVTJPEG::LoadJPEGAsync> {
     static bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bits) {
         return QVTJPEG::GetImageInfo(path, size, bits);
     }
+    static constexpr bool DecodesShrunk = true;
+    static ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring& path, const ShrinkPlan& plan,
+                                                  std::shared_ptr<BITMAPINFO>& header,
+                                                  PixelBuffer& bits) {
+        return QVTJPEG::LoadShrunkFromFile(path, plan, header, bits);
+    }
 };
 
 template <> struct FixedImageModule<QVTBMP::LoadBMPAsync> {
@@ -66,6 +79,11 @@ template <> struct FixedImageModule<QVTBMP::LoadBMPAsync> {
     }
     static bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bits) {
         return QVTBMP::GetImageInfo(path, size, bits);
+    }
+    static constexpr bool DecodesShrunk = false;
+    static ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring&, const ShrinkPlan&,
+                                                  std::shared_ptr<BITMAPINFO>&, PixelBuffer&) {
+        return Failure(ImageTypeNotSupported);
     }
 };
 
@@ -106,6 +124,10 @@ public:
     // whole-image load, offset (0, 0), resolution (1.0, 0).
     ReturnStatusPoolPtr GetBitmap(ImageBitmap& bitmap, ImageRectangle& rectangle,
                                   XYPair<int>& offset, ImageResolution& resolution) override;
+    // JPEG files, from the file, while the loader holds no pixels; the other formats answer
+    // 22017.
+    ReturnStatusPoolPtr DecodeShrunkToFit(const XYPair<double>& maximumSize,
+                                          ImageBitmap& bitmap) override;
     // From the decoded header, else the file's header; (0, 0) when neither can be read.
     XYPair<unsigned int> GetImageSize() override;
     // The decoded image's depth once decoded, the file's own before; 0 when unknown.

@@ -81,6 +81,14 @@ public:
     // the one the pixels were decoded at.
     virtual ReturnStatusPoolPtr GetBitmap(ImageBitmap& bitmap, ImageRectangle& rectangle,
                                           XYPair<int>& offset, ImageResolution& resolution) = 0;
+    // The whole image at full resolution shrunk to fit as ShrinkBitmapToFit shrinks it,
+    // decoding only the rows and columns kept, into a bitmap that only the caller holds (the
+    // loader keeps nothing of it). 22017 from a loader without such a decode, or one that
+    // already holds the whole image.
+    virtual ReturnStatusPoolPtr DecodeShrunkToFit(const XYPair<double>& /*maximumSize*/,
+                                                  ImageBitmap& /*bitmap*/) {
+        return Failure(ImageTypeNotSupported);
+    }
     // Width and height of the whole image; (0, 0) when unknown.
     virtual XYPair<unsigned int> GetImageSize() = 0;
     // 0 when unknown.

@@ -76,7 +76,7 @@ TiledImageLoader::~TiledImageLoader() {
     composite.reset();
     tiles.clear();
     tileBitmaps.clear();
-    tileNames.clear();
+    tileStem.clear();
     missingFiles.clear();
     lock.Close();
     currentTileLoader.reset();
@@ -128,7 +128,7 @@ ReturnStatusPoolPtr TiledImageLoader::SetFileName(const std::wstring& path) {
     } catch (...) {
         columns = 0;
         rows = 0;
-        tileNames.clear();
+        tileStem.clear();
         tileBitmaps.clear();
         missingFiles.clear();
         status = Failure(ExceptionCaught);
@@ -142,30 +142,25 @@ ReturnStatusPoolPtr TiledImageLoader::BuildGrid(const std::wstring& path) {
     const std::uint64_t rowCount = TilesFor(imageSize.y);
     if (columnCount * rowCount > MaxTileCount)
         return Failure(OutOfMemory);
-    const std::wstring stem = TileNameStem(path, level);
-    const std::wstring extension = TileExtension(tileType);
+    std::wstring stem = TileNameStem(path, level);
+    std::wstring extension = TileExtension(tileType);
 
     columns = 0;
     RetireCurrentTileLoader();
-    tileNames.clear();
+    tileStem.clear();
     tileBitmaps.clear();
     missingFiles.clear();
     tiles.clear();
 
-    const auto count = static_cast<std::size_t>(columnCount * rowCount);
-    tileNames.resize(count);
-    tileBitmaps.resize(count);
-    missingFiles.assign(count, 0);
-    for (unsigned int c = 0; c < columnCount; ++c)
-        for (unsigned int r = 0; r < rowCount; ++r)
-            tileNames[r * columnCount + c] = TileName(stem, level, c, r, extension);
+    tileStem = std::move(stem);
+    tileExtension = std::move(extension);
     columns = static_cast<unsigned int>(columnCount);
     rows = static_cast<unsigned int>(rowCount);
     return SuccessStatus();
 }
 
 ReturnStatusPoolPtr TiledImageLoader::CheckRegionRequest(const ImageRectangle& request) const {
-    if (imageSize.x == 0 || imageSize.y == 0 || columns == 0 || rows == 0 || tileNames.empty())
+    if (imageSize.x == 0 || imageSize.y == 0 || columns == 0 || rows == 0 || tileStem.empty())
         return Failure(NotInitialized);
     if (HasNaN(request))
         return Failure(InvalidParameter);
@@ -256,18 +251,21 @@ void TiledImageLoader::ListTilesForRect(const ImageRectangle& rectangle,
     ListTilesInGrid(rectangle, columns, rows, list);
 }
 
+std::wstring TiledImageLoader::TileNameOf(unsigned int tile) const {
+    return TileName(tileStem, level, tile % columns, tile / columns, tileExtension);
+}
+
 bool TiledImageLoader::IsCached(unsigned int tile) const {
-    return tile < tileBitmaps.size() && HasPixels(tileBitmaps[tile]);
+    const auto found = tileBitmaps.find(tile);
+    return found != tileBitmaps.end() && HasPixels(found->second);
 }
 
 void TiledImageLoader::ReleaseTilesOutsideList() {
-    std::vector<bool> listed(tileBitmaps.size(), false);
-    for (unsigned int tile : tileList)
-        if (tile < listed.size())
-            listed[tile] = true;
-    for (std::size_t tile = 0; tile < tileBitmaps.size(); ++tile)
-        if (!listed[tile])
-            tileBitmaps[tile].reset();
+    std::vector<unsigned int> listed(tileList);
+    std::sort(listed.begin(), listed.end());
+    std::erase_if(tileBitmaps, [&](const auto& entry) {
+        return !std::binary_search(listed.begin(), listed.end(), entry.first);
+    });
 }
 
 void TiledImageLoader::PrepareTile(unsigned int position, bool holdsLock,
@@ -314,15 +312,13 @@ ReturnStatusPoolPtr TiledImageLoader::LoadListedTiles() {
         DecodeMissingTiles(decoded);
     for (unsigned int position = 0; position < tileList.size(); ++position) {
         unsigned int tile = tileList[position];
-        if (tile >= tileBitmaps.size())
+        if (tile >= TileCount())
             continue;
         PrepareTile(position, false, nullptr, nullptr);
         if (IsCached(tile)) {
             RecordTile(tile);
             continue;
         }
-        if (tile >= tileNames.size())
-            return Failure(InternalError);
         ReturnStatusPoolPtr status;
         if (position < decoded.size() && decoded[position].decoded) {
             status = TakeDecodedTile(tile, decoded[position]);
@@ -341,11 +337,15 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
     std::vector<unsigned int> missing; // list positions
     for (unsigned int position = 0; position < tileList.size(); ++position) {
         const unsigned int tile = tileList[position];
-        if (tile >= tileBitmaps.size() || tile >= tileNames.size() || IsCached(tile))
+        if (tile >= TileCount() || IsCached(tile))
             continue;
         ReturnStatusPoolPtr known;
         if (IsKnownMissing(tile, known))
             break; // the load ends there
+        // When the first file is not there, the load in list order likely ends at it: nothing
+        // is decoded here.
+        if (missing.empty() && FindMissingFile(TileNameOf(tile)) != 0)
+            break;
         missing.push_back(position);
     }
     if (missing.size() < 2)
@@ -360,16 +360,25 @@ void TiledImageLoader::DecodeMissingTiles(std::vector<DecodedTile>& decoded) {
             slot.decoded = true;
         }
     }
+    // The load ends at the first tile that fails: no tile after it is started.
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> end{missing.size()};
+    const auto endAt = [&end](std::size_t i) {
+        std::size_t last = end;
+        while (i < last && !end.compare_exchange_weak(last, i)) {
+        }
+    };
     const std::shared_ptr<platform::FolderListings> listings = tileListings;
     const auto work = [&] {
         std::optional<platform::FolderListingScope> scope;
         if (listings)
             scope.emplace(*listings);
-        for (std::size_t i = next++; i < missing.size(); i = next++) {
-            const unsigned int position = missing[i];
-            if (!decoded[position].decoded)
-                DecodeTile(tileList[position], decoded[position]);
+        for (std::size_t i = next++; i < end; i = next++) {
+            DecodedTile& slot = decoded[missing[i]];
+            if (!slot.decoded)
+                DecodeTile(tileList[missing[i]], slot);
+            if (slot.decoded && !slot.status.IsSuccess())
+                endAt(i);
         }
     };
     const unsigned int cores = std::max(1u, std::thread::hardware_concurrency());
@@ -423,14 +432,15 @@ ReturnStatusPoolPtr TiledImageLoader::TakeDecodedTile(unsigned int tile, Decoded
 
 ReturnStatusPoolPtr TiledImageLoader::OpenTile(unsigned int tile, ImageLoader& tileLoader,
                                                MissingFile& missing) const {
-    ReturnStatusPoolPtr status = tileLoader.SetFileName(tileNames[tile]);
+    const std::wstring name = TileNameOf(tile);
+    ReturnStatusPoolPtr status = tileLoader.SetFileName(name);
     const XYPair<unsigned int> size =
         status.IsSuccess() ? tileLoader.GetImageSize() : XYPair<unsigned int>();
     if (size.x != 0 && size.y != 0)
         return CheckTileSize(tile, size);
     // A loader that finds no size may have no file to read; a header that cannot be read is
     // left to the decoder to refuse.
-    missing = FindMissingFile(tileNames[tile]);
+    missing = FindMissingFile(name);
     if (missing != 0)
         return MissingFileFailure(missing);
     return status;
@@ -452,9 +462,10 @@ ReturnStatusPoolPtr TiledImageLoader::MissingFileFailure(MissingFile missing) {
 }
 
 bool TiledImageLoader::IsKnownMissing(unsigned int tile, ReturnStatusPoolPtr& status) const {
-    if (tile >= missingFiles.size() || missingFiles[tile] == 0)
+    const auto found = missingFiles.find(tile);
+    if (found == missingFiles.end() || found->second == 0)
         return false;
-    status = MissingFileFailure(missingFiles[tile]);
+    status = MissingFileFailure(found->second);
     return true;
 }
 
@@ -465,7 +476,7 @@ ReturnStatusPoolPtr TiledImageLoader::LoadTile(unsigned int& tileIndex) {
     currentTileLoader = CreateImageLoader(tileType);
     if (!currentTileLoader)
         return Failure(ImageTypeUnknown);
-    if (tileIndex >= tileNames.size()) {
+    if (tileIndex >= TileCount()) {
         status = Failure(InternalError);
     } else {
         // A completion on this thread may retire the tile loader while it is still working.
@@ -515,7 +526,7 @@ ReturnStatusPoolPtr TiledImageLoader::CheckTileSize(unsigned int tile,
 
 ReturnStatusPoolPtr TiledImageLoader::TakeLoadedTile(bool success) {
     ReturnStatusPoolPtr status;
-    if (chainPosition >= tileList.size() || tileList[chainPosition] >= tileBitmaps.size())
+    if (chainPosition >= tileList.size() || tileList[chainPosition] >= TileCount())
         status = Failure(InternalError);
     else if (!success)
         status = Failure(ImageLoadFailed);
@@ -565,7 +576,7 @@ ReturnStatusPoolPtr TiledImageLoader::BitmapOfDecodedTile(unsigned int tile,
 }
 
 void TiledImageLoader::RecordTile(unsigned int tile) {
-    const std::shared_ptr<ImageBitmap>& bitmap = tileBitmaps[tile];
+    const std::shared_ptr<ImageBitmap>& bitmap = tileBitmaps.at(tile);
     const double x0 = static_cast<double>(TileSize) * (tile % columns);
     const double y0 = static_cast<double>(TileSize) * (tile / columns);
     const ImageRectangle tileRect(
@@ -589,7 +600,7 @@ ReturnStatusPoolPtr TiledImageLoader::StartChain(bool holdsLock,
                                                  LoadCompletedCallback requestCallback,
                                                  void* requestUserData) {
     unsigned int first = 0;
-    while (first < tileList.size() && tileList[first] >= tileBitmaps.size())
+    while (first < tileList.size() && tileList[first] >= TileCount())
         ++first;
     PrepareTile(first, holdsLock, requestCallback, requestUserData);
     ChainStep step;
@@ -697,8 +708,8 @@ void TiledImageLoader::RunChain(ChainStep& step, unsigned int position) {
         }
         try {
             while (position < tileList.size() &&
-                   (tileList[position] >= tileBitmaps.size() || IsCached(tileList[position]))) {
-                if (tileList[position] < tileBitmaps.size())
+                   (tileList[position] >= TileCount() || IsCached(tileList[position]))) {
+                if (tileList[position] < TileCount())
                     RecordTile(tileList[position]);
                 ++position;
             }
@@ -830,7 +841,7 @@ XYPair<unsigned int> TiledImageLoader::GetImageSize() {
 }
 
 int TiledImageLoader::GetBitsPerPixel() {
-    if (tileNames.empty())
+    if (tileStem.empty())
         return 0;
     for (const ImageTile& record : tiles)
         if (record.bitmap)
@@ -838,7 +849,7 @@ int TiledImageLoader::GetBitsPerPixel() {
     std::shared_ptr<ImageLoader> probe = CreateImageLoader(tileType);
     if (!probe)
         return 0;
-    if (!probe->SetFileName(tileNames.front()).IsSuccess())
+    if (!probe->SetFileName(TileNameOf(0)).IsSuccess())
         return 0; // a probe without its file knows nothing of the tiles
     return probe->GetBitsPerPixel();
 }

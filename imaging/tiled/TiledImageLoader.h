@@ -1,10 +1,12 @@
 // TiledImageLoader: the loader of an image stored as a grid of 256 x 256 pixel tiles, one
 // image file per tile, every tile in one format (the tile type).
 //
-// SetFileName builds the grid and the tile names from the image path (in the tile folder that
-// GetTileFolder finds). A region request lists the tiles that cover the region, decodes each
-// tile not yet in memory through a loader of the tile type from the loader registry, and
-// records which part of every listed tile falls into the region. GetTiles hands out those
+// SetFileName sets up the grid from the image path (in the tile folder that GetTileFolder
+// finds); a tile's name is made from its column and row when a request needs it, and the tile
+// cache and the missing files hold only the tiles requests have met, so what setting the file
+// name costs does not grow with the grid. A region request lists the tiles that cover the region,
+// decodes each tile not yet in memory through a loader of the tile type from the loader registry,
+// and records which part of every listed tile falls into the region. GetTiles hands out those
 // records; GetBitmap composes them into one bitmap. Decoded tiles stay in the tile cache from
 // one request to the next; a tile that fails is not cached and is tried again next time,
 // except a tile whose file is missing: that one fails at once until SetFileName looks again.
@@ -36,6 +38,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -53,7 +56,7 @@ public:
     void SetOnDemand(bool value) override;
     // Builds the grid from the stream's path; nothing is read from the stream.
     ReturnStatusPoolPtr Initialize(QuorIO::QuorIOBase& stream) override;
-    // Builds the grid and the tile names for the image at path (the tile folder joined to the
+    // Sets up the grid and the tile naming for the image at path (the tile folder joined to the
     // image's file name), emptying the tile cache.
     ReturnStatusPoolPtr SetFileName(const std::wstring& path) override;
     bool SupportsResolutions() override { return false; }
@@ -110,6 +113,10 @@ protected:
     // Records the tile at the chain position: takes its bitmap from the current tile loader
     // (when one is current) into the cache, then records its part of the region.
     ReturnStatusPoolPtr TakeLoadedTile(bool success);
+    // The number of tiles of the grid; 0 before SetFileName.
+    std::uint64_t TileCount() const { return std::uint64_t{columns} * rows; }
+    // The file name (or address) of a tile of the grid.
+    std::wstring TileNameOf(unsigned int tile) const;
     // Whether the tile's file is known to be missing; status then holds the tile's failure.
     bool IsKnownMissing(unsigned int tile, ReturnStatusPoolPtr& status) const;
     // Drops the current tile loader, keeping it alive until the next one finishes, so that a
@@ -134,8 +141,11 @@ protected:
     void* userData = nullptr;
     ImageTypes tileType;
     EventHandleManager lock;
-    std::vector<std::wstring> tileNames;
-    std::vector<std::shared_ptr<ImageBitmap>> tileBitmaps;
+    // What every tile name starts and ends with; the stem is empty until the grid is set up.
+    std::wstring tileStem;
+    std::wstring tileExtension;
+    // The decoded tiles by tile index.
+    std::unordered_map<unsigned int, std::shared_ptr<ImageBitmap>> tileBitmaps;
     std::vector<ImageTile> tiles;
     std::shared_ptr<ImageBitmap> composite;
 
@@ -219,7 +229,7 @@ private:
     ReturnStatusPoolPtr BuildComposite(bool& thin);
 
     std::shared_ptr<ImageLoader> finishedTileLoader;
-    std::vector<MissingFile> missingFiles;                  // by tile index, emptied by SetFileName
+    std::unordered_map<unsigned int, MissingFile> missingFiles; // emptied by SetFileName
     std::shared_ptr<platform::FolderListings> tileListings; // of the request running
     std::mutex chainMutex;                                  // guards the fields below
     std::condition_variable stepEnded;

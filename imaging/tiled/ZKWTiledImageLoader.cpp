@@ -68,9 +68,9 @@ std::wstring ZKWTiledImageLoader::GetTileFolder(const std::wstring& imagePath) {
 }
 
 ReturnStatusPoolPtr ZKWTiledImageLoader::LoadTile(unsigned int& tileIndex) {
-    if (tileNames.empty() || tileIndex >= tileNames.size())
+    if (tileStem.empty() || tileIndex >= TileCount())
         return Failure(QVTImaging::InternalError);
-    const std::wstring& name = tileNames[tileIndex];
+    const std::wstring name = TileNameOf(tileIndex);
     if (!IsAddress(name))
         return TiledImageLoader::LoadTile(tileIndex);
     ReturnStatusPoolPtr status = RecentFailure(tileIndex);

@@ -7,7 +7,11 @@
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace tiletest {
@@ -94,6 +98,29 @@ inline void WriteTiles(const TempFolder& temp, const std::string& folder, const 
         for (int row = 0; row * kTile < height; ++row)
             temp.WriteFile(folder + "/" + TileFileName(stem, level, column, row, extension),
                            TileFile(bmp, column, row, width, height));
+}
+
+// Changes the image size an image file declares in its image facts (rows, then columns, then
+// 3 bands, little-endian) from one size to another; false when the facts are not found.
+inline bool ChangeDeclaredSize(const std::string& path, std::uint32_t width, std::uint32_t height,
+                               std::uint32_t newWidth, std::uint32_t newHeight) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto encode = [](std::initializer_list<std::uint32_t> words) {
+        std::string out;
+        for (std::uint32_t word : words)
+            for (int shift = 0; shift < 32; shift += 8)
+                out.push_back(static_cast<char>((word >> shift) & 0xFF));
+        return out;
+    };
+    const std::size_t at = bytes.find(encode({height, width, 3}));
+    if (at == std::string::npos)
+        return false;
+    bytes.replace(at, 8, encode({newHeight, newWidth}));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 } // namespace tiletest

@@ -105,6 +105,16 @@ bool JpegDecompressor::ReadNextRow(const QVTImaging::PixelBuffer& bits) {
         return false;
     const std::uint64_t stride = Stride();
     BYTE* row = bits.get() + (Height() - cinfo_.output_scanline - 1) * stride;
+    if (!ReadRowInto(row))
+        return false;
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(Width()) * Components();
+    std::memset(row + rowBytes, 0, stride - rowBytes);
+    return true;
+}
+
+bool JpegDecompressor::ReadRowInto(BYTE* row) {
+    if (!IsStarted() || cinfo_.output_scanline >= Height())
+        return false;
     JSAMPROW rows[1] = {row};
     JDIMENSION read = 0;
     CallJpegLibrary(Common(), [&] { read = jpeg_read_scanlines(&cinfo_, rows, 1); });
@@ -114,10 +124,17 @@ bool JpegDecompressor::ReadNextRow(const QVTImaging::PixelBuffer& bits) {
         ReverseFirstThree(row, Width(), Components());
     if (inks_)
         InksToColours(row, Width());
-    const std::uint64_t rowBytes = static_cast<std::uint64_t>(Width()) * Components();
-    std::memset(row + rowBytes, 0, stride - rowBytes);
     ++rowsDone_;
     return true;
+}
+
+bool JpegDecompressor::SkipRows(std::uint32_t count) {
+    if (!IsStarted() || count > Height() - cinfo_.output_scanline)
+        return false;
+    JDIMENSION skipped = 0;
+    CallJpegLibrary(Common(), [&] { skipped = jpeg_skip_scanlines(&cinfo_, count); });
+    rowsDone_ += skipped;
+    return skipped == count;
 }
 
 void JpegDecompressor::ZeroUnreadRows(const QVTImaging::PixelBuffer& bits) const {

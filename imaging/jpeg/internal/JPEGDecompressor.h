@@ -49,6 +49,10 @@ public:
     // False when no row came (the source never suspends, so none would come later), or when
     // bits cannot hold the image.
     bool ReadNextRow(const QVTImaging::PixelBuffer& bits);
+    // Reads the next scanline into a row of Width() x Components() bytes, in the DIB's order.
+    bool ReadRowInto(BYTE* row);
+    // Passes over count scanlines without reading them out; false when fewer remain.
+    bool SkipRows(std::uint32_t count);
     // Zeroes every row that no scanline has reached.
     void ZeroUnreadRows(const QVTImaging::PixelBuffer& bits) const;
     // The decoded bitmap's header. Pixels per metre are 0, or with densityFromFile the file's

@@ -1,6 +1,7 @@
 // When the control renders: two paints copy one rendering, a scroll renders what it uncovers
 // and the window then equals a rendering from scratch, a failing decoder leaves the window.
 #include "tests/support/TileLookups.h"
+#include "tests/support/TileTestImages.h"
 #include "tests/support/ViewerInHost.h"
 
 #include <gtest/gtest.h>
@@ -185,8 +186,8 @@ TEST(Paint, AFailingDecoderLeavesTheWindowAndReportsTheDrawingFailure) {
 }
 
 // A tiled sample whose tile files are gone but the first: the repaints at a zoom that shows all
-// of them look for each missing tile once, list the tile folder at most once each, and leave
-// the window as it was, as a failing drawing does.
+// of them look for each missing tile at most once, list the tile folder at most once each, and
+// leave the window as it was, as a failing drawing does.
 TEST(Paint, MissingTilesAreLookedForOnceAcrossRepaints) {
     ViewerInHost viewer(800, 600);
     sampleimages::SampleRequest spec = ObliqueSample(L"tiles-gone", 1500, 1200);
@@ -221,10 +222,57 @@ TEST(Paint, MissingTilesAreLookedForOnceAcrossRepaints) {
     std::filesystem::directory_iterator listing(folder); // the counter sees a listing
     EXPECT_EQ(openings.Take(), 1);
     const auto looks = tiletest::CountingTileLoader::Names();
-    EXPECT_GE(looks.size(), 15u); // the tiles in view
-    for (const auto& [name, count] : looks)
-        if (name.find(L".00.") == std::wstring::npos) // the tile still there may be read again
+    // The tile still there and the first missing one in view (a request looks for no tile
+    // past the first missing one).
+    EXPECT_GE(looks.size(), 2u);
+    for (const auto& [name, count] : looks) {
+        if (name.find(L".00.") == std::wstring::npos) { // the tile still there may be read again
             EXPECT_LE(count, 1) << std::string(name.begin(), name.end());
+        }
+    }
+}
+
+// The tiled sample declaring a million-tile grid over its four tiles, viewed at zoom 0.01 over
+// tiles that are not there: a request ends at the first missing tile in view, so it looks for
+// that one alone, once, and decodes nothing beside it.
+TEST(Paint, ARequestOverMissingTilesLooksForTheFirstOneAlone) {
+    ViewerInHost viewer(480, 360);
+    sampleimages::SampleRequest spec = ObliqueSample(L"wide", 400, 300);
+    spec.storage = sampleimages::Storage::Tiled;
+    const auto sample = viewer.Write(spec);
+    const std::string path(sample.imagePath.begin(), sample.imagePath.end());
+    ASSERT_TRUE(tiletest::ChangeDeclaredSize(path, 400, 300, 16318608, 4096));
+
+    tiletest::CountingTileLoaders counting;
+    EXPECT_EQ(viewer.Load(sample.imagePath), 0);
+    const auto looks = [] {
+        std::size_t total = 0;
+        for (const auto& [name, count] : tiletest::CountingTileLoader::Names()) {
+            EXPECT_EQ(count, 1) << std::string(name.begin(), name.end());
+            total += static_cast<std::size_t>(count);
+        }
+        return total;
+    };
+    std::size_t before = looks();
+    EXPECT_LE(before, 4u); // the tiles there, in view at the load
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"zoom 0.01",
+         [&] { ASSERT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(0.01)), S_OK); }},
+        {"redraw", [&] { viewer.CallVoid(RedrawControlId); }},
+        {"line right", [&] { viewer.host->ScrollAction(SB_HORZ, SB_LINEDOWN); }},
+        {"page right", [&] { viewer.host->ScrollAction(SB_HORZ, SB_PAGEDOWN); }},
+        {"line down", [&] { viewer.host->ScrollAction(SB_VERT, SB_LINEDOWN); }},
+        {"line left", [&] { viewer.host->ScrollAction(SB_HORZ, SB_LINEUP); }},
+        {"redraw", [&] { viewer.CallVoid(RedrawControlId); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        viewer.host->Pump();
+        const std::size_t after = looks();
+        EXPECT_LE(after - before, 1u);
+        before = after;
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "imagemodel/trailers/QuorvTrailer.h"
 #include "imaging/loaders/ImageLoaderFactory.h"
 #include "tests/imagemodel/oblique/CameraFixtures.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/ImageFileBuilder.h"
+#include "tests/support/MallocOperatorDelete.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ thread_local long allocationsBeforeFailure = 0;
 thread_local bool failed = false;
 
 void* Allocate(std::size_t size) {
+    allocationcount::Count(size);
     if (armed && allocationsBeforeFailure-- == 0) {
         armed = false;
         failed = true;
@@ -54,30 +57,6 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "tests/support/TempFolder.h"
 
 #include "foundation/io/QuorMemory.h"
+#include "imaging/core/BitmapRegion.h"
 #include "imaging/core/ImageBitmap.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGMessages.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -365,6 +367,69 @@ TEST(JPEGDecoder, PipeNamedLikeAFileIsRefusedWithoutBlocking) {
     EXPECT_EQ(status.Code(), QVTJPEG::LoadFailed);
     ASSERT_NE(status->inner.get(), nullptr);
     EXPECT_EQ(status->inner->argument1.value, ERROR_ACCESS_DENIED);
+}
+
+// The shrunk decode gives the pixels that shrinking the whole decode keeps, for every layout a
+// file may have, and refuses a plan that reaches past the image.
+TEST(JPEGDecoder, ShrunkDecodeKeepsThePixelsOfTheShrunkWholeDecode) {
+    const auto patterned = [](int components, J_COLOR_SPACE space) {
+        RawImage image = FilledImage(301, 203, components, space, std::vector<BYTE>(4, 0));
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                for (int c = 0; c < components; ++c)
+                    image.At(x, y)[c] = static_cast<BYTE>((x * (c + 3) + y * 7 + (x ^ y)) & 0xFF);
+        return image;
+    };
+    struct Case {
+        const char* name;
+        RawImage image;
+        bool fullChroma;
+    };
+    Case cases[] = {
+        {"colour", patterned(3, JCS_RGB), true},
+        {"colour, chroma halved", patterned(3, JCS_RGB), false},
+        {"grey", patterned(1, JCS_GRAYSCALE), true},
+        {"CMYK", patterned(4, JCS_CMYK), true},
+    };
+    TempFolder folder;
+    std::wstring path;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jpegtest::JpegOptions options;
+        options.fullChroma = c.fullChroma;
+        const std::vector<BYTE> bytes = EncodeJpeg(c.image, options);
+        path = folder.Write("shrunk.jpg", bytes);
+        const Decoded whole = Decode(bytes);
+        ASSERT_TRUE(whole.status.IsSuccess());
+        for (const XYPair<double> fit : {XYPair<double>(40, 30), XYPair<double>(300, 20)}) {
+            QVTImaging::ImageBitmap expected;
+            ASSERT_TRUE(QVTImaging::ShrinkBitmapToFit(fit, whole.bitmap, expected).IsSuccess());
+            QVTImaging::ShrinkPlan plan;
+            ASSERT_TRUE(QVTImaging::PlanShrinkToFit(fit, XYPair<std::uint32_t>(301, 203), plan));
+            std::shared_ptr<BITMAPINFO> header;
+            PixelBuffer bits;
+            ASSERT_TRUE(QVTJPEG::LoadShrunkFromFile(path, plan, header, bits).IsSuccess());
+            QVTImaging::ImageBitmap shrunk;
+            ASSERT_TRUE(shrunk.AttachWithHeader(header->bmiHeader, bits).IsSuccess());
+            ASSERT_EQ(shrunk.Width(), expected.Width());
+            ASSERT_EQ(shrunk.Height(), expected.Height());
+            ASSERT_EQ(shrunk.BitCount(), expected.BitCount());
+            const auto width = static_cast<std::uint32_t>(expected.Width());
+            const std::uint32_t rowBytes = width * expected.BytesPerPixel();
+            for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(expected.Height()); ++y)
+                ASSERT_EQ(std::memcmp(shrunk.PixelSpan(y, 0, width),
+                                      expected.PixelSpan(y, 0, width), rowBytes),
+                          0)
+                    << "row " << y;
+        }
+    }
+    QVTImaging::ShrinkPlan pastTheImage;
+    ASSERT_TRUE(QVTImaging::PlanShrinkToFit(XYPair<double>(40, 30),
+                                            XYPair<std::uint32_t>(3010, 2030), pastTheImage));
+    std::shared_ptr<BITMAPINFO> header;
+    PixelBuffer bits;
+    EXPECT_FALSE(QVTJPEG::LoadShrunkFromFile(path, pastTheImage, header, bits).IsSuccess());
+    EXPECT_FALSE(bits);
 }
 
 } // namespace
