@@ -179,6 +179,9 @@ void ExpectCentredWithTheCrosshair(SearchViewer& viewer, const char* step) {
     const XYPair<int> cross =
         control.GetViewInfo()->ImageToView(control.GetImage()->GroundToPixel(control.GetCrosshair()));
     const platform::WindowPixels pixels = viewer.Pixels();
+    ASSERT_TRUE(cross.x >= 10 && cross.y >= 10 && cross.x + 10 < pixels.width &&
+                cross.y + 10 < pixels.height)
+        << cross.x << ", " << cross.y;
     for (const XYPair<int> arm : {XYPair<int>(0, -10), XYPair<int>(0, 10), XYPair<int>(-10, 0),
                                   XYPair<int>(10, 0)}) {
         const Bgr shown = WindowBgr(pixels, cross.x + arm.x, cross.y + arm.y);
@@ -193,6 +196,10 @@ TEST(NavigateViewFrom, AnImageThatFitsIsCentredWithTheCrosshairOnItsPoint) {
     SearchViewer viewer;
     viewer.HideOverlays();
     ASSERT_EQ(viewer.SearchAndLoad(LocalIndex(), SharedWarehouse().placeA), 0);
+    // A crosshair away from the images' middle, which a view centred on it would show there.
+    const Location offCentre = viewer.Control().GetImage()->PixelToGround(XYPair<double>(110, 90));
+    viewer.CallI4(DoSetCrosshairLocationId,
+                  {ScopedVariant::R8(offCentre.y), ScopedVariant::R8(offCentre.x)});
     for (const wchar_t* side : {L"N", L"E", L"S", L"W", L"O"}) {
         EXPECT_EQ(viewer.CallAndPump(NavigateViewFromId, {ScopedVariant::Text(side)}), 0);
         ExpectCentredWithTheCrosshair(viewer, std::string(1, static_cast<char>(side[0])).c_str());
@@ -207,8 +214,8 @@ TEST(NavigateViewFrom, AnImageThatFitsIsCentredWithTheCrosshairOnItsPoint) {
             control.GetViewInfo()->ImageToView(control.GetImage()->GroundToPixel(place));
         return POINT{view.x, view.y};
     };
-    viewer.host->Drag(windowPoint(SharedWarehouse().placeA), windowPoint(SharedWarehouse().placeB),
-                      6);
+    const POINT b = windowPoint(SharedWarehouse().placeB);
+    viewer.host->Drag(windowPoint(SharedWarehouse().placeA), POINT{b.x + 30, b.y + 25}, 6);
     viewer.host->Pump();
     EXPECT_EQ(viewer.Shown(), L"b-S.kvq");
     ExpectCentredWithTheCrosshair(viewer, "a walk");
