@@ -356,7 +356,8 @@ private:
         SendMessageW(viewer.Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
                      PRF_CLIENT);
         printDifferences = 0;
-        if (expected.imageLoaded)
+        // A tool's band lies over the window, not over the rendering.
+        if (expected.imageLoaded && !(expected.pressed && expected.tool == DistanceTool))
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     const Bgr window = WindowBgr(shown, x, y);
