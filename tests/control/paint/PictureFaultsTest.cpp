@@ -15,14 +15,6 @@ constexpr DISPID ToolId = 5;
 constexpr LONG DistanceTool = 2;
 constexpr LONG PanTool = 10;
 
-// How many window pixels differ from a rendering from scratch at the same state.
-int DifferencesFromAFreshRendering(ViewerInHost& viewer) {
-    const platform::WindowPixels shown = viewer.Pixels();
-    viewer.CallVoid(RedrawControlId);
-    viewer.host->Pump();
-    return CountDifferences(shown, viewer.Pixels());
-}
-
 void ShowOverlays(ViewerInHost& viewer) {
     EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(true)), S_OK);
     viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(1)});
@@ -39,12 +31,6 @@ sampleimages::SampleResult WriteOrtho(ViewerInHost& viewer, std::uint32_t width,
 // The window position of the image's top-left pixel.
 XYPair<int> ImageCorner(const ViewerInHost& viewer) {
     return viewer.Control().GetViewInfo()->ImageToView(XYPair<double>(0.0, 0.0));
-}
-
-short DisplayCompass(ViewerInHost& viewer) {
-    ScopedVariant value;
-    EXPECT_EQ(Get(viewer.Dispatch(), DisplayCompassId, &value), S_OK);
-    return value.vt == VT_BOOL ? value.boolVal : short{-1};
 }
 
 TEST(PictureFaults, AThumbDragWithALargeStepLeavesOneCompass) {
@@ -86,26 +72,7 @@ TEST(PictureFaults, APrintAfterAResizeBeforeThePaintShowsTheLastRendering) {
     MoveWindow(viewer.host->HostWindow(), 100, 50, 380, 290, TRUE);
     MoveWindow(viewer.Window(), 0, 0, 380, 290, TRUE);
 
-    HDC memory = CreateCompatibleDC(nullptr);
-    HDC screen = GetDC(nullptr);
-    HBITMAP target = CreateCompatibleBitmap(screen, 380, 290);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(memory, target);
-    const RECT all{0, 0, 380, 290};
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    FillRect(memory, &all, black);
-    DeleteObject(black);
-    SendMessageW(viewer.Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    int differences = 0;
-    for (int y = 0; y < 290; ++y)
-        for (int x = 0; x < 380; ++x) {
-            const Bgr shown = WindowBgr(rendered, x, y);
-            differences += GetPixel(memory, x, y) != RGB(shown.red, shown.green, shown.blue);
-        }
-    EXPECT_EQ(differences, 0);
-    SelectObject(memory, previous);
-    DeleteObject(target);
-    DeleteDC(memory);
+    EXPECT_EQ(CountDifferences(viewer.Printed(380, 290), Cropped(rendered, 380, 290)), 0);
     viewer.host->Pump();
     EXPECT_EQ(DifferencesFromAFreshRendering(viewer), 0);
 }
@@ -134,24 +101,24 @@ TEST(PictureFaults, APressAboveTheHorizonReleasedOutsideLeavesTheOverlays) {
 TEST(PictureFaults, APanPressWithoutAnImageChangesNothing) {
     ViewerInHost viewer;
     EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(PanTool)), S_OK);
-    ASSERT_EQ(DisplayCompass(viewer), VARIANT_TRUE);
+    ASSERT_EQ(viewer.DisplayCompass(), VARIANT_TRUE);
     viewer.host->MouseDown(POINT{200, 150});
-    EXPECT_EQ(DisplayCompass(viewer), VARIANT_TRUE);
+    EXPECT_EQ(viewer.DisplayCompass(), VARIANT_TRUE);
     viewer.host->MouseUp(POINT{-30, -30});
-    EXPECT_EQ(DisplayCompass(viewer), VARIANT_TRUE);
+    EXPECT_EQ(viewer.DisplayCompass(), VARIANT_TRUE);
 
     viewer.host->MouseDown(POINT{200, 150});
     EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(0)), S_OK);
-    EXPECT_EQ(DisplayCompass(viewer), VARIANT_TRUE);
+    EXPECT_EQ(viewer.DisplayCompass(), VARIANT_TRUE);
 
     EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(PanTool)), S_OK);
     viewer.host->MouseDown(POINT{200, 150});
     EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(false)), S_OK);
-    EXPECT_EQ(DisplayCompass(viewer), VARIANT_FALSE);
+    EXPECT_EQ(viewer.DisplayCompass(), VARIANT_FALSE);
     viewer.host->MouseUp(POINT{200, 150});
-    EXPECT_EQ(DisplayCompass(viewer), VARIANT_FALSE);
+    EXPECT_EQ(viewer.DisplayCompass(), VARIANT_FALSE);
     EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(true)), S_OK);
-    EXPECT_EQ(DisplayCompass(viewer), VARIANT_TRUE);
+    EXPECT_EQ(viewer.DisplayCompass(), VARIANT_TRUE);
     EXPECT_TRUE(IsWhite(viewer.Pixels()));
 }
 

@@ -97,6 +97,28 @@ public:
     static constexpr int KindCount = 23;
     const std::map<int, int>& Taken() const { return taken; }
     static const char* KindName(int kind) { return Names()[static_cast<std::size_t>(kind)]; }
+    // The pixels the last print differed in; 0 after.
+    int TakePrintDifferences() { return std::exchange(printDifferences, 0); }
+
+    // Loads the oblique (0) or the ortho (1), or leaves the control without an image (2).
+    std::string SwitchImage(int choice) {
+        viewer.CallI4(UnloadId);
+        expected.imageLoaded = false;
+        expected.obliqueShown = false;
+        expected.pressed = false;
+        expected.crosshair = false;
+        if (choice == 2) {
+            viewer.host->Pump();
+            return "unload";
+        }
+        const bool oblique = choice == 0;
+        EXPECT_EQ(viewer.Load(oblique ? SharedSamples().oblique.imagePath
+                                      : SharedSamples().ortho.imagePath),
+                  0);
+        expected.imageLoaded = true;
+        expected.obliqueShown = oblique;
+        return oblique ? "load the oblique" : "load the ortho";
+    }
 
 private:
     enum Kind {
@@ -344,29 +366,11 @@ private:
             width = std::min<int>(width, client.right);
             height = std::min<int>(height, client.bottom);
         }
-        HDC memory = CreateCompatibleDC(nullptr);
-        HDC screen = GetDC(nullptr);
-        HBITMAP target = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
-        HGDIOBJ previous = SelectObject(memory, target);
-        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-        const RECT all{0, 0, width, height};
-        FillRect(memory, &all, black);
-        DeleteObject(black);
-        SendMessageW(viewer.Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
-                     PRF_CLIENT);
         printDifferences = 0;
         // A tool's band lies over the window, not over the rendering.
         if (expected.imageLoaded && !(expected.pressed && expected.tool == DistanceTool))
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const Bgr window = WindowBgr(shown, x, y);
-                    printDifferences +=
-                        GetPixel(memory, x, y) != RGB(window.red, window.green, window.blue);
-                }
-        SelectObject(memory, previous);
-        DeleteObject(target);
-        DeleteDC(memory);
+            printDifferences =
+                CountDifferences(viewer.Printed(width, height), Cropped(shown, width, height));
         viewer.host->Pump();
         if (afterResize) // the overlays come back, the crosshair stays off
             SwitchOverlays(before.compass, before.copyright);
@@ -381,30 +385,6 @@ private:
         expected.copyright = copyright;
     }
 
-public:
-    int TakePrintDifferences() { return std::exchange(printDifferences, 0); }
-
-    // Loads one of the images (a press needs the oblique) or leaves the control without one.
-    std::string SwitchImage(int choice) {
-        viewer.CallI4(UnloadId);
-        expected.imageLoaded = false;
-        expected.obliqueShown = false;
-        expected.pressed = false;
-        expected.crosshair = false;
-        if (choice == 2) {
-            viewer.host->Pump();
-            return "unload";
-        }
-        const bool oblique = choice == 0;
-        EXPECT_EQ(viewer.Load(oblique ? SharedSamples().oblique.imagePath
-                                      : SharedSamples().ortho.imagePath),
-                  0);
-        expected.imageLoaded = true;
-        expected.obliqueShown = oblique;
-        return oblique ? "load the oblique" : "load the ortho";
-    }
-
-private:
     void SetTool(LONG tool) {
         EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(tool)), S_OK);
         expected.tool = tool;
@@ -454,12 +434,6 @@ private:
     int printDifferences = 0;
 };
 
-short DisplayCompass(ViewerInHost& viewer) {
-    ScopedVariant value;
-    EXPECT_EQ(Get(viewer.Dispatch(), DisplayCompassId, &value), S_OK);
-    return value.vt == VT_BOOL ? value.boolVal : short{1};
-}
-
 // What is wrong after a step; empty when nothing is.
 std::string Check(ViewerInHost& viewer, Walk& walk) {
     std::ostringstream wrong;
@@ -468,7 +442,7 @@ std::string Check(ViewerInHost& viewer, Walk& walk) {
     if (printed != 0)
         wrong << "the print differs from the last rendering in " << printed << " pixels; ";
     const bool panning = expected.pressed && expected.tool == PanTool && expected.imageLoaded;
-    const short compass = DisplayCompass(viewer);
+    const short compass = viewer.DisplayCompass();
     const short wanted = panning ? VARIANT_FALSE : expected.compass ? VARIANT_TRUE : VARIANT_FALSE;
     if (compass != wanted)
         wrong << "DisplayCompass " << compass << ", not " << wanted << "; ";
@@ -490,10 +464,7 @@ std::string Check(ViewerInHost& viewer, Walk& walk) {
     }
     // A tool's band is in the window while it drags; a rendering has none.
     if (!(expected.pressed && expected.tool == DistanceTool)) {
-        const platform::WindowPixels shown = viewer.Pixels();
-        viewer.CallVoid(RedrawControlId);
-        viewer.host->Pump();
-        const int differences = CountDifferences(shown, viewer.Pixels());
+        const int differences = DifferencesFromAFreshRendering(viewer);
         if (differences != 0)
             wrong << differences << " pixels differ from a fresh rendering; ";
     }
