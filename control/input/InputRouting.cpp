@@ -37,14 +37,19 @@ void CQuorvantelViewerCtrl::RouteInput(UINT message, WPARAM wParam, LPARAM lPara
 
 // Each handler reads Tool once: a container may change it inside an event the tool fires, and
 // the message still ends with the tool that began it.
+// A press that starts no gesture (no image, a pixel above the horizon) takes no capture, so no
+// release of it may come: it leaves the overlays and DisplayCompass as they were.
 void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) {
     const int tool = Tool;
-    if (tool != ToolNumber::None)
-        EraseOverlays();
-    if (tool == ToolNumber::Pan)
+    UITypes::ToolUserInterface* handler = GetToolUI(tool);
+    if (!handler)
+        return;
+    EraseOverlays();
+    handler->OnLButtonDown(flags, point);
+    if (!handler->IsButtonHeld())
+        DrawOverlays();
+    else if (tool == ToolNumber::Pan)
         HideOverlaysForPan();
-    if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
-        handler->OnLButtonDown(flags, point);
 }
 
 void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {

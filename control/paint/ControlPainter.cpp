@@ -121,7 +121,10 @@ void ControlPainter::Paint(HDC dc, const RECT& bounds, const RECT& invalid) {
     TakeWindowRendering();
     if (scrollStep.painting && PaintScrollStep(dc, scroll, invalid))
         return;
-    std::vector<RECT> changed{invalid};
+    // The window scrolled or painted ahead of the back buffer keeps pixels no strip of it
+    // covers (an earlier step's overlays moved by the scroll): all of it is presented.
+    const bool windowAhead = scrollStep.painting || bufferBehind;
+    std::vector<RECT> changed{windowAhead ? client : invalid};
     if (!RenderIfNeeded(scroll, changed)) {
         windowShowsBuffer = false;
         return;
@@ -515,20 +518,27 @@ void ControlPainter::TakeWindowRendering() {
     const HWND window = source.PaintWindow();
     const RECT client = ClientRectangle();
     bool taken = false;
-    // Moved or resized behind the painter's back, the window holds nothing to take.
-    if (GetDeviceScrollPosition(window) == windowScroll &&
-        backBuffer->GetSize() == SizeOf(client)) {
+    // Scrolled behind the painter's back, the window holds nothing to take. Resized, it keeps
+    // the part of the rendering it still covers; the rest of the back buffer is white.
+    const XYPair<unsigned> size = backBuffer->GetSize();
+    if (GetDeviceScrollPosition(window) == windowScroll) {
+        const int width = std::min(static_cast<int>(size.x), static_cast<int>(client.right));
+        const int height = std::min(static_cast<int>(size.y), static_cast<int>(client.bottom));
         HDC from = GetDCEx(window, nullptr, DCX_CACHE);
         HDC back = from != nullptr ? backBuffer->BeginDraw() : nullptr;
         if (back != nullptr) {
-            taken = BitBlt(back, 0, 0, client.right, client.bottom, from, 0, 0, SRCCOPY) != FALSE;
+            if (size != SizeOf(client)) {
+                const RECT all{0, 0, static_cast<LONG>(size.x), static_cast<LONG>(size.y)};
+                FillRect(back, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            }
+            taken = BitBlt(back, 0, 0, width, height, from, 0, 0, SRCCOPY) != FALSE;
             backBuffer->EndDraw();
         }
         if (from != nullptr)
             ReleaseDC(window, from);
     }
     if (taken) {
-        windowShowsBuffer = true;
+        windowShowsBuffer = size == SizeOf(client);
         return;
     }
     redrawFlag = true;

@@ -9,8 +9,24 @@
 // the crosshair over it. A whole rendering asked for over the whole window without a crosshair
 // goes straight into the window instead; the back buffer then takes the window's pixels before
 // anything reads it or changes the window other than the painter (a scroll of the window's
-// pixels, a band, the crosshair, the overlays erased). The overlays are erased from and drawn
-// into the back buffer in place around scrolling and dragging.
+// pixels, a resize, a band, the crosshair, the overlays erased). The overlays are erased from
+// and drawn into the back buffer in place around scrolling and dragging.
+//
+// The rule, after every step (an input or call handled and the paints it asked for done):
+// - The window shows what a whole rendering at the current state shows: the image at the bars'
+//   position and the zoom, the overlays that are on and not erased for a move or a drag in
+//   progress, and the crosshair; a tool's band may lie over it while the tool drags.
+// - The back buffer holds the last rendering, at the last rendered scroll position, with the
+//   overlays compassInBuffer and copyrightInBuffer name; or, until the next thing that reads
+//   it, one of two stand-ins: the window alone holds the last whole rendering (windowHolds:
+//   the buffer takes the window's pixels first, those the window still covers after a resize),
+//   or the window is ahead by a bar's painted steps (bufferBehind: the buffer renders what they
+//   uncovered first).
+// - A step reuses pixels (the window's moved by a scroll, the buffer's moved with it, the
+//   overlays' saved backgrounds) only where it knows what they show. When it cannot, it
+//   presents everything it may have left stale: a fallback from a painted step, or any paint
+//   while the window is ahead of the buffer, presents the whole client; a step that moved
+//   nothing draws back what it erased.
 #pragma once
 
 #include "control/paint/TransientDrawing.h"

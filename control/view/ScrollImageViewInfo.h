@@ -267,7 +267,12 @@ private:
                            larger(GetScaledImageSize().y, GetViewSize().y));
     }
 
+    // A bar that is not shown keeps its last range but stands at 0: the image that fits along
+    // it is centred by the layout's offset alone.
     static int HeldToRange(HWND handle, int bar, int value) {
+        const LONG shown = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+        if ((GetWindowLongW(handle, GWL_STYLE) & shown) == 0)
+            return 0;
         int low = 0;
         int high = 0;
         if (!GetScrollRange(handle, bar, &low, &high))

@@ -39,8 +39,11 @@ void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
 void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
     const bool step = code != SB_ENDSCROLL && viewInfo;
     painter.BeginBarMove(step);
-    viewState.Scroll(GetSafeHwnd(), packedCode, position);
+    const bool moved = viewState.Scroll(GetSafeHwnd(), packedCode, position);
     painter.EndBarMove();
+    // A step that moved nothing painted nothing: the overlays it erased come back.
+    if (step && !moved)
+        DrawOverlays();
     if (!viewInfo)
         return;
     FireViewUpdated(1);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -141,6 +142,39 @@ public:
     void HideOverlays() {
         EXPECT_EQ(Put(Dispatch(), DisplayCompassId, ScopedVariant::Bool(false)), S_OK);
         CallVoid(DisplayCopyrightId, {ScopedVariant::I2(0)});
+    }
+
+    short DisplayCompass() {
+        ScopedVariant value;
+        EXPECT_EQ(Get(Dispatch(), DisplayCompassId, &value), S_OK);
+        return value.vt == VT_BOOL ? value.boolVal : short{1};
+    }
+
+    // What WM_PRINTCLIENT draws into a black bitmap of the size.
+    platform::WindowPixels Printed(int width, int height) const {
+        HDC memory = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        HBITMAP target = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ previous = SelectObject(memory, target);
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        const RECT all{0, 0, width, height};
+        FillRect(memory, &all, black);
+        DeleteObject(black);
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        platform::WindowPixels printed;
+        printed.width = width;
+        printed.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const COLORREF pixel = GetPixel(memory, x, y);
+                printed.pixels.push_back(std::uint32_t{GetRValue(pixel)} << 16 |
+                                         std::uint32_t{GetGValue(pixel)} << 8 | GetBValue(pixel));
+            }
+        SelectObject(memory, previous);
+        DeleteObject(target);
+        DeleteDC(memory);
+        return printed;
     }
 
     std::vector<EventValue> Events() const {
@@ -270,6 +304,27 @@ inline int CountDifferences(const platform::WindowPixels& a, const platform::Win
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         count += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF) ? 1 : 0;
     return count;
+}
+
+// The top-left part of a picture.
+inline platform::WindowPixels Cropped(const platform::WindowPixels& pixels, int width,
+                                      int height) {
+    platform::WindowPixels part;
+    part.width = std::min(width, pixels.width);
+    part.height = std::min(height, pixels.height);
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            part.pixels.push_back(pixels.pixels[std::size_t(y) * pixels.width + x]);
+    return part;
+}
+
+// How many window pixels differ from a rendering from scratch at the same state (which the
+// window shows after).
+inline int DifferencesFromAFreshRendering(ViewerInHost& viewer) {
+    const platform::WindowPixels shown = viewer.Pixels();
+    viewer.CallVoid(RedrawControlId);
+    viewer.host->Pump();
+    return CountDifferences(shown, viewer.Pixels());
 }
 
 inline bool IsWhite(const platform::WindowPixels& pixels) {

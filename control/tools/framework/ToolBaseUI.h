@@ -109,7 +109,7 @@ public:
     // Whether the pointer above the horizon holds the model's last ground point.
     virtual bool MeasuresOnGround() const { return false; }
 
-    bool IsButtonHeld() const { return buttonHeld; }
+    bool IsButtonHeld() const override { return buttonHeld; }
     const XYPair<double>& GetStartImagePoint() const { return startImagePoint; }
     const XYPair<double>& GetEndImagePoint() const { return endImagePoint; }
 

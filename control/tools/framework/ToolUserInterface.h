@@ -45,6 +45,8 @@ public:
     // The last press started nothing (its pixel lay above the horizon): its release measured
     // nothing either.
     virtual bool PressStartedNothing() const = 0;
+    // A press started a gesture that its release ends (the tool holds the capture till then).
+    virtual bool IsButtonHeld() const = 0;
     // Appends the annotations of the last measurement to the list.
     virtual ReturnStatusPoolPtr MakeAnnotations(AnnotationList& annotations) = 0;
 };

@@ -62,6 +62,66 @@ TEST(NavigateViewFrom, LoadsTheViewFromTheSideKeepingCrosshairAndZoom) {
     EXPECT_EQ(viewer.CountEvents(ImageLoadedEvent), 1);
 }
 
+namespace {
+
+// The image that fits the window sits in its middle, the bars hidden at 0, and the crosshair
+// is drawn on its point.
+void ExpectCentredWithTheCrosshair(SearchViewer& viewer, const char* step) {
+    SCOPED_TRACE(step);
+    const auto& control = viewer.Control();
+    ASSERT_TRUE(control.GetImage());
+    const XYPair<unsigned> size = control.GetImage()->GetSize();
+    ASSERT_LT(size.x, 400u);
+    ASSERT_LT(size.y, 300u);
+    EXPECT_EQ(viewer.ScrollPosition(), XYPair<int>(0, 0));
+    const XYPair<int> corner = control.GetViewInfo()->ImageToView(XYPair<double>(0.0, 0.0));
+    EXPECT_EQ(corner, XYPair<int>(static_cast<int>(400 - size.x) / 2,
+                                  static_cast<int>(300 - size.y) / 2));
+    const XYPair<int> cross =
+        control.GetViewInfo()->ImageToView(control.GetImage()->GroundToPixel(control.GetCrosshair()));
+    const platform::WindowPixels pixels = viewer.Pixels();
+    ASSERT_TRUE(cross.x >= 10 && cross.y >= 10 && cross.x + 10 < pixels.width &&
+                cross.y + 10 < pixels.height)
+        << cross.x << ", " << cross.y;
+    for (const XYPair<int> arm : {XYPair<int>(0, -10), XYPair<int>(0, 10), XYPair<int>(-10, 0),
+                                  XYPair<int>(10, 0)}) {
+        const Bgr shown = WindowBgr(pixels, cross.x + arm.x, cross.y + arm.y);
+        EXPECT_TRUE(shown.red == 255 && shown.green == 0 && shown.blue == 0)
+            << cross.x + arm.x << ", " << cross.y + arm.y;
+    }
+}
+
+} // namespace
+
+TEST(NavigateViewFrom, AnImageThatFitsIsCentredWithTheCrosshairOnItsPoint) {
+    SearchViewer viewer;
+    viewer.HideOverlays();
+    ASSERT_EQ(viewer.SearchAndLoad(LocalIndex(), SharedWarehouse().placeA), 0);
+    // A crosshair away from the images' middle, which a view centred on it would show there.
+    const Location offCentre = viewer.Control().GetImage()->PixelToGround(XYPair<double>(110, 90));
+    viewer.CallI4(DoSetCrosshairLocationId,
+                  {ScopedVariant::R8(offCentre.y), ScopedVariant::R8(offCentre.x)});
+    for (const wchar_t* side : {L"N", L"E", L"S", L"W", L"O"}) {
+        EXPECT_EQ(viewer.CallAndPump(NavigateViewFromId, {ScopedVariant::Text(side)}), 0);
+        ExpectCentredWithTheCrosshair(viewer, std::string(1, static_cast<char>(side[0])).c_str());
+    }
+    // A leg walked with the navigate tool loads the same side at its end.
+    EXPECT_EQ(viewer.CallAndPump(NavigateViewFromId, {ScopedVariant::Text(L"S")}), 0);
+    EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(8)), S_OK);
+    viewer.host->Pump();
+    const auto& control = viewer.Control();
+    const auto windowPoint = [&](const Location& place) {
+        const XYPair<int> view =
+            control.GetViewInfo()->ImageToView(control.GetImage()->GroundToPixel(place));
+        return POINT{view.x, view.y};
+    };
+    const POINT b = windowPoint(SharedWarehouse().placeB);
+    viewer.host->Drag(windowPoint(SharedWarehouse().placeA), POINT{b.x + 30, b.y + 25}, 6);
+    viewer.host->Pump();
+    EXPECT_EQ(viewer.Shown(), L"b-S.kvq");
+    ExpectCentredWithTheCrosshair(viewer, "a walk");
+}
+
 TEST(NavigateViewFrom, RefusesOtherLettersAndSidesWithoutImages) {
     struct Case {
         const wchar_t* letter;
