@@ -27,7 +27,7 @@ constexpr LONG DistanceTool = 2;
 constexpr LONG ZoomTool = 6;
 constexpr LONG PanTool = 10;
 constexpr double NoCrosshair = -10000.0;
-constexpr int StepsPerSeed = 60;
+constexpr int StepsPerSeed = 80;
 
 // The two images, written once: an oblique whose horizon is in view (its upper third is sky)
 // that fits only at the smallest zooms, and an ortho that fits below zoom 0.8.
@@ -434,8 +434,9 @@ private:
     int printDifferences = 0;
 };
 
-// What is wrong after a step; empty when nothing is.
-std::string Check(ViewerInHost& viewer, Walk& walk) {
+// What is wrong after a step; empty when nothing is. A fresh rendering replaces what the painter
+// kept, so it is compared only when asked: the steps between carry the painter's state on.
+std::string Check(ViewerInHost& viewer, Walk& walk, bool againstAFreshRendering) {
     std::ostringstream wrong;
     const Expected& expected = walk.State();
     const int printed = walk.TakePrintDifferences();
@@ -463,7 +464,7 @@ std::string Check(ViewerInHost& viewer, Walk& walk) {
                   << client.bottom << " (scroll " << scroll.y << "); ";
     }
     // A tool's band is in the window while it drags; a rendering has none.
-    if (!(expected.pressed && expected.tool == DistanceTool)) {
+    if (againstAFreshRendering && !(expected.pressed && expected.tool == DistanceTool)) {
         const int differences = DifferencesFromAFreshRendering(viewer);
         if (differences != 0)
             wrong << differences << " pixels differ from a fresh rendering; ";
@@ -475,12 +476,13 @@ std::string Check(ViewerInHost& viewer, Walk& walk) {
 // taken by some seed.
 TEST(SequencePicture, AfterEveryStepTheWindowEqualsAFreshRendering) {
     std::map<int, int> taken;
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         ViewerInHost viewer(400, 300, Bar);
         Walk walk(viewer, seed);
         std::string walked;
         std::string wrong;
         std::mt19937 loads(seed * 7919u);
+        std::mt19937 comparisons(seed * 104729u);
         walked = walk.SwitchImage(seed % 3 == 0 ? 1 : 0) + "\n";
         for (int step = 0; step < StepsPerSeed && wrong.empty(); ++step) {
             if (loads() % 20 == 0) {
@@ -488,7 +490,8 @@ TEST(SequencePicture, AfterEveryStepTheWindowEqualsAFreshRendering) {
                 walked += walk.SwitchImage(Choices[loads() % 4]) + "\n";
             }
             walked += walk.Step() + "\n";
-            wrong = Check(viewer, walk);
+            // About one step in three, and always the last.
+            wrong = Check(viewer, walk, comparisons() % 3 == 0 || step + 1 == StepsPerSeed);
         }
         EXPECT_EQ(wrong, "") << "seed " << seed << " after these steps:\n" << walked;
         for (const auto& [kind, count] : walk.Taken())
