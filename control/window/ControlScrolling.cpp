@@ -41,9 +41,10 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
     painter.BeginBarMove(step);
     const bool moved = viewState.Scroll(GetSafeHwnd(), packedCode, position);
     painter.EndBarMove();
-    // A step that moved nothing painted nothing: the overlays it erased come back.
+    // A step that moved nothing painted nothing: the overlays it erased come back (after
+    // painted steps, the window still shows them as those steps drew them).
     if (step && !moved)
-        DrawOverlays();
+        painter.DrawOverlaysAfterSteps();
     if (!viewInfo)
         return;
     FireViewUpdated(1);
