@@ -37,7 +37,7 @@ constexpr int kViewHeight = 1080;
 
 // The sample, written once per run into a temporary folder.
 const std::wstring& SamplePath() {
-    static const std::wstring path = controlbench::WriteLargeSample("bench_control");
+    static const std::wstring path = controlbench::WriteLargeSample();
     return path;
 }
 

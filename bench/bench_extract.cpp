@@ -60,12 +60,12 @@ struct Sample {
 
 const Sample& GetSample(int which) {
     static const Sample smooth = [] {
-        const std::wstring path = controlbench::WriteLargeSample("bench_extract");
+        const std::wstring path = controlbench::WriteLargeSample();
         return Sample{path, ReadBytes(std::string(path.begin(), path.end()))};
     }();
     static const Sample textured = [] {
         const controlbench::TexturedSample written =
-            controlbench::WriteTexturedLargeSample("bench_extract_textured");
+            controlbench::WriteTexturedLargeSample();
         return Sample{written.imagePath, ReadBytes(written.jpegPath)};
     }();
     return which == 1 ? textured : smooth;

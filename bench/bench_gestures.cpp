@@ -32,7 +32,7 @@ constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
 
 const std::wstring& SamplePath() {
-    static const std::wstring path = controlbench::WriteLargeSample("bench_gestures");
+    static const std::wstring path = controlbench::WriteLargeSample();
     return path;
 }
 

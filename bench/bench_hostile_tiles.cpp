@@ -35,16 +35,16 @@ struct Samples {
     std::wstring grid;   // the same files, the image facts declaring a million-tile grid
 };
 
-std::wstring WriteTiledSample(const std::string& prefix) {
+std::wstring WriteTiledSample() {
     sampleimages::SampleRequest spec;
     spec.name = L"tiled";
     spec.storage = sampleimages::Storage::Tiled;
-    return controlbench::WriteSampleInNewFolder(prefix, spec).imagePath;
+    return controlbench::WriteSampleInNewFolder(spec).imagePath;
 }
 
 const Samples& TheSamples() {
     static const Samples samples = [] {
-        Samples written{WriteTiledSample("hostile_sample"), WriteTiledSample("hostile_grid")};
+        Samples written{WriteTiledSample(), WriteTiledSample()};
         const std::string grid(written.grid.begin(), written.grid.end());
         if (!tiletest::ChangeDeclaredSize(grid, 400, 300, 16318608, 4096))
             std::fprintf(stderr, "cannot change the declared size\n");

@@ -10,6 +10,7 @@
 #include "imaging/jpeg/JPEGEncoder.h"
 
 #include "support/SideBySide.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -206,9 +207,8 @@ void BM_EncodeSideBySide(benchmark::State& state) {
 
 void BM_ThumbnailSideBySide(benchmark::State& state) {
     std::vector<BYTE>& file = TestFile();
-    char pattern[] = "/tmp/bench_jpeg_XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/large.jpg";
+    const TempFolder folder;
+    const std::string path = folder.Native("large.jpg");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
     const double scale = std::min(128.0 / (kWidth + 127.0), 100.0 / (kHeight + 99.0));
@@ -228,7 +228,6 @@ void BM_ThumbnailSideBySide(benchmark::State& state) {
             shrunkBytes = bits.size();
         });
     state.counters["KB_kept_bitmap"] = shrunkBytes / 1e3;
-    std::remove(path.c_str());
 }
 
 } // namespace

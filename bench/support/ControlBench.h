@@ -7,6 +7,7 @@
 #include "control/resources/Identifiers.h"
 #include "host/headless/HeadlessHost.h"
 #include "tests/support/BitmapPixels.h"
+#include "tests/support/TempFolder.h"
 #include "tools/samples/SampleImages.h"
 
 #include <benchmark/benchmark.h>
@@ -21,22 +22,21 @@
 
 namespace controlbench {
 
-// Writes the sample into a new temporary folder named after the prefix.
-inline sampleimages::SampleResult WriteSampleInNewFolder(const std::string& folderPrefix,
-                                                         const sampleimages::SampleRequest& spec) {
-    std::string pattern = "/tmp/" + folderPrefix + "_XXXXXX";
-    const char* folder = mkdtemp(pattern.data());
+// Writes the sample into a new temporary folder, kept for the program's run and removed at its
+// end with everything in it.
+inline sampleimages::SampleResult WriteSampleInNewFolder(const sampleimages::SampleRequest& spec) {
+    static std::vector<std::unique_ptr<TempFolder>> folders;
+    const TempFolder& folder = *folders.emplace_back(std::make_unique<TempFolder>());
     sampleimages::SampleResult result;
-    const std::string narrow = folder != nullptr ? folder : "/tmp";
-    if (!sampleimages::WriteSample(spec, std::wstring(narrow.begin(), narrow.end()), result)
-             .IsSuccess())
+    if (!folder.IsValid() ||
+        !sampleimages::WriteSample(spec, folder.Wide(""), result).IsSuccess())
         std::fprintf(stderr, "cannot write the sample\n");
     return result;
 }
 
 // A 24-megapixel JPEG sample (6000 x 4000, an ortho view of the sample scene at 2 cm), written
-// into a new temporary folder named after the prefix; answers its path.
-inline std::wstring WriteLargeSample(const std::string& folderPrefix) {
+// into a new temporary folder (removed at the end of the run); answers its path.
+inline std::wstring WriteLargeSample() {
     sampleimages::SampleRequest spec;
     spec.name = L"large";
     spec.width = 6000;
@@ -44,7 +44,7 @@ inline std::wstring WriteLargeSample(const std::string& folderPrefix) {
     sampleimages::OrthoSetup ortho;
     ortho.pixelSize = 0.02;
     spec.model = ortho;
-    return WriteSampleInNewFolder(folderPrefix, spec).imagePath;
+    return WriteSampleInNewFolder(spec).imagePath;
 }
 
 // Deterministic grain and patches for the textured sample: a hash of a cell.
@@ -65,7 +65,7 @@ struct TexturedSample {
     std::string jpegPath;
 };
 
-inline TexturedSample WriteTexturedLargeSample(const std::string& folderPrefix) {
+inline TexturedSample WriteTexturedLargeSample() {
     sampleimages::SampleRequest spec;
     spec.name = L"textured";
     spec.width = 6000;
@@ -74,7 +74,7 @@ inline TexturedSample WriteTexturedLargeSample(const std::string& folderPrefix) 
     sampleimages::OrthoSetup ortho;
     ortho.pixelSize = 0.02;
     spec.model = ortho;
-    sampleimages::SampleResult result = WriteSampleInNewFolder(folderPrefix, spec);
+    sampleimages::SampleResult result = WriteSampleInNewFolder(spec);
     TexturedSample sample{result.imagePath,
                           std::string(result.pixelPath.begin(), result.pixelPath.end())};
     QVTImaging::ImageBitmap& pixels = result.pixels;
