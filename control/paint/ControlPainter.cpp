@@ -726,6 +726,15 @@ void ControlPainter::DiscardOverlayBackgrounds() {
 }
 
 void ControlPainter::BeginBarMove(bool step) {
+    // The copyright line is not drawn while the bars move, not even by the move's own paint.
+    BeginMove(step, step);
+}
+
+void ControlPainter::BeginWheelScroll() {
+    BeginMove(true, false);
+}
+
+void ControlPainter::BeginMove(bool step, bool hideCopyright) {
     TakeWindowRendering();
     if (step) {
         // The step paints the overlays' places: where the window shows them after earlier
@@ -736,18 +745,10 @@ void ControlPainter::BeginBarMove(bool step) {
     } else if (!WindowAheadOfBuffer()) {
         EraseOverlays(); // ahead, the overlays stay in the window for the end to complete
     }
-    // The copyright line is not drawn while the view moves, not even by the move's own paint.
-    if (step && scene.copyright)
+    if (hideCopyright && scene.copyright)
         scene.copyright->hidden = true;
     scrollStep.from = GetDeviceScrollPosition(source.PaintWindow());
     scrollStep.painting = step;
-}
-
-void ControlPainter::BeginWheelScroll() {
-    const bool copyrightHidden = scene.copyright && scene.copyright->hidden;
-    BeginBarMove(true);
-    if (scene.copyright)
-        scene.copyright->hidden = copyrightHidden;
 }
 
 // The rose is drawn into a picture of its own; the compass overlay puts it on the window.

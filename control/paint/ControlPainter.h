@@ -167,6 +167,9 @@ private:
     // area alone, and copies it into the target's part moved by the offset.
     bool RenderPart(const RECT& part, const RECT& client, HDC target,
                     const XYPair<int>& targetOffset, bool withOverlays);
+    // Before a move's step (or its end): a step paints the window alone, the copyright line with
+    // it unless hidden.
+    void BeginMove(bool step, bool hideCopyright);
     // Paints one step of a bar's move into the window without the back buffer; false when the
     // step needs the back buffer.
     bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);

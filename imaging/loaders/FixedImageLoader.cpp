@@ -381,20 +381,22 @@ FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr FIXED_LOADER::RefreshBitmap() {
 
 FIXED_LOADER_TEMPLATE ReturnStatusPoolPtr
 FIXED_LOADER::DecodeShrunkToFit(const XYPair<double>& maximumSize, ImageBitmap& out) {
-    if (!Module::DecodesShrunk)
+    if constexpr (!DecodesShrunk<Module>) {
         return Failure(ImageTypeNotSupported);
-    return RunLocked(lock, [&]() -> ReturnStatusPoolPtr {
-        ShrinkPlan plan;
-        if (pixels || fileName.empty() || !PlanShrinkToFit(maximumSize, GetImageSize(), plan))
-            return Failure(ImageTypeNotSupported); // the whole decode serves
-        std::shared_ptr<BITMAPINFO> shrunkHeader;
-        PixelBuffer shrunkBits;
-        ReturnStatusPoolPtr status =
-            Module::LoadShrunkFromFile(fileName, plan, shrunkHeader, shrunkBits);
-        if (!status.IsSuccess())
-            return Failure(ImageLoadFailed, status);
-        return out.AttachWithHeader(shrunkHeader->bmiHeader, shrunkBits);
-    });
+    } else {
+        return RunLocked(lock, [&]() -> ReturnStatusPoolPtr {
+            ShrinkPlan plan;
+            if (pixels || fileName.empty() || !PlanShrinkToFit(maximumSize, GetImageSize(), plan))
+                return Failure(ImageTypeNotSupported); // the whole decode serves
+            std::shared_ptr<BITMAPINFO> shrunkHeader;
+            PixelBuffer shrunkBits;
+            ReturnStatusPoolPtr status =
+                Module::LoadShrunkFromFile(fileName, plan, shrunkHeader, shrunkBits);
+            if (!status.IsSuccess())
+                return Failure(ImageLoadFailed, status);
+            return out.AttachWithHeader(shrunkHeader->bmiHeader, shrunkBits);
+        });
+    }
 }
 
 FIXED_LOADER_TEMPLATE XYPair<unsigned int> FIXED_LOADER::GetImageSize() {

@@ -12,21 +12,22 @@
 // may give it back from a worker thread.
 #pragma once
 
-#include "foundation/sync/EventHandleManager.h"
 #include "foundation/io/QuorIOBase.h"
 #include "foundation/status/ReturnStatus.h"
-#include "imaging/core/BitmapRegion.h"
-#include "imaging/core/ImageBitmap.h"
-#include "imaging/loaders/ImageLoader.h"
-#include "imaging/core/PixelBuffer.h"
+#include "foundation/sync/EventHandleManager.h"
 #include "imaging/bmp/BMPDecoder.h"
 #include "imaging/bmp/BMPFormatLoader.h"
+#include "imaging/core/BitmapRegion.h"
+#include "imaging/core/ImageBitmap.h"
+#include "imaging/core/PixelBuffer.h"
 #include "imaging/jpeg/JPEGDecoder.h"
 #include "imaging/jpeg/JPEGFormatLoader.h"
+#include "imaging/loaders/ImageLoader.h"
 #include "imaging/tiff/TIFFDecoder.h"
 #include "imaging/tiff/TIFFFormatLoader.h"
 #include "platform/gdi.h"
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ namespace QVTImaging {
 // module has one, the decode of only the rows and columns a shrink keeps.
 template <class Decoder> struct FixedImageModule;
 
+// A module with the shrunk decode: LoadShrunkFromFile(path, plan, header, bits).
+template <class Module>
+concept DecodesShrunk = requires(const std::wstring& path, const ShrinkPlan& plan,
+                                 std::shared_ptr<BITMAPINFO>& header, PixelBuffer& bits) {
+    { Module::LoadShrunkFromFile(path, plan, header, bits) } -> std::same_as<ReturnStatusPoolPtr>;
+};
+
 template <> struct FixedImageModule<QVTTIFF::LoadTIFFAsync> {
     static ReturnStatusPoolPtr LoadFromStream(QuorIO::QuorIOBase& stream,
                                               std::shared_ptr<BITMAPINFO>& header,
@@ -46,11 +54,6 @@ template <> struct FixedImageModule<QVTTIFF::LoadTIFFAsync> {
     }
     static bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bits) {
         return QVTTIFF::GetImageInfo(path, size, bits);
-    }
-    static constexpr bool DecodesShrunk = false;
-    static ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring&, const ShrinkPlan&,
-                                                  std::shared_ptr<BITMAPINFO>&, PixelBuffer&) {
-        return Failure(ImageTypeNotSupported);
     }
 };
 
@@ -63,7 +66,6 @@ template <> struct FixedImageModule<QVTJPEG::LoadJPEGAsync> {
     static bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bits) {
         return QVTJPEG::GetImageInfo(path, size, bits);
     }
-    static constexpr bool DecodesShrunk = true;
     static ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring& path, const ShrinkPlan& plan,
                                                   std::shared_ptr<BITMAPINFO>& header,
                                                   PixelBuffer& bits) {
@@ -79,11 +81,6 @@ template <> struct FixedImageModule<QVTBMP::LoadBMPAsync> {
     }
     static bool GetImageInfo(const std::wstring& path, XYPair<unsigned int>& size, int& bits) {
         return QVTBMP::GetImageInfo(path, size, bits);
-    }
-    static constexpr bool DecodesShrunk = false;
-    static ReturnStatusPoolPtr LoadShrunkFromFile(const std::wstring&, const ShrinkPlan&,
-                                                  std::shared_ptr<BITMAPINFO>&, PixelBuffer&) {
-        return Failure(ImageTypeNotSupported);
     }
 };
 
