@@ -76,8 +76,11 @@ void CQuorvantelViewerCtrl::DisplayCopyright(short flag) {
     if (wanted == copyrightWanted)
         return;
     copyrightWanted = wanted;
+    // While the pan tool drags, the line stays off: its release shows it as wanted now.
+    if (panSave.saved)
+        panSave.copyrightHidden = !wanted;
     if (copyrightOverlay) {
-        copyrightOverlay->hidden = !wanted;
+        copyrightOverlay->hidden = !wanted || panSave.saved;
         copyrightOverlay->DiscardSavedBackground();
     }
     RedrawControl();

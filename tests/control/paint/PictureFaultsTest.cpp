@@ -122,4 +122,22 @@ TEST(PictureFaults, APanPressWithoutAnImageChangesNothing) {
     EXPECT_TRUE(IsWhite(viewer.Pixels()));
 }
 
+// The copyright line switched off while the pan tool drags stays off after the release.
+TEST(PictureFaults, TheCopyrightLineSwitchedOffDuringAPanStaysOff) {
+    ViewerInHost viewer;
+    ASSERT_EQ(viewer.Load(WriteOrtho(viewer, 1600, 1200).imagePath), 0);
+    viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(0)});
+    viewer.host->Pump();
+    const platform::WindowPixels withoutTheLine = viewer.Pixels();
+    viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(1)});
+    viewer.host->Pump();
+
+    EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(PanTool)), S_OK);
+    viewer.host->MouseDown(POINT{200, 150});
+    viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(0)});
+    viewer.host->MouseUp(POINT{200, 150});
+    viewer.host->Pump();
+    EXPECT_EQ(CountDifferences(viewer.Pixels(), withoutTheLine), 0);
+}
+
 } // namespace
