@@ -10,6 +10,7 @@ ElevationTool::ElevationTool(const GeoCoordSys& system, int mode)
     : ToolBase(system, MeasureElevation), mode(mode) {}
 
 void ElevationTool::StartAt(const Location& point) {
+    baseSet = false; // a press starts a new measurement
     start = point;
     ComputeElevationMeasure(point, ctrlFlag, mode);
 }

@@ -31,8 +31,8 @@ public:
     explicit ElevationTool(int mode = ElevationRise);
     explicit ElevationTool(const GeoCoordSys& system, int mode = ElevationRise);
 
-    // Each computes at the point: the press and moves with the Ctrl flag, the release with
-    // the base-set flag (so the base stays as it is).
+    // Each computes at the point: the press (which first drops the previous base) and moves
+    // with the Ctrl flag, the release with the base-set flag (so the base stays as it is).
     void StartAt(const Location& point) override;
     void MoveTo(const Location& point) override;
     void EndAt(const Location& point) override;

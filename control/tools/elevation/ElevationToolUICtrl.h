@@ -47,14 +47,15 @@ public:
         }
     }
 
-    // Each computation uses the Ctrl state of the previous mouse message: the flag is written
-    // after the model has computed. A press without an image fires nothing.
+    // A press starts a new measurement with its own Ctrl state; each move computes with the
+    // Ctrl state of the message before it, as the flag is written after the model has
+    // computed. A press without an image fires nothing.
     void OnLButtonDown(UINT flags, const XYPair<int>& point) override {
+        this->ctrlFlag = (flags & MK_CONTROL) != 0;
         Base::OnLButtonDown(flags, point);
         if (!this->buttonHeld)
             return;
         this->ShowToolText(L" ");
-        this->ctrlFlag = (flags & MK_CONTROL) != 0;
         ShowResult();
     }
 

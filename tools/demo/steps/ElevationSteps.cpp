@@ -61,7 +61,7 @@ void ElevationSteps(DemoSession& session, const DemoSamples& samples) {
         session.Step(std::abs(dragged[2] - dragged[0] - expected) < 0.05);
     }
 
-    // With Ctrl: the first move takes the base, later moves report the rise from it.
+    // With Ctrl: the press takes the base, the moves report the rise from it.
     host.Advance(1000);
     first = session.Events().size();
     host.MouseDown({100, 250}, MK_CONTROL);
@@ -73,10 +73,10 @@ void ElevationSteps(DemoSession& session, const DemoSamples& samples) {
     session.Snapshot("62-elevation-rise-measured");
     const std::vector<double> rise = ElevationsSince(session, first);
     session.Step(rise.size() == 5);
-    session.Report("rise: press, Ctrl base, 2 moves, release", Listed(rise));
+    session.Report("rise: Ctrl press (the base), 3 moves, release", Listed(rise));
     if (rise.size() == 5) {
-        const double expected = terrain.slopeEast * 240.0 * pixelSize;
-        session.Report("  rise 240 px east, 100 px north",
+        const double expected = terrain.slopeEast * 250.0 * pixelSize;
+        session.Report("  rise 250 px east, 100 px north",
                        Metres(rise.back()) + " (terrain: " + Metres(expected) + ")");
         session.Step(std::abs(rise.back() - expected) < 0.05);
     }

@@ -56,24 +56,23 @@ TEST_F(ElevationToolTest, PressAndDragReportTheTerrainUnderThePointer) {
     EXPECT_NEAR(tool.viewer.Control().GetCrosshair().y, end.y, 1e-12);
 }
 
-TEST_F(ElevationToolTest, CtrlTakesABaseAndTheDragReportsTheRise) {
+TEST_F(ElevationToolTest, CtrlAtThePressTakesABaseAndTheDragReportsTheRise) {
     LoadSloped();
     tool.SetTool(ElevationTool);
-    const POINT base{100, 150};
-    // Each computation uses the Ctrl state of the message before it: the first move takes the
-    // base.
-    tool.viewer.host->MouseDown({90, 150}, MK_CONTROL);
-    tool.viewer.host->MouseMove(base, MK_CONTROL);
+    const POINT base{90, 150};
+    // The press computes with its own Ctrl state: it takes the base.
+    tool.viewer.host->MouseDown(base, MK_CONTROL);
+    tool.viewer.host->MouseMove({100, 150}, MK_CONTROL);
     tool.viewer.host->MouseMove({200, 150}, MK_CONTROL);
     tool.viewer.host->MouseMove({300, 120}, MK_CONTROL);
     tool.viewer.host->MouseUp({300, 120});
     const std::vector<double> values = tool.ValuesOf(ElevationEvent);
     ASSERT_EQ(values.size(), 5u);
-    EXPECT_NEAR(values[0], TerrainAt({90, 150}), 0.01);
-    EXPECT_NEAR(values[1], 0.0, 1e-9);
-    EXPECT_NEAR(values[2], 5.0, 0.01); // 100 pixels of half a metre east
-    EXPECT_NEAR(values[3], 10.0, 0.01);
-    EXPECT_NEAR(values[4], 10.0, 0.01); // the release keeps the base
+    EXPECT_NEAR(values[0], 0.0, 1e-9);
+    EXPECT_NEAR(values[1], 0.5, 0.01); // 10 pixels of half a metre east
+    EXPECT_NEAR(values[2], 5.5, 0.01);
+    EXPECT_NEAR(values[3], 10.5, 0.01);
+    EXPECT_NEAR(values[4], 10.5, 0.01); // the release keeps the base
 
     // One line from the release point to the base.
     using QuorvantelInternalUseOnlyAnnotation::LineAnnotation;
@@ -84,6 +83,58 @@ TEST_F(ElevationToolTest, CtrlTakesABaseAndTheDragReportsTheRise) {
     ASSERT_EQ(line->points.size(), 2u);
     EXPECT_NEAR(line->points[1].x, tool.GroundAt(base).x, 1e-12);
     EXPECT_NEAR(line->points[0].x, tool.GroundAt({300, 120}).x, 1e-12);
+}
+
+TEST_F(ElevationToolTest, AMoveComputesWithTheCtrlStateOfTheMessageBeforeIt) {
+    LoadSloped();
+    tool.SetTool(ElevationTool);
+    tool.viewer.host->MouseDown({90, 150});
+    tool.viewer.host->MouseMove({100, 150}, MK_CONTROL); // still without Ctrl
+    tool.viewer.host->MouseMove({200, 150}, MK_CONTROL); // takes the base
+    tool.viewer.host->MouseMove({300, 150});             // still with Ctrl: the rise
+    tool.viewer.host->MouseMove({250, 150});             // without: the elevation again
+    tool.viewer.host->MouseUp({250, 150});
+    const std::vector<double> values = tool.ValuesOf(ElevationEvent);
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_NEAR(values[0], TerrainAt({90, 150}), 0.01);
+    EXPECT_NEAR(values[1], TerrainAt({100, 150}), 0.01);
+    EXPECT_NEAR(values[2], 0.0, 1e-9);
+    EXPECT_NEAR(values[3], 5.0, 0.01);
+    EXPECT_NEAR(values[4], TerrainAt({250, 150}), 0.01);
+    EXPECT_NEAR(values[5], TerrainAt({250, 150}), 0.01);
+}
+
+TEST_F(ElevationToolTest, APressAfterARiseStartsANewMeasurement) {
+    LoadSloped();
+    tool.SetTool(ElevationTool);
+    // A rise dragged and released with Ctrl held, then a plain click elsewhere.
+    tool.viewer.host->Drag({90, 150}, {300, 150}, 21, MK_CONTROL);
+    ASSERT_EQ(tool.viewer.Control().GetAnnotations().size(), 1u);
+    tool.viewer.ClearEvents();
+    const POINT click{250, 220};
+    tool.viewer.host->Click(click);
+    tool.viewer.host->Pump();
+    const std::vector<double> values = tool.ValuesOf(ElevationEvent);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_NEAR(TerrainAt(click), 253.0, 0.01);
+    EXPECT_NEAR(values[0], TerrainAt(click), 0.01);
+    EXPECT_NEAR(values[1], TerrainAt(click), 0.01);
+
+    // The window shows what a control that only got the click shows: no line from the old
+    // base, drawn or annotated.
+    ToolInHost fresh;
+    sampleimages::SampleRequest spec = tooltest::OrthoSample(L"sloped", 0.5);
+    spec.elevation = terrain;
+    fresh.Load(spec);
+    fresh.SetTool(ElevationTool);
+    fresh.viewer.host->Click(click);
+    fresh.viewer.host->Pump();
+    EXPECT_EQ(fresh.ValuesOf(ElevationEvent), values);
+    const platform::WindowPixels expected = fresh.Pixels();
+    const platform::WindowPixels actual = tool.Pixels();
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    EXPECT_TRUE(actual.pixels == expected.pixels);
 }
 
 TEST_F(ElevationToolTest, WithoutElevationDataOrWithoutAnImageNothingFires) {
