@@ -76,7 +76,7 @@ TiledImageLoader::~TiledImageLoader() {
     composite.reset();
     tiles.clear();
     tileBitmaps.clear();
-    tileStem.clear();
+    tileNaming.reset();
     missingFiles.clear();
     lock.Close();
     currentTileLoader.reset();
@@ -128,7 +128,7 @@ ReturnStatusPoolPtr TiledImageLoader::SetFileName(const std::wstring& path) {
     } catch (...) {
         columns = 0;
         rows = 0;
-        tileStem.clear();
+        tileNaming.reset();
         tileBitmaps.clear();
         missingFiles.clear();
         status = Failure(ExceptionCaught);
@@ -142,25 +142,23 @@ ReturnStatusPoolPtr TiledImageLoader::BuildGrid(const std::wstring& path) {
     const std::uint64_t rowCount = TilesFor(imageSize.y);
     if (columnCount * rowCount > MaxTileCount)
         return Failure(OutOfMemory);
-    std::wstring stem = TileNameStem(path, level);
-    std::wstring extension = TileExtension(tileType);
+    TileNaming naming{TileNameStem(path, level), TileExtension(tileType)};
 
     columns = 0;
     RetireCurrentTileLoader();
-    tileStem.clear();
+    tileNaming.reset();
     tileBitmaps.clear();
     missingFiles.clear();
     tiles.clear();
 
-    tileStem = std::move(stem);
-    tileExtension = std::move(extension);
+    tileNaming = std::move(naming);
     columns = static_cast<unsigned int>(columnCount);
     rows = static_cast<unsigned int>(rowCount);
     return SuccessStatus();
 }
 
 ReturnStatusPoolPtr TiledImageLoader::CheckRegionRequest(const ImageRectangle& request) const {
-    if (imageSize.x == 0 || imageSize.y == 0 || columns == 0 || rows == 0 || tileStem.empty())
+    if (imageSize.x == 0 || imageSize.y == 0 || columns == 0 || rows == 0 || !tileNaming)
         return Failure(NotInitialized);
     if (HasNaN(request))
         return Failure(InvalidParameter);
@@ -252,7 +250,7 @@ void TiledImageLoader::ListTilesForRect(const ImageRectangle& rectangle,
 }
 
 std::wstring TiledImageLoader::TileNameOf(unsigned int tile) const {
-    return TileName(tileStem, level, tile % columns, tile / columns, tileExtension);
+    return TileName(tileNaming->stem, level, tile % columns, tile / columns, tileNaming->extension);
 }
 
 bool TiledImageLoader::IsCached(unsigned int tile) const {
@@ -841,7 +839,7 @@ XYPair<unsigned int> TiledImageLoader::GetImageSize() {
 }
 
 int TiledImageLoader::GetBitsPerPixel() {
-    if (tileStem.empty())
+    if (!tileNaming)
         return 0;
     for (const ImageTile& record : tiles)
         if (record.bitmap)

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -141,9 +142,14 @@ protected:
     void* userData = nullptr;
     ImageTypes tileType;
     EventHandleManager lock;
-    // What every tile name starts and ends with; the stem is empty until the grid is set up.
-    std::wstring tileStem;
-    std::wstring tileExtension;
+    // What every tile name starts and ends with (the stem may be empty: an image path that is
+    // only an extension names its tiles in the current folder).
+    struct TileNaming {
+        std::wstring stem;
+        std::wstring extension;
+    };
+    // None until the grid is set up.
+    std::optional<TileNaming> tileNaming;
     // The decoded tiles by tile index.
     std::unordered_map<unsigned int, std::shared_ptr<ImageBitmap>> tileBitmaps;
     std::vector<ImageTile> tiles;
@@ -230,8 +236,8 @@ private:
 
     std::shared_ptr<ImageLoader> finishedTileLoader;
     std::unordered_map<unsigned int, MissingFile> missingFiles; // emptied by SetFileName
-    std::shared_ptr<platform::FolderListings> tileListings; // of the request running
-    std::mutex chainMutex;                                  // guards the fields below
+    std::shared_ptr<platform::FolderListings> tileListings;     // of the request running
+    std::mutex chainMutex;                                      // guards the fields below
     std::condition_variable stepEnded;
     std::vector<ChainStep*> activeSteps;
     TilePhase tilePhase = TilePhase::Idle;

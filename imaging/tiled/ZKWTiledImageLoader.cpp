@@ -68,7 +68,7 @@ std::wstring ZKWTiledImageLoader::GetTileFolder(const std::wstring& imagePath) {
 }
 
 ReturnStatusPoolPtr ZKWTiledImageLoader::LoadTile(unsigned int& tileIndex) {
-    if (tileStem.empty() || tileIndex >= TileCount())
+    if (!tileNaming || tileIndex >= TileCount())
         return Failure(QVTImaging::InternalError);
     const std::wstring name = TileNameOf(tileIndex);
     if (!IsAddress(name))

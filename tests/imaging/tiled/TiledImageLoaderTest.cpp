@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -461,6 +462,8 @@ public:
         std::wstring failing; // a name part whose tiles fail
         std::wstring hollow;  // a name part whose tiles load without pixels
         std::wstring refused; // a name part that SetFileName refuses
+        // Every name given, in order.
+        std::vector<std::wstring> names;
         std::atomic<int> loads{0};
         std::vector<std::thread> threads;
     };
@@ -488,6 +491,10 @@ public:
     ReturnStatusPoolPtr SetFileName(const std::wstring& path) override {
         if (!State().refused.empty() && path.find(State().refused) != std::wstring::npos)
             return MakeStatus(InvalidParameter, GetMessageText(InvalidParameter));
+        {
+            std::lock_guard lock(State().mutex);
+            State().names.push_back(path);
+        }
         name = path;
         return SuccessStatus();
     }
@@ -570,6 +577,7 @@ protected:
         FakeTileLoader::State().failing.clear();
         FakeTileLoader::State().hollow.clear();
         FakeTileLoader::State().refused.clear();
+        FakeTileLoader::State().names.clear();
         FakeTileLoader::State().hold = false;
         ASSERT_TRUE(loader.SetFileName(L"/nowhere/photo.KVO").IsSuccess());
     }
@@ -647,6 +655,22 @@ TEST_F(TiledLoaderFakeTiles, BitsPerPixelAreUnknownWhenTheProbeRefusesTheTile) {
     EXPECT_EQ(loader.GetBitsPerPixel(), 24);
     FakeTileLoader::State().refused = L".00"; // tile 0, the one probed
     EXPECT_EQ(loader.GetBitsPerPixel(), 0);
+}
+
+TEST_F(TiledLoaderFakeTiles, AnImageNamedByItsExtensionAloneHasItsTilesInTheCurrentFolder) {
+    TiledImageLoader bare(FakeTileLoader::kType, XYPair<unsigned int>(kWidth, kHeight));
+    ASSERT_TRUE(bare.SetFileName(L".KVO").IsSuccess());
+    FakeTileLoader::State().names.clear();
+    ASSERT_TRUE(bare.LoadImage().IsSuccess());
+    std::vector<ImageTile> records;
+    ASSERT_TRUE(bare.GetTiles(records));
+    EXPECT_EQ(records.size(), 6u);
+    std::vector<std::wstring> names = FakeTileLoader::State().names;
+    std::sort(names.begin(), names.end());
+    const std::vector<std::wstring> expected = {L".00.jpg", L".01.jpg", L".10.jpg",
+                                                L".11.jpg", L".20.jpg", L".21.jpg"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(bare.GetBitsPerPixel(), 24);
 }
 
 TEST_F(TiledLoaderFakeTiles, RequestWithoutCallbackIsRefused) {
