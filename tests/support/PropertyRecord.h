@@ -53,6 +53,7 @@ public:
         Units(units);
         return *this;
     }
+    PropertyRecord& U8(std::uint8_t value) { return Little(value, 1); }
     PropertyRecord& U16(std::uint16_t value) { return Little(value, 2); }
     PropertyRecord& U32(std::uint32_t value) { return Little(value, 4); }
     PropertyRecord& Units(const std::u16string& units) {
