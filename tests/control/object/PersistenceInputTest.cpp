@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
@@ -26,12 +25,13 @@ PropertyRecord Scrolled(std::int32_t version = CurrentVersion) {
     return PropertyRecord().I4(u"_Version", version).I4(u"ScrollPosX", 1).I4(u"ScrollPosY", 2);
 }
 
-PropertyRecord Good(const std::u16string& path = u"C:\\images\\site.jpg") {
+PropertyRecord Good(const std::u16string& path = u"C:\\images\\site.jpg", std::int32_t x = 300,
+                    std::int32_t y = 120) {
     return PropertyRecord()
         .I4(u"_Version", CurrentVersion)
         .Text(u"ImagePath", path)
-        .I4(u"ScrollPosX", 300)
-        .I4(u"ScrollPosY", 120);
+        .I4(u"ScrollPosX", x)
+        .I4(u"ScrollPosY", y);
 }
 
 // What the control holds of its persisted state.
@@ -39,32 +39,26 @@ struct Persisted {
     LONG x;
     LONG y;
     std::wstring path;
-    HRESULT dirty;
+    bool dirty;
     bool operator==(const Persisted&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Persisted& held) {
     return out << "(" << held.x << ", " << held.y << ", path of " << held.path.size()
-               << " characters, dirty " << held.dirty << ")";
+               << " characters, " << (held.dirty ? "dirty" : "clean") << ")";
 }
 
 Persisted HeldBy(const ViewerControl& viewer) {
     const CQuorvantelViewerCtrl& control = viewer.Control();
     return {control.GetScrollPosX(), control.GetScrollPosY(), control.GetImagePath(),
-            Persistence<IPersistStreamInit>(viewer, IID_IPersistStreamInit)->IsDirty()};
+            Persistence<IPersistStreamInit>(viewer, IID_IPersistStreamInit)->IsDirty() == S_OK};
 }
 
 // A control that loaded a record of its own and was changed since: dirty.
 void Prepare(const ViewerControl& viewer) {
-    const std::vector<BYTE> before = PropertyRecord()
-                                         .I4(u"_Version", CurrentVersion)
-                                         .Text(u"ImagePath", u"kept.jpg")
-                                         .I4(u"ScrollPosX", 7)
-                                         .I4(u"ScrollPosY", 9)
-                                         .Bytes();
-    ASSERT_EQ(LoadBytesIn(Form::Memory, viewer, before), S_OK);
+    ASSERT_EQ(LoadBytesIn(Form::Memory, viewer, Good(u"kept.jpg", 7, 9).Bytes()), S_OK);
     ASSERT_EQ(Put(viewer.Dispatch(), SrcId, ScopedVariant::Text(L"changed")), S_OK);
-    ASSERT_EQ(HeldBy(viewer), (Persisted{7, 9, L"kept.jpg", S_OK}));
+    ASSERT_EQ(HeldBy(viewer), (Persisted{7, 9, L"kept.jpg", true}));
 }
 
 struct BadRecord {
@@ -139,7 +133,7 @@ TEST(PersistenceInput, TheGoodRecordLoadsInEveryForm) {
         ViewerControl viewer;
         Prepare(viewer);
         EXPECT_EQ(LoadBytesIn(form, viewer, Good().Bytes()), S_OK) << NameOf(form);
-        EXPECT_EQ(HeldBy(viewer), (Persisted{300, 120, L"C:\\images\\site.jpg", S_FALSE}))
+        EXPECT_EQ(HeldBy(viewer), (Persisted{300, 120, L"C:\\images\\site.jpg", false}))
             << NameOf(form);
     }
 }
