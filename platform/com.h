@@ -1,8 +1,9 @@
 // In-process COM: result codes, GUIDs, BSTR, VARIANT and one-dimensional SAFEARRAY with the
 // coercions automation needs, the interfaces an embedded control and its container exchange
-// (IUnknown, IDispatch, class factories, one connection point, property-bag persistence,
-// IObjectSafety), a property bag a container can hold, and the registration store that stands
-// in for the system registry. Nothing is marshalled: every call is a direct call on the
+// (IUnknown, IDispatch, class factories, one connection point, persistence in a property bag,
+// a stream, a storage or memory, IObjectSafety), a property bag, a stream and a storage in
+// memory that a container can hold, and the registration store that stands in for the system
+// registry. Nothing is marshalled: every call is a direct call on the
 // caller's thread.
 #pragma once
 
@@ -73,6 +74,16 @@ inline constexpr HRESULT CONNECT_E_NOCONNECTION = MakeHresult(0x80040200u);
 inline constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHresult(0x80040201u);
 inline constexpr HRESULT SELFREG_E_TYPELIB = MakeHresult(0x80040200u);
 inline constexpr HRESULT SELFREG_E_CLASS = MakeHresult(0x80040201u);
+inline constexpr HRESULT STG_E_FILENOTFOUND = MakeHresult(0x80030002u);
+inline constexpr HRESULT STG_E_INVALIDFUNCTION = MakeHresult(0x80030001u);
+inline constexpr HRESULT STG_E_WRITEFAULT = MakeHresult(0x8003001Du);
+inline constexpr HRESULT STG_E_READFAULT = MakeHresult(0x8003001Eu);
+inline constexpr HRESULT STG_E_FILEALREADYEXISTS = MakeHresult(0x80030050u);
+inline constexpr HRESULT STG_E_MEDIUMFULL = MakeHresult(0x80030070u);
+inline constexpr HRESULT STG_E_INVALIDHEADER = MakeHresult(0x800300FBu);
+inline constexpr HRESULT STG_E_CANTSAVE = MakeHresult(0x80030103u);
+inline constexpr HRESULT STG_E_OLDFORMAT = MakeHresult(0x80030104u);
+inline constexpr HRESULT STG_E_DOCFILECORRUPT = MakeHresult(0x80030109u);
 
 // ---- GUIDs ----------------------------------------------------------------------------------
 
@@ -109,6 +120,10 @@ inline constexpr IID IID_IDispatch{
     0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IClassFactory{
     0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IStream{
+    0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IStorage{
+    0x0000000B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IPersist{
     0x0000010C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IPersistStorage{
@@ -351,8 +366,60 @@ protected:
 };
 
 struct IErrorLog;
-struct IStream;
-struct IStorage;
+
+// ---- Streams and storages -------------------------------------------------------------------
+
+struct LARGE_INTEGER {
+    LONGLONG QuadPart;
+};
+struct ULARGE_INTEGER {
+    ULONGLONG QuadPart;
+};
+
+inline constexpr DWORD STREAM_SEEK_SET = 0;
+inline constexpr DWORD STREAM_SEEK_CUR = 1;
+inline constexpr DWORD STREAM_SEEK_END = 2;
+
+inline constexpr DWORD STGM_READ = 0x0;
+inline constexpr DWORD STGM_WRITE = 0x1;
+inline constexpr DWORD STGM_READWRITE = 0x2;
+inline constexpr DWORD STGM_SHARE_EXCLUSIVE = 0x10;
+inline constexpr DWORD STGM_CREATE = 0x1000;
+
+// Bytes with a seek pointer.
+struct IStream : IUnknown {
+    // Up to count bytes from the seek pointer, which moves past them; fewer (S_OK) at the end.
+    // read may be null.
+    virtual HRESULT Read(void* buffer, ULONG count, ULONG* read) = 0;
+    // count bytes at the seek pointer, which moves past them; the stream grows as needed.
+    // written may be null.
+    virtual HRESULT Write(const void* buffer, ULONG count, ULONG* written) = 0;
+    // Moves the seek pointer by move from the start, the pointer or the end (STREAM_SEEK_...);
+    // STG_E_INVALIDFUNCTION before the start. position (may be null) receives the new one.
+    virtual HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) = 0;
+
+protected:
+    ~IStream() = default;
+};
+
+// Named streams.
+struct IStorage : IUnknown {
+    // A new, empty stream of the name; with STGM_CREATE it replaces one of that name, without
+    // it such a name answers STG_E_FILEALREADYEXISTS. The reserved values must be 0.
+    virtual HRESULT CreateStream(LPCOLESTR name, DWORD mode, DWORD reserved1, DWORD reserved2,
+                                 IStream** stream) = 0;
+    // The stream of the name, its seek pointer at the start; STG_E_FILENOTFOUND without one.
+    virtual HRESULT OpenStream(LPCOLESTR name, void* reserved1, DWORD mode, DWORD reserved2,
+                               IStream** stream) = 0;
+
+protected:
+    ~IStorage() = default;
+};
+
+// An empty stream in memory, or an empty storage of streams in memory, with one reference for
+// the caller; releasing the last reference frees it.
+HRESULT CreateMemoryStream(IStream** stream);
+HRESULT CreateMemoryStorage(IStorage** storage);
 
 struct IPropertyBag : IUnknown {
     // The stored value coerced to value->vt unless that is VT_EMPTY; E_INVALIDARG when the
@@ -384,6 +451,7 @@ struct IPersistStreamInit : IPersist {
     virtual HRESULT IsDirty() = 0;
     virtual HRESULT Load(IStream* stream) = 0;
     virtual HRESULT Save(IStream* stream, BOOL clearDirty) = 0;
+    virtual HRESULT GetSizeMax(ULARGE_INTEGER* size) = 0;
     virtual HRESULT InitNew() = 0;
 
 protected:
@@ -404,6 +472,7 @@ struct IPersistMemory : IPersist {
     virtual HRESULT IsDirty() = 0;
     virtual HRESULT Load(const void* memory, ULONG size) = 0;
     virtual HRESULT Save(void* memory, BOOL clearDirty, ULONG size) = 0;
+    virtual HRESULT GetSizeMax(ULONG* size) = 0;
     virtual HRESULT InitNew() = 0;
 
 protected:
@@ -633,6 +702,11 @@ public:
     const VARIANT* Find(std::wstring_view name) const;
     void Set(std::wstring_view name, const VARIANT& value);
     std::size_t Size() const { return values.size(); }
+    // Each name and value, in the order of the names.
+    template <class Visit> void ForEach(Visit visit) const {
+        for (const auto& [name, value] : values)
+            visit(name, static_cast<const VARIANT&>(value));
+    }
 
 private:
     struct NoCaseLess {

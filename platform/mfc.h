@@ -1,13 +1,15 @@
 // The control framework a control module builds on: the module object and its start-up, the
 // string table and type-library resources, self-registration into the registration store,
 // class factories and the library exports behind them, and the control base class COleControl
-// with its automation (a dispatch table), one event connection, property-bag persistence, the
+// with its automation (a dispatch table), one event connection, persistence (a property bag, a
+// stream, a storage or memory, all over the control's property exchange), the
 // control's extent and modified flag, and the modal dialogs a container shows for it.
 #pragma once
 
 #include "platform/com.h"
 #include "platform/window.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -383,8 +385,14 @@ public:
     // IConnectionPointContainer: one connection point, for the event interface.
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
 
-    // Persistence. The property bag runs DoPropExchange; the stream, storage and memory
-    // forms are offered for the container's safety questions and hold no data.
+    // Persistence: every form runs DoPropExchange. The stream form writes one record of the
+    // exchanged properties (platform/internal/PropertyStream.h has its bytes) and reads exactly
+    // that record; the memory form holds the same bytes and the storage form the same record in
+    // its stream "Contents". Loading a stream, storage or memory reads and checks the whole
+    // record and every property the exchange asks for before it changes any: a record of
+    // another layout or version, cut short or malformed answers a failure and changes nothing.
+    // Loading and InitNew clear the modified flag; a save clears it when asked (the storage
+    // form when it saves into the storage it was loaded from).
     HRESULT GetClassID(CLSID* classId) override;
     HRESULT InitNew() override;
     HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
@@ -392,11 +400,15 @@ public:
     HRESULT IsDirty() override;
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    // The size of the record a save writes now.
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
     HRESULT InitNew(IStorage* storage) override;
     HRESULT Load(IStorage* storage) override;
     HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
     HRESULT Load(const void* memory, ULONG size) override;
+    // STG_E_MEDIUMFULL when the record does not fit in size bytes.
     HRESULT Save(void* memory, BOOL clearDirty, ULONG size) override;
+    HRESULT GetSizeMax(ULONG* size) override;
 
     // In-place activation over CreateControlWindow, OnSetObjectRects and DestroyControlWindow.
     HRESULT InPlaceActivate(HWND parent, const RECT* position) override;
@@ -498,6 +510,13 @@ private:
     private:
         COleControl* held = nullptr;
     };
+
+    // Hands the record of the properties, as a save exchanges them, to write; clears the
+    // modified flag when asked and write succeeded.
+    HRESULT SaveRecord(const std::function<HRESULT(const std::vector<BYTE>&)>& write,
+                       BOOL clearDirty);
+    // Loads a record's body when the exchange finds in it everything it asks for.
+    HRESULT LoadRecordBody(std::span<const BYTE> body);
 
     const DispatchEntry* FindEntry(DISPID id) const;
     // The class's description, made at the first use from the tables.

@@ -170,6 +170,45 @@ std::wstring Utf8ToWide(const std::string& utf8) {
     return wide;
 }
 
+void AppendUtf16(char32_t value, std::u16string& units) {
+    if (value < 0x10000) {
+        units += static_cast<char16_t>(value);
+        return;
+    }
+    value -= 0x10000;
+    units += static_cast<char16_t>(0xD800 + (value >> 10));
+    units += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+}
+
+std::u16string WideToUtf16(const std::wstring& wide) {
+    std::u16string units;
+    units.reserve(wide.size());
+    for (wchar_t character : wide) {
+        const auto value = static_cast<char32_t>(character);
+        AppendUtf16(IsScalar(value) ? value : kReplacement, units);
+    }
+    return units;
+}
+
+bool Utf16ToWide(std::u16string_view units, std::wstring& wide) {
+    wide.clear();
+    wide.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t value = units[i];
+        if (value >= 0xDC00 && value <= 0xDFFF)
+            return false;
+        if (value >= 0xD800 && value <= 0xDBFF) {
+            const char32_t low = i + 1 < units.size() ? units[i + 1] : 0;
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        }
+        wide += static_cast<wchar_t>(value);
+    }
+    return true;
+}
+
 } // namespace platform
 
 using namespace platform;

@@ -9,6 +9,7 @@
 #include "platform/kernel.h"
 
 #include <string>
+#include <string_view>
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_THREAD_ACP = 3;
@@ -45,5 +46,11 @@ namespace platform {
 bool WideToUtf8(const std::wstring& wide, std::string& utf8);
 // Wide string of UTF-8 text; bad sequences become U+FFFD.
 std::wstring Utf8ToWide(const std::string& utf8);
+// The UTF-16 units of a value up to U+10FFFF: a surrogate pair above U+FFFF, else the value.
+void AppendUtf16(char32_t value, std::u16string& units);
+// UTF-16 of a wide string; a value that is no Unicode scalar becomes U+FFFD.
+std::u16string WideToUtf16(const std::wstring& wide);
+// Wide string of UTF-16 text; false, and wide partly filled, on a surrogate without its pair.
+bool Utf16ToWide(std::u16string_view units, std::wstring& wide);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "foundation/text/Utf16Text.h"
 
+#include "platform/text.h"
+
 namespace {
 
 bool IsHighSurrogate(char32_t unit) {
@@ -15,16 +17,8 @@ std::u16string ToUtf16(const std::wstring& text) {
     std::u16string units;
     units.reserve(text.size());
     for (wchar_t character : text) {
-        auto value = static_cast<char32_t>(character);
-        if (value > 0x10FFFF)
-            value = 0xFFFD;
-        if (value < 0x10000) {
-            units += static_cast<char16_t>(value);
-            continue;
-        }
-        value -= 0x10000;
-        units += static_cast<char16_t>(0xD800 + (value >> 10));
-        units += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        const auto value = static_cast<char32_t>(character);
+        platform::AppendUtf16(value > 0x10FFFF ? 0xFFFD : value, units);
     }
     return units;
 }

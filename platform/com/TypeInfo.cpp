@@ -4,6 +4,8 @@
 // are released through it.
 #include "platform/com.h"
 
+#include "platform/internal/ComObject.h"
+
 #include <cwctype>
 #include <map>
 #include <set>
@@ -46,27 +48,10 @@ struct FunctionBlock {
     std::vector<TYPEDESC> pointedTypes; // sized up front: parameters point into it
 };
 
-class TypeInfo final : public ITypeInfo {
+class TypeInfo final : public platform::internal::ComObject<ITypeInfo> {
 public:
-    explicit TypeInfo(std::shared_ptr<const TypeDescription> type) : type(std::move(type)) {}
-
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (!(iid == IID_IUnknown) && !(iid == IID_ITypeInfo))
-            return E_NOINTERFACE;
-        *object = static_cast<ITypeInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    explicit TypeInfo(std::shared_ptr<const TypeDescription> type)
+        : ComObject(IID_ITypeInfo), type(std::move(type)) {}
 
     HRESULT GetTypeAttr(TYPEATTR** attributes) override;
     void ReleaseTypeAttr(TYPEATTR* attributes) override {
@@ -88,13 +73,12 @@ public:
     HRESULT GetRefTypeInfo(HREFTYPE handle, ITypeInfo** info) override;
 
 private:
-    ~TypeInfo() {
+    ~TypeInfo() override {
         for (TYPEATTR* attributes : typeAttributes)
             delete attributes;
     }
 
     std::shared_ptr<const TypeDescription> type;
-    ULONG references = 1;
     std::set<TYPEATTR*> typeAttributes;
     std::map<FUNCDESC*, std::unique_ptr<FunctionBlock>> functionBlocks;
 };

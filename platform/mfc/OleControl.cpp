@@ -1,5 +1,6 @@
 // COleControl: reference counting, interface lookup, automation over the dispatch table, the
-// event connection and property-bag persistence. The type information is in ControlTypeInfo.
+// event connection and property-bag persistence. The type information is in ControlTypeInfo,
+// the stream, storage and memory forms of persistence in StreamPersistence.
 #include "platform/mfc.h"
 
 #include "platform/internal/PropertyExchanges.h"
@@ -280,34 +281,6 @@ HRESULT COleControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
 
 HRESULT COleControl::IsDirty() {
     return modified ? S_OK : S_FALSE;
-}
-
-HRESULT COleControl::Load(IStream*) {
-    return E_NOTIMPL;
-}
-
-HRESULT COleControl::Save(IStream*, BOOL) {
-    return E_NOTIMPL;
-}
-
-HRESULT COleControl::InitNew(IStorage*) {
-    return InitNew();
-}
-
-HRESULT COleControl::Load(IStorage*) {
-    return E_NOTIMPL;
-}
-
-HRESULT COleControl::Save(IStorage*, BOOL) {
-    return E_NOTIMPL;
-}
-
-HRESULT COleControl::Load(const void*, ULONG) {
-    return E_NOTIMPL;
-}
-
-HRESULT COleControl::Save(void*, BOOL, ULONG) {
-    return E_NOTIMPL;
 }
 
 void COleControl::DoPropExchange(CPropExchange*) {}

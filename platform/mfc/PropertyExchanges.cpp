@@ -38,6 +38,31 @@ BOOL BagSaveExchange::ExchangeProp(LPCWSTR name, const VARIANT*, VARIANT& value)
     return bag != nullptr && SUCCEEDED(bag->Write(name, &value));
 }
 
+BOOL CheckExchange::ExchangeVersion(DWORD& version, DWORD defaultVersion, BOOL) {
+    version = defaultVersion;
+    const VARIANT* stored = bag.Find(VersionName);
+    if (stored == nullptr || stored->vt != VT_I4) {
+        result = STG_E_DOCFILECORRUPT;
+        return FALSE;
+    }
+    if (static_cast<DWORD>(stored->lVal) != defaultVersion) {
+        version = static_cast<DWORD>(stored->lVal);
+        result = STG_E_OLDFORMAT;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CheckExchange::ExchangeProp(LPCWSTR name, const VARIANT*, VARIANT& value) {
+    if (FAILED(result))
+        return FALSE;
+    const VARIANT* stored = name != nullptr ? bag.Find(name) : nullptr;
+    if (stored == nullptr || stored->vt != value.vt)
+        result = STG_E_DOCFILECORRUPT;
+    // The value stays as it is.
+    return FALSE;
+}
+
 BOOL ResetExchange::ExchangeVersion(DWORD& version, DWORD defaultVersion, BOOL) {
     version = defaultVersion;
     return TRUE;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -82,7 +83,13 @@ inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::
 
 class ViewerInHost {
 public:
-    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0) {
+    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0)
+        : ViewerInHost([](test_support::ViewerControl&) {}, width, height, barThickness) {}
+    // The container gives the control what it keeps (a persisted state, properties) before the
+    // control's window is made.
+    explicit ViewerInHost(const std::function<void(test_support::ViewerControl&)>& beforeWindow,
+                          int width = 400, int height = 300, int barThickness = 0) {
+        beforeWindow(viewer);
         headless::HostOptions options;
         options.width = width;
         options.height = height;
@@ -307,8 +314,7 @@ inline int CountDifferences(const platform::WindowPixels& a, const platform::Win
 }
 
 // The top-left part of a picture.
-inline platform::WindowPixels Cropped(const platform::WindowPixels& pixels, int width,
-                                      int height) {
+inline platform::WindowPixels Cropped(const platform::WindowPixels& pixels, int width, int height) {
     platform::WindowPixels part;
     part.width = std::min(width, pixels.width);
     part.height = std::min(height, pixels.height);

@@ -1,8 +1,10 @@
 // The control base class through a small control of the test's own: automation over a
 // dispatch table, exceptions, by-reference and array arguments, one event connection,
-// reference counting and property-bag persistence.
+// reference counting and persistence in its four forms.
 #include "platform/mfc.h"
+#include "tests/support/ComStreams.h"
 #include "tests/support/DispatchClient.h"
+#include "tests/support/PropertyRecord.h"
 #include "tests/support/TypeInfoReader.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +436,127 @@ TEST_F(OleControl, PropertyBagRoundTripAndOtherVersions) {
     ASSERT_EQ(persist->GetClassID(&classId), S_OK);
     EXPECT_TRUE(classId == TestClassId);
     persist->Release();
+}
+
+namespace {
+
+template <class Interface> Held<Interface> Persistence(IDispatch* dispatch, REFIID iid) {
+    void* object = nullptr;
+    EXPECT_EQ(dispatch->QueryInterface(iid, &object), S_OK);
+    return Held<Interface>(static_cast<Interface*>(object));
+}
+
+} // namespace
+
+// The stream, storage and memory forms carry the exchanged properties in one record each, text
+// outside the basic plane included; the record the stream form writes is the one the memory form
+// holds and the storage keeps in its stream "Contents".
+TEST_F(OleControl, StreamStorageAndMemoryCarryTheExchangedProperties) {
+    auto stream = Persistence<IPersistStreamInit>(dispatch, IID_IPersistStreamInit);
+    auto storage = Persistence<IPersistStorage>(dispatch, IID_IPersistStorage);
+    auto memory = Persistence<IPersistMemory>(dispatch, IID_IPersistMemory);
+    control->persisted = -9;
+    control->name = L"kept \U0001F600";
+    const std::vector<BYTE> expected = PropertyRecord()
+                                           .I4(u"_Version", 0x20003)
+                                           .Text(u"Name", u"kept \U0001F600")
+                                           .I4(u"Persisted", -9)
+                                           .Bytes();
+
+    Held<IStream> saved = NewStream();
+    ASSERT_EQ(stream->Save(saved.get(), TRUE), S_OK);
+    EXPECT_EQ(StreamBytes(saved.get()), expected);
+    ULARGE_INTEGER streamSize{0};
+    ASSERT_EQ(stream->GetSizeMax(&streamSize), S_OK);
+    EXPECT_EQ(streamSize.QuadPart, expected.size());
+
+    ULONG memorySize = 0;
+    ASSERT_EQ(memory->GetSizeMax(&memorySize), S_OK);
+    ASSERT_EQ(memorySize, expected.size());
+    std::vector<BYTE> held(memorySize);
+    EXPECT_EQ(memory->Save(held.data(), TRUE, memorySize - 1), STG_E_MEDIUMFULL);
+    ASSERT_EQ(memory->Save(held.data(), TRUE, memorySize), S_OK);
+    EXPECT_EQ(held, expected);
+
+    Held<IStorage> kept = NewStorage();
+    ASSERT_EQ(storage->Save(kept.get(), TRUE), S_OK);
+    IStream* contents = nullptr;
+    ASSERT_EQ(kept->OpenStream(L"Contents", nullptr, STGM_READ, 0, &contents), S_OK);
+    EXPECT_EQ(StreamBytes(Held<IStream>(contents).get()), expected);
+
+    const auto cleared = [&] {
+        control->persisted = 0;
+        control->name.clear();
+    };
+    cleared();
+    Rewind(saved.get());
+    ASSERT_EQ(stream->Load(saved.get()), S_OK);
+    EXPECT_EQ(control->persisted, -9);
+    EXPECT_EQ(control->name, L"kept \U0001F600");
+    cleared();
+    ASSERT_EQ(memory->Load(held.data(), static_cast<ULONG>(held.size())), S_OK);
+    EXPECT_EQ(control->persisted, -9);
+    EXPECT_EQ(control->name, L"kept \U0001F600");
+    cleared();
+    ASSERT_EQ(storage->Load(kept.get()), S_OK);
+    EXPECT_EQ(control->persisted, -9);
+    EXPECT_EQ(control->name, L"kept \U0001F600");
+
+    // A storage without the stream holds nothing to load.
+    EXPECT_EQ(storage->Load(NewStorage().get()), STG_E_FILENOTFOUND);
+    EXPECT_EQ(stream->Load(nullptr), E_POINTER);
+    EXPECT_EQ(memory->Save(nullptr, TRUE, 100), E_POINTER);
+}
+
+// A container keeps several objects one after the other in a stream: loading reads exactly the
+// control's record.
+TEST_F(OleControl, AStreamLoadReadsOnlyItsOwnRecord) {
+    auto persist = Persistence<IPersistStreamInit>(dispatch, IID_IPersistStreamInit);
+    control->persisted = 12;
+    Held<IStream> shared = NewStream();
+    ASSERT_EQ(persist->Save(shared.get(), TRUE), S_OK);
+    const ULONGLONG recordEnd = StreamPosition(shared.get());
+    const BYTE next[3] = {'n', 'x', 't'};
+    ASSERT_EQ(shared->Write(next, 3, nullptr), S_OK);
+
+    control->persisted = 0;
+    Rewind(shared.get());
+    ASSERT_EQ(persist->Load(shared.get()), S_OK);
+    EXPECT_EQ(control->persisted, 12);
+    EXPECT_EQ(StreamPosition(shared.get()), recordEnd);
+}
+
+// The record must hold the exchange's own version and every property it asks for with the type
+// it asks: otherwise the load fails and the control keeps its values, whatever the record held
+// before the fault.
+TEST_F(OleControl, ARecordTheExchangeCannotTakeChangesNothing) {
+    auto persist = Persistence<IPersistMemory>(dispatch, IID_IPersistMemory);
+    struct Case {
+        const char* what;
+        PropertyRecord record;
+        HRESULT answer;
+    };
+    const Case cases[] = {
+        {"another version",
+         PropertyRecord().I4(u"_Version", 0x20002).Text(u"Name", u"x").I4(u"Persisted", 1),
+         STG_E_OLDFORMAT},
+        {"no version", PropertyRecord().Text(u"Name", u"x").I4(u"Persisted", 1),
+         STG_E_DOCFILECORRUPT},
+        {"a property missing", PropertyRecord().I4(u"_Version", 0x20003).Text(u"Name", u"x"),
+         STG_E_DOCFILECORRUPT},
+        {"a property of another type",
+         PropertyRecord().I4(u"_Version", 0x20003).Text(u"Name", u"x").Text(u"Persisted", u"1"),
+         STG_E_DOCFILECORRUPT},
+    };
+    for (const Case& c : cases) {
+        control->persisted = 33;
+        control->name = L"before";
+        const std::vector<BYTE> bytes = c.record.Bytes();
+        EXPECT_EQ(persist->Load(bytes.data(), static_cast<ULONG>(bytes.size())), c.answer)
+            << c.what;
+        EXPECT_EQ(control->persisted, 33) << c.what;
+        EXPECT_EQ(control->name, L"before") << c.what;
+    }
 }
 
 TEST_F(OleControl, DescribesItsTableThroughTypeInformation) {
