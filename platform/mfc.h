@@ -423,7 +423,8 @@ public:
     // Asks for the control to be drawn again (with erase): the control's window, once it has
     // one, gets the rectangle (null: all of it) in its update region.
     void InvalidateControl(const RECT* rectangle = nullptr, BOOL erase = TRUE);
-    void SetModifiedFlag(BOOL modified = TRUE) { this->modified = modified != FALSE; }
+    // Clearing the flag also notes the persisted values held now as the saved ones.
+    void SetModifiedFlag(BOOL modified = TRUE);
     BOOL IsModified() const { return modified ? TRUE : FALSE; }
     void SetControlSite(ControlSite* site) { this->site = site; }
     ControlSite* GetControlSite() const { return site; }
@@ -434,6 +435,11 @@ public:
 
     virtual void DoPropExchange(CPropExchange* exchange);
     virtual void OnResetState();
+    // For persisted values that change by other ways than a property put (a scroll, a load):
+    // whether they differ from those noted when the modified flag was last cleared; IsDirty
+    // answers S_OK then too.
+    virtual bool PersistedValuesChanged() const { return false; }
+    virtual void NotePersistedValues() {}
 
     // Fires an event of the event table to the advised sink, synchronously; dropped when no
     // sink is advised or the arguments do not fit the entry.

@@ -76,6 +76,23 @@ void CQuorvantelViewerCtrl::OnResetState() {
     COleControl::OnResetState();
 }
 
+CQuorvantelViewerCtrl::PersistedValues CQuorvantelViewerCtrl::CurrentPersistedValues() const {
+    PersistedValues now{viewState.Saved().x, viewState.Saved().y, ImagePath};
+    if (GetSafeHwnd() != nullptr) {
+        now.scrollX = GetScrollPos(GetSafeHwnd(), SB_HORZ);
+        now.scrollY = GetScrollPos(GetSafeHwnd(), SB_VERT);
+    }
+    return now;
+}
+
+bool CQuorvantelViewerCtrl::PersistedValuesChanged() const {
+    return CurrentPersistedValues() != notedPersisted;
+}
+
+void CQuorvantelViewerCtrl::NotePersistedValues() {
+    notedPersisted = CurrentPersistedValues();
+}
+
 DWORD CQuorvantelViewerCtrl::GetControlFlags() const {
     return (COleControl::GetControlFlags() & ~DWORD{clipPaintDC}) | noFlickerActivate;
 }

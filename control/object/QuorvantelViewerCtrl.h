@@ -110,6 +110,15 @@ public:
 
     using Annotations = QVTDrawing::AnnotationArrayDrawingObject::Annotations;
 
+    // What a save writes now: the bars' positions (the loaded ones before the window exists)
+    // and the image path.
+    struct PersistedValues {
+        LONG scrollX = 0;
+        LONG scrollY = 0;
+        std::wstring imagePath;
+        bool operator==(const PersistedValues&) const = default;
+    };
+
     // A new control without any reference yet; the factory takes the first one.
     static CQuorvantelViewerCtrl* CreateObject();
 
@@ -120,6 +129,9 @@ public:
     BOOL OnSetObjectRects(const RECT* position, const RECT* clip) override;
     void DoPropExchange(CPropExchange* exchange) override;
     void OnResetState() override;
+    // The scroll position and image path change by scrolls and loads as well as by puts.
+    bool PersistedValuesChanged() const override;
+    void NotePersistedValues() override;
     DWORD GetControlFlags() const override;
     DWORD GetMiscStatus() const override;
     void OnProperties() override;
@@ -438,6 +450,7 @@ protected:
 
 private:
     bool IsShowingImage() const;
+    PersistedValues CurrentPersistedValues() const;
     RECT ClientRectangle() const;
     // What the painter asks of the control (object/).
     HWND PaintWindow() const override { return GetSafeHwnd(); }
@@ -536,6 +549,8 @@ private:
     ViewerExtract::Extraction extraction;
     std::wstring lastErrorText;
     std::wstring ImagePath;
+    // The persisted values when the modified flag was last cleared (a load, a save, InitNew).
+    PersistedValues notedPersisted;
     std::wstring src;
     short AutoUpdateImageList = 0;
     short DisplayCompass = 1;

@@ -280,7 +280,13 @@ HRESULT COleControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
 }
 
 HRESULT COleControl::IsDirty() {
-    return modified ? S_OK : S_FALSE;
+    return modified || PersistedValuesChanged() ? S_OK : S_FALSE;
+}
+
+void COleControl::SetModifiedFlag(BOOL modified) {
+    this->modified = modified != FALSE;
+    if (!this->modified)
+        NotePersistedValues();
 }
 
 void COleControl::DoPropExchange(CPropExchange*) {}

@@ -112,3 +112,27 @@ TEST(PersistenceForms, IsDirtyFollowsSavesAndChangesAndInitNewGivesTheDefaults) 
     EXPECT_EQ(restored->Control().GetScrollPosY(), 0);
     EXPECT_EQ(restored->Control().GetImage(), nullptr);
 }
+
+// The scroll position and the image path are saved too: a scroll or a load after a save makes
+// the viewer dirty although no property was put, and a scroll back to the saved position makes
+// it clean again.
+TEST(PersistenceForms, IsDirtyFollowsScrollsAndLoads) {
+    ViewerInHost source;
+    const auto sample = source.Write(ObliqueSample(L"moved", 1000, 800));
+    auto stream = Persistence<IPersistStreamInit>(source.viewer, IID_IPersistStreamInit);
+    Kept kept{Form::Stream, nullptr, nullptr, {}};
+    ASSERT_EQ(SaveIn(source.viewer, kept, TRUE), S_OK);
+    EXPECT_EQ(stream->IsDirty(), S_FALSE);
+
+    ASSERT_EQ(source.Load(sample.imagePath), 0);
+    EXPECT_EQ(stream->IsDirty(), S_OK) << "after a load";
+    ASSERT_EQ(SaveIn(source.viewer, kept, TRUE), S_OK);
+    EXPECT_EQ(stream->IsDirty(), S_FALSE);
+
+    const XYPair<int> saved = source.ScrollPosition();
+    ASSERT_TRUE(UITypes::OnScrollBy(source.Window(), XYPair<int>(-50, 40)));
+    EXPECT_EQ(stream->IsDirty(), S_OK) << "after a scroll";
+    ASSERT_TRUE(UITypes::OnScrollBy(source.Window(), XYPair<int>(50, -40)));
+    ASSERT_EQ(source.ScrollPosition(), saved);
+    EXPECT_EQ(stream->IsDirty(), S_FALSE) << "back at the saved position";
+}
