@@ -2,6 +2,7 @@
 // from an image fitted into the window. Each ends with the window showing what a second control
 // shows when it is given afresh what the container set: the client size, the image, the zoom
 // and the bars' positions.
+#include "control/view/FlagScope.h"
 #include "tests/support/ViewerInHost.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,58 @@ TEST(ContainerViewChanges, AHandlerThatAlwaysResizesEndsWithTheViewAtTheWindowsS
     EXPECT_EQ(static_cast<LONG>(view->GetViewSize().x), client.right);
     EXPECT_EQ(static_cast<LONG>(view->GetViewSize().y), client.bottom);
     EXPECT_EQ(DifferencesFromAFreshRendering(viewer), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A window smaller than its bars
+
+// A 1 x 1 control in a host with 17-pixel bars, made larger (its bars show) and 1 x 1 again by
+// the container, whose handler meanwhile scrolls to the bars' ends at every ViewUpdated(0): the
+// bars that no longer fit go and the client area keeps its one pixel, as a control made at that
+// size shows it.
+TEST(ContainerViewChanges, AOnePixelControlMadeLargerAndSmallAgainShowsItsPixel) {
+    struct Case {
+        XYPair<int> larger;
+        bool handlerScrolls;
+    };
+    const Case cases[] = {
+        {{201, 201}, false}, {{201, 201}, true}, {{30, 30}, true},
+        {{18, 18}, false},   {{1, 300}, true},
+    };
+    const std::wstring& path = SampleFiles::Ortho(300, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.larger.x << " x " << c.larger.y
+                                        << (c.handlerScrolls ? ", scrolled by the handler" : ""));
+        Picture shown;
+        double zoom = 0.0;
+        {
+            ViewerShowing showing(path, 1, 1);
+            ViewerInHost& viewer = showing.viewer;
+            if (c.handlerScrolls) {
+                // Not again for the ViewUpdated(0) its own scroll actions end with.
+                viewer.sink.reaction = [&viewer, scrolling = false](DISPID id) mutable {
+                    const std::vector<EventValue> events = viewer.Events();
+                    if (scrolling || id != ViewUpdatedEvent || events.back().value != 0.0)
+                        return;
+                    const UITypes::FlagScope during(scrolling, true);
+                    for (UINT message : {WM_HSCROLL, WM_VSCROLL}) {
+                        SendMessageW(viewer.Window(), message, MakeScrollWParam(SB_BOTTOM, 0), 0);
+                        SendMessageW(viewer.Window(), message, MakeScrollWParam(SB_ENDSCROLL, 0),
+                                     0);
+                    }
+                };
+            }
+            viewer.host->Resize(c.larger.x, c.larger.y);
+            viewer.host->Resize(1, 1);
+            viewer.sink.reaction = nullptr;
+            viewer.host->Pump();
+            zoom = viewer.Zoom();
+            shown = PictureOf(viewer);
+        }
+        EXPECT_EQ(shown.clientSize, XYPair<int>(1, 1));
+        EXPECT_EQ(shown.bars.shown, 0);
+        ExpectSamePicture(shown, FreshPicture({path, {1, 1}, zoom, shown.scroll}));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
