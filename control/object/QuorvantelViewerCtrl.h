@@ -467,6 +467,10 @@ private:
     void OnBarScroll(unsigned packedCode, UINT code, int position);
     // The view takes the client area's size (without a view, the scroll sizes do).
     void TakeClientSize();
+    // One round of the size handler: the view takes the size (without a view or with an empty
+    // size, the scroll sizes take the client area's); ViewUpdated(0) when asked and a view
+    // exists.
+    void ResizeTo(int width, int height, bool notify);
     int ZoomBy(bool in);
     // Search and navigation steps that load a hit (object/SearchMembers.cpp).
     // What showing a hit of the list sets: its index, its side letter (empty: the letter of the

@@ -1,13 +1,15 @@
 // ControlView: the scroll-bar state of the control's window: the divisors its scroll steps
 // come from, the page and line steps they gave, the scroll position kept with the persisted
 // properties, and the guards that note a resize arriving while the window is being sized or
-// its bars are being set.
+// its bars are being set, for the size handler or the bars to take afterwards.
 #pragma once
 
 #include "control/view/FlagScope.h"
 #include "control/view/ScrollBars.h"
 #include "foundation/geometry/XYPair.h"
 #include "platform/window.h"
+
+#include <utility>
 
 namespace UITypes {
 
@@ -53,6 +55,9 @@ public:
         clientResized = true;
         return true;
     }
+
+    // Whether a resize was deferred since the last call; the note is cleared.
+    bool TakeDeferredResize() { return std::exchange(clientResized, false); }
 
     // Marks the size handler as running for a scope.
     [[nodiscard]] FlagScope HandlingSize() { return FlagScope(sizeGuard, true); }

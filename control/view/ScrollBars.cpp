@@ -19,6 +19,11 @@ DWORD StyleOf(HWND window) {
     return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
 }
 
+bool HasArea(HWND window) {
+    RECT rect{};
+    return GetWindowRect(window, &rect) && rect.right > rect.left && rect.bottom > rect.top;
+}
+
 XYPair<int> ClientSizeOf(HWND window) {
     RECT rect{};
     if (!GetClientRect(window, &rect))
@@ -156,8 +161,9 @@ void UpdateBars(HWND window, HWND parent, int totalWidth, int totalHeight) {
         bars = GetScrollBarSizes(window);
         calcClient = false;
     } else if (!GetTrueClientSize(window, client, bars)) {
-        const XYPair<int> shown = ClientSizeOf(window);
-        if (shown.x > 0 && shown.y > 0)
+        // Bars that do not fit go, unless the window has no area (minimised): a window smaller
+        // than its bars would otherwise keep them over its whole client area.
+        if (HasArea(window))
             EnableScrollBarCtrl(window, SB_BOTH, FALSE);
         return;
     }

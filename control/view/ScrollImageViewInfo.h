@@ -59,14 +59,16 @@ public:
         return XYPair<int>(now.x - old.x, now.y - old.y);
     }
 
-    // Along an axis where the zoomed image fits the view it is centred by its offset and the
-    // scroll size is the view's, so that no bar shows there; elsewhere the scroll size is the
+    // Along an axis where the zoomed image fits the view it is centred by its offset, the
+    // scroll size is the view's, so that no bar shows there, and the image's middle is the
+    // view's centre, which a later zoom keeps in the middle; elsewhere the scroll size is the
     // zoomed image's.
     XYPair<int> RecalcLayout() override {
         SyncScrollPosition();
         // Their positions are superseded by the centring and the total below.
         (void)Base::RecalcLayout();
         (void)CentreOffset();
+        CentreFittedAxes();
         const XYPair<int> total = ScrollTotal();
         if (BarsExist()) {
             window->SetScrollSizes(total.x, total.y);
@@ -265,6 +267,15 @@ private:
         };
         return XYPair<int>(larger(GetScaledImageSize().x, GetViewSize().x),
                            larger(GetScaledImageSize().y, GetViewSize().y));
+    }
+
+    void CentreFittedAxes() {
+        const XYPair<unsigned>& scaled = GetScaledImageSize();
+        const XYPair<unsigned>& view = GetViewSize();
+        if (scaled.x <= view.x)
+            this->centre.x = GetImageWidth() * 0.5;
+        if (scaled.y <= view.y)
+            this->centre.y = GetImageHeight() * 0.5;
     }
 
     // A bar that is not shown keeps its last range but stands at 0: the image that fits along

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int ZoomTool = UITypes::ToolNumber::Zoom;
+// Rounds of the size handler for the resizes made from its own events.
+constexpr int MostResizeRounds = 8;
 
 } // namespace
 
@@ -59,10 +61,22 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
         viewInfo->UpdateCentre();
 }
 
+// A resize made while the handler runs (from inside its ViewUpdated event, say) is deferred:
+// the view then takes the window's size again, until none comes, so that the last size wins.
+// A container that resizes at every event is answered for MostResizeRounds rounds; the last
+// round fires nothing.
 void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
     if (viewState.DeferResize())
         return;
     const auto guard = viewState.HandlingSize();
+    ResizeTo(width, height, true);
+    for (int round = 1; viewState.TakeDeferredResize(); ++round) {
+        const RECT client = ClientRectangle();
+        ResizeTo(client.right - client.left, client.bottom - client.top, round < MostResizeRounds);
+    }
+}
+
+void CQuorvantelViewerCtrl::ResizeTo(int width, int height, bool notify) {
     EraseOverlays();
     ClearLayerProjections();
     DrawOverlays();
@@ -74,7 +88,8 @@ void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
         if (!viewInfo)
             return;
     }
-    FireViewUpdated(0);
+    if (notify)
+        FireViewUpdated(0);
 }
 
 BOOL CQuorvantelViewerCtrl::OnMouseWheel(UINT flags, short zDelta, POINT point) {
