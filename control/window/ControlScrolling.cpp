@@ -63,14 +63,14 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
 
 // A resize made while the handler runs (from inside its ViewUpdated event, say) is deferred:
 // the view then takes the window's size again, until none comes, so that the last size wins.
-// A container that resizes at every event is answered for MostResizeRounds rounds; the last
-// round fires nothing.
+// A container that resizes at every event (or bars that keep changing the client area) is
+// answered for MostResizeRounds rounds at most; the last round fires nothing.
 void CQuorvantelViewerCtrl::OnSize(UINT, int width, int height) {
     if (viewState.DeferResize())
         return;
     const auto guard = viewState.HandlingSize();
     ResizeTo(width, height, true);
-    for (int round = 1; viewState.TakeDeferredResize(); ++round) {
+    for (int round = 1; round <= MostResizeRounds && viewState.TakeDeferredResize(); ++round) {
         const RECT client = ClientRectangle();
         ResizeTo(client.right - client.left, client.bottom - client.top, round < MostResizeRounds);
     }
