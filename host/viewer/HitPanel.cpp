@@ -24,6 +24,11 @@ QString SidePurpose(int side) {
                : QObject::tr("Shows the best image of the hit list seen from %1").arg(Sides[side]);
 }
 
+// The control gives the crosshair's place in the image as a fraction of its size.
+QString Percent(double fraction) {
+    return QString::number(100.0 * fraction, 'f', 1);
+}
+
 } // namespace
 
 HitPanel::HitPanel(QWidget* parent) : QWidget(parent) {
@@ -73,8 +78,8 @@ void HitPanel::ShowHits(const std::vector<HitRow>& hits) {
                                             hit.key,
                                             hit.level,
                                             hit.type,
-                                            QString::number(hit.crosshairX, 'f', 1),
-                                            QString::number(hit.crosshairY, 'f', 1),
+                                            Percent(hit.crosshairX),
+                                            Percent(hit.crosshairY),
                                             hit.shotDate,
                                             QString::number(hit.score, 'f', 3)};
         for (int column = 0; column < ColumnCount; ++column)
@@ -90,6 +95,8 @@ int HitPanel::MarkCurrent(const QString& fileName) {
         if (!name.isEmpty() && fileName.endsWith(name)) {
             // The whole row as a range: selectRow depends on the view's input state.
             table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, ColumnCount - 1), true);
+            // The rows just shown are laid out first: the scroll bar's range then counts them.
+            table->doItemsLayout();
             table->scrollToItem(table->item(row, 0));
             return row;
         }
@@ -111,7 +118,8 @@ void HitPanel::EnableSide(int side, bool enabled, const QString& reason) {
 
 void HitPanel::EnableStep(bool forward, bool enabled, const QString& reason) {
     if (forward)
-        Enable(next, enabled, reason, tr("Shows the next image of the hit list seen from this side"));
+        Enable(next, enabled, reason,
+               tr("Shows the next image of the hit list seen from this side"));
     else
         Enable(previous, enabled, reason,
                tr("Shows the previous image of the hit list seen from this side"));

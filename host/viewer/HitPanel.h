@@ -17,6 +17,7 @@ namespace viewer {
 // One hit as the control describes it.
 struct HitRow {
     QString name, key, level, type, shotDate;
+    // The crosshair's place in the image, as fractions of its width and height.
     double crosshairX = 0, crosshairY = 0, score = 0;
 };
 

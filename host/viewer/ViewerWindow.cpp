@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -53,12 +55,27 @@ bool DescribesObliqueData(const QString& properties) {
 // W, O: a neighbourhood and a community class each.
 constexpr int ClassesOfSide[SideCount][2] = {{0, 4}, {2, 6}, {1, 5}, {3, 7}, {8, 9}};
 
+// The least picture: the panels give way before the view is smaller.
+constexpr QSize LeastView(160, 120);
+
+// A panel in a scroll area: its dock may be smaller than the panel's least size.
+QWidget* Scrolling(QWidget* panel) {
+    auto* area = new QScrollArea;
+    area->setWidget(panel);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
 } // namespace
 
 ViewerWindow::ViewerWindow(ControlConnection& control, QWidget* parent)
     : QMainWindow(parent), control(control), readout(KeyIsDown) {
     ShowTitle({});
+    statusLine = new StatusLine;
+    statusBar()->addPermanentWidget(statusLine, 1);
     view = new ControlWidget(control, this);
+    view->setMinimumSize(LeastView);
     setCentralWidget(view);
     BuildPanels();
     BuildMenus();
@@ -71,13 +88,50 @@ ViewerWindow::ViewerWindow(ControlConnection& control, QWidget* parent)
         elevationInGesture = false;
     });
     connect(view, &ControlWidget::Released, this, &ViewerWindow::GestureEnded);
-    statusBar()->showMessage(tr("Open an image: File > Open"));
+    statusLine->Say(tr("Open an image: File > Open"));
     view->setFocus();
 }
 
 // The control's window goes with the widgets after this: its last events find no window.
 ViewerWindow::~ViewerWindow() {
     control.SetEventHandler(nullptr);
+}
+
+// The picture gets the room first: as the window narrows, the side panels give up their width
+// down to a third of the window's; as it shortens, the hit panel its height down to a quarter.
+// As the window grows again they take back up to the room they had at first. A panel the person
+// made larger stays so until the window shrinks.
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The hits show their buttons whole (and their dock's title); the side panels as wide as
+    // they like to be.
+    const int title =
+        hitsDock->minimumSizeHint().height() - hitsDock->widget()->minimumSizeHint().height();
+    const QSize room(sideDock->sizeHint().width(), hits->minimumSizeHint().height() + title);
+    if (!event->oldSize().isValid()) {
+        // The window's first size: the view takes what the hits leave.
+        resizeDocks({hitsDock}, {room.height()}, Qt::Vertical);
+        return;
+    }
+    const QSize change = event->size() - event->oldSize();
+    FitDock(sideDock, Qt::Horizontal, std::min(room.width(), width() / 3), change.width());
+    FitDock(hitsDock, Qt::Vertical, std::min(room.height(), height() / 4), change.height());
+}
+
+void ViewerWindow::FitDock(QDockWidget* dock, Qt::Orientation orientation, int room, int change) {
+    if (!dock->isVisible() || dock->isFloating())
+        return;
+    const int size = orientation == Qt::Horizontal ? dock->width() : dock->height();
+    if ((change < 0 && size > room) || (change > 0 && size < room))
+        resizeDocks({dock}, {room}, orientation);
+}
+
+// The status line takes the whole bar: the status tips of the tools and of the menus' entries
+// would be shown under it, so they are not shown (a tool's hint is its button's tool tip).
+bool ViewerWindow::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
 }
 
 HRESULT ViewerWindow::CallFor(DISPID id, std::vector<ScopedVariant> arguments,
@@ -112,8 +166,7 @@ void ViewerWindow::ShowOutcome(HRESULT status, const QString& reason) {
     if (control.Call(member::GetLastErrorString, {}, text) == S_OK && text.vt == VT_BSTR)
         lastError = TextOf(text.bstrVal);
     outcome = OutcomeText(lastError, status, reason);
-    statusBar()->showMessage(outcome);
-    statusBar()->setToolTip(lastError.trimmed());
+    statusLine->Outcome(outcome, lastError.trimmed());
 }
 
 void ViewerWindow::ShowOpenFailure(const QString& path) {
@@ -129,8 +182,7 @@ void ViewerWindow::ShowOpenFailure(const QString& path) {
     // The whole line in the tool tip too: a long chain runs past the window's edge.
     const QString line =
         tr("%1 | %2").arg(OpenFailureText(address ? path : file.fileName(), failure), outcome);
-    statusBar()->showMessage(line);
-    statusBar()->setToolTip(line);
+    statusLine->Outcome(line, line);
 }
 
 void ViewerWindow::BuildMenus() {
@@ -153,7 +205,7 @@ void ViewerWindow::BuildToolBars() {
         QAction* action = tools->addAction(ToolName(chosen));
         action->setCheckable(true);
         action->setChecked(chosen == Tool::Pointer);
-        action->setStatusTip(ToolHint(chosen, true));
+        action->setToolTip(ToolHint(chosen, true));
         if (value <= 9)
             action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + value)));
         group->addAction(action);
@@ -179,7 +231,8 @@ void ViewerWindow::BuildToolBars() {
 }
 
 // The hit table runs along the bottom, under the view and the side panels, so that every
-// column shows; the search and the event log share the right side.
+// column shows; the search and the event log share the right side. The search and the hits
+// scroll in their docks, which may be smaller than they are; the event log scrolls by itself.
 void ViewerWindow::BuildPanels() {
     search = new SearchPanel;
     hits = new HitPanel;
@@ -190,18 +243,19 @@ void ViewerWindow::BuildPanels() {
         QString title;
         QWidget* panel;
         Qt::DockWidgetArea area;
-    } panels[] = {{tr("Search"), search, Qt::RightDockWidgetArea},
-                  {tr("Events"), events, Qt::RightDockWidgetArea},
-                  {tr("Hits and navigation"), hits, Qt::BottomDockWidgetArea}};
-    QDockWidget* dock = nullptr;
+        QDockWidget** dock;
+    } panels[] = {
+        {tr("Search"), Scrolling(search), Qt::RightDockWidgetArea, &sideDock},
+        {tr("Events"), events, Qt::RightDockWidgetArea, nullptr},
+        {tr("Hits and navigation"), Scrolling(hits), Qt::BottomDockWidgetArea, &hitsDock}};
     for (const auto& panel : panels) {
-        dock = new QDockWidget(panel.title, this);
+        auto* dock = new QDockWidget(panel.title, this);
         dock->setObjectName(panel.title);
         dock->setWidget(panel.panel);
         addDockWidget(panel.area, dock);
+        if (panel.dock != nullptr)
+            *panel.dock = dock;
     }
-    // The hits take the height of their buttons, the view the rest.
-    resizeDocks({dock}, {hits->minimumSizeHint().height()}, Qt::Vertical);
     connect(search, &SearchPanel::SearchRequested, this, &ViewerWindow::SearchAt);
     connect(hits, &HitPanel::NavigateFrom, this, &ViewerWindow::NavigateFrom);
     connect(hits, &HitPanel::WrapAroundChanged, this, &ViewerWindow::ShowNavigation);
@@ -216,10 +270,11 @@ void ViewerWindow::ChooseTool(Tool chosen) {
         return;
     tool = chosen;
     view->UseTool(chosen);
-    statusBar()->showMessage(ToolHint(chosen, !search->Warehouses().isEmpty()));
+    statusLine->Say(ToolHint(chosen, !search->Warehouses().isEmpty()));
 }
 
-// The control loads only without an image: the one shown goes first.
+// The control loads only without an image: the one shown goes first, and what the status line
+// said of it with it.
 bool ViewerWindow::Open(const QString& path) {
     Call(member::Unload);
     opening = path;
@@ -227,6 +282,8 @@ bool ViewerWindow::Open(const QString& path) {
     opening.clear();
     if (FAILED(status))
         ShowOpenFailure(path);
+    else
+        statusLine->Clear();
     ShowImageChange();
     return SUCCEEDED(status);
 }
@@ -249,11 +306,14 @@ void ViewerWindow::SaveExtraction() {
     ScopedVariant length;
     if (FAILED(CallFor(member::GetExtractedImageLength, {}, length)) || length.vt != VT_I4 ||
         length.lVal <= 0) {
-        statusBar()->showMessage(tr("Nothing has been extracted yet"));
+        statusLine->Say(tr("Nothing has been extracted yet"));
         return;
     }
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save the extracted image"),
-                                                      tr("extracted.jpg"), ExtractionFileFilter());
+    // The control keeps its last extraction whatever image is shown since.
+    const QFileInfo source(extractedFrom);
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save the extraction from %1").arg(source.fileName()),
+        tr("%1-extracted.jpg").arg(source.completeBaseName()), ExtractionFileFilter());
     if (path.isEmpty())
         return;
     ScopedVariant bytes;
@@ -270,15 +330,17 @@ void ViewerWindow::SaveExtraction() {
     void* data = nullptr;
     QFile file(path);
     if (upper < lower || SafeArrayAccessData(bytes.parray, &data) != S_OK) {
-        statusBar()->showMessage(tr("The control gave no bytes"));
+        statusLine->Say(tr("The control gave no bytes"));
         return;
     }
     const qint64 count = qint64(upper) - lower + 1;
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(static_cast<const char*>(data), count) == count;
     SafeArrayUnaccessData(bytes.parray);
-    statusBar()->showMessage(written ? tr("Saved %1 bytes to %2").arg(count).arg(path)
-                                     : tr("Cannot write %1").arg(path));
+    statusLine->Say(
+        written
+            ? tr("Saved %1 bytes extracted from %2 to %3").arg(count).arg(source.fileName(), path)
+            : tr("Cannot write %1").arg(path));
 }
 
 void ViewerWindow::ShowProperties() {
@@ -306,8 +368,8 @@ void ViewerWindow::SearchAt(const QString& warehouses, double latitude, double l
                                 warehouses.isEmpty() ? tr("Add a warehouse to search") : QString());
     ShowImageChange();
     if (SUCCEEDED(status))
-        statusBar()->showMessage(tr("%n hit(s) at %1, %2", nullptr, hits->RowCount())
-                                     .arg(Number(latitude, 6), Number(longitude, 6)));
+        statusLine->Say(tr("%n hit(s) at %1, %2", nullptr, hits->RowCount())
+                            .arg(Number(latitude, 6), Number(longitude, 6)));
 }
 
 void ViewerWindow::NavigateFrom(const QString& side) {
@@ -344,8 +406,8 @@ void ViewerWindow::ForgetRefusedSteps() {
 
 bool ViewerWindow::ObliqueDataShown() {
     ScopedVariant properties;
-    return control.Get(member::ImageProperties, properties) == S_OK &&
-           properties.vt == VT_BSTR && DescribesObliqueData(TextOf(properties.bstrVal));
+    return control.Get(member::ImageProperties, properties) == S_OK && properties.vt == VT_BSTR &&
+           DescribesObliqueData(TextOf(properties.bstrVal));
 }
 
 void ViewerWindow::ShowTitle(const QString& image) {
@@ -363,7 +425,8 @@ void ViewerWindow::ShowImageChange() {
         name = TextOf(fileName.bstrVal);
     loaded = ImageShown();
     obliqueShown = loaded && ObliqueDataShown();
-    ShowTitle(loaded ? name : QString());
+    shownName = loaded ? name : QString();
+    ShowTitle(shownName);
     const int row = ReadHits(loaded ? name : QString());
     // An image opened by path is no hit for the control, whatever its name.
     const int shown = loadedPath.isEmpty() ? row : -1;
@@ -462,9 +525,9 @@ void ViewerWindow::GestureEnded() {
     const QString lastError = TextOf(text.bstrVal).trimmed();
     if (!lastError.contains("elevation", Qt::CaseInsensitive))
         return;
-    statusBar()->showMessage(elevationRead ? tr("No elevation data at this point")
-                                           : tr("This image has no elevation data"));
-    statusBar()->setToolTip(lastError);
+    statusLine->Say(elevationRead ? tr("No elevation data at this point")
+                                  : tr("This image has no elevation data"),
+                    lastError);
 }
 
 // Events arrive inside a call into the control: what they ask for is done once the call is
@@ -473,11 +536,13 @@ void ViewerWindow::OnEvent(const ControlEvent& event) {
     events->Append(QString::fromStdString(event.Line()));
     const QString measured = MeasurementText(event);
     if (!measured.isEmpty())
-        statusBar()->showMessage(measured);
+        statusLine->Say(measured);
     if (event.name == "Elevation")
         elevationRead = elevationInGesture = true;
-    if (event.name == "ImageExtracted")
+    if (event.name == "ImageExtracted") {
+        extractedFrom = shownName;
         saveExtraction->setEnabled(true);
+    }
     if (event.name == "ImagesAvailable")
         ForgetRefusedSteps();
     if (event.name == "ImagesAvailable" && event.arguments.size() == 10) {

@@ -1,8 +1,9 @@
 // The person's viewer: the control's window in the middle; a tool bar with the tools, the zoom
 // and the compass and copyright switches; the search, the hit list with navigation, and the
 // event log as panels; files and addresses opened, extractions saved and the image's
-// properties shown from the menus. The status bar says the chosen tool's gesture, the last
-// measurement, and the last-error text of a call that failed; the title names the image shown.
+// properties shown from the menus. The status bar's line says the chosen tool's gesture, the
+// last measurement, and the last-error text of a call that failed; tool tips and menus leave it
+// alone. The title names the image shown.
 // Every action is a call on the control's dispatch interface, or a short sequence of them.
 #pragma once
 
@@ -10,10 +11,12 @@
 #include "host/viewer/ControlWidget.h"
 #include "host/viewer/DispatchIds.h"
 #include "host/viewer/Readout.h"
+#include "host/viewer/StatusLine.h"
 
 #include <QMainWindow>
 
 class QAction;
+class QDockWidget;
 
 namespace viewer {
 
@@ -38,21 +41,29 @@ public:
     EventPanel& Events() { return *events; }
     SearchPanel& Search() { return *search; }
     HitPanel& Hits() { return *hits; }
+    StatusLine& Status() { return *statusLine; }
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // One dispatch call; then the control's window is brought up to date and the status bar
-    // shows the call's last-error text, or the reason when a failure left none.
+    // One dispatch call; then the control's window is brought up to date and the status line
+    // shows the call's outcome: its last-error text, or the reason when a failure left none.
     HRESULT Call(DISPID id, std::vector<ScopedVariant> arguments = {}, const QString& reason = {});
     HRESULT CallFor(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
     HRESULT Put(DISPID id, ScopedVariant value);
     void ShowOutcome(HRESULT status, const QString& reason = {});
-    // The status bar (and its tool tip) leads with why the path could not be opened, then the
+    // The status line (and its tool tip) leads with why the path could not be opened, then the
     // call's outcome.
     void ShowOpenFailure(const QString& path);
 
     void BuildMenus();
     void BuildToolBars();
     void BuildPanels();
+    // Gives a dock the room along the orientation when the window's change there (negative:
+    // shrinking) goes the way to it.
+    void FitDock(QDockWidget* dock, Qt::Orientation orientation, int room, int change);
     void OnEvent(const ControlEvent& event);
     // The line for a measuring event: its readout, or why the image gives no figure.
     QString MeasurementText(const ControlEvent& event);
@@ -87,6 +98,10 @@ private:
     EventPanel* events = nullptr;
     SearchPanel* search = nullptr;
     HitPanel* hits = nullptr;
+    StatusLine* statusLine = nullptr;
+    // The dock of the side panels' column (the search's), and the hits' dock.
+    QDockWidget* sideDock = nullptr;
+    QDockWidget* hitsDock = nullptr;
     QAction* saveExtraction = nullptr;
     std::vector<QAction*> toolActions; // by Tool value
     Tool tool = Tool::Pointer;
@@ -101,6 +116,10 @@ private:
     bool available[5] = {};
     bool availabilityHeard = false;
     bool searched = false;
+    // The name of the image shown (as the title gives it), and of the image shown when the
+    // control made its last extraction.
+    QString shownName;
+    QString extractedFrom;
     // The image shown: whether there is one, its row in the hits when the control chose it from
     // them (-1 otherwise), and whether its image data is oblique.
     bool loaded = false;
@@ -113,7 +132,7 @@ private:
     // The elevation tool gave a figure on the image shown, and in the gesture going on.
     bool elevationRead = false;
     bool elevationInGesture = false;
-    // The text of the last call's outcome in the status bar.
+    // The text of the last call's outcome.
     QString outcome;
 };
 

@@ -45,7 +45,7 @@ protected:
     }
 
     QString Logged() const { return window->Events().toPlainText(); }
-    QString Status() const { return window->statusBar()->currentMessage(); }
+    QString Status() const { return window->Status().text(); }
     LONG Property(DISPID id) {
         ScopedVariant value;
         EXPECT_EQ(control.Get(id, value), S_OK);
@@ -109,7 +109,7 @@ TEST_F(ViewerWindow, TheToolBarSetsTheControlsProperties) {
 TEST_F(ViewerWindow, SearchAndNavigationButtonsReportTheControlsAnswer) {
     ASSERT_TRUE(window->Open(sample));
     for (const QString& text : {QString("N"), QString("Next"), QString("Search at the point")}) {
-        window->statusBar()->clearMessage();
+        window->Status().Clear();
         QPushButton* button = nullptr;
         for (QPushButton* candidate : window->findChildren<QPushButton*>())
             if (candidate->text() == text)
