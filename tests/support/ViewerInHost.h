@@ -82,10 +82,14 @@ inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::
 
 class ViewerInHost {
 public:
-    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0) {
+    // A second viewer shown at the same time needs a host elsewhere on the screen, so that
+    // the mouse meant for one never lands on the other.
+    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0,
+                          POINT screenOrigin = POINT{100, 50}) {
         headless::HostOptions options;
         options.width = width;
         options.height = height;
+        options.screenOrigin = screenOrigin;
         options.settings.scrollBarThickness = barThickness;
         host = std::make_unique<headless::HeadlessHost>(options);
         AdviseSink();
@@ -307,8 +311,7 @@ inline int CountDifferences(const platform::WindowPixels& a, const platform::Win
 }
 
 // The top-left part of a picture.
-inline platform::WindowPixels Cropped(const platform::WindowPixels& pixels, int width,
-                                      int height) {
+inline platform::WindowPixels Cropped(const platform::WindowPixels& pixels, int width, int height) {
     platform::WindowPixels part;
     part.width = std::min(width, pixels.width);
     part.height = std::min(height, pixels.height);
