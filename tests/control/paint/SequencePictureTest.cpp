@@ -813,7 +813,19 @@ void CompareWithAFreshControl(ViewerInHost& viewer, const Expected& expected, st
     viewer.host->Pump();
     pictures.redrawn = viewer.host->Snapshot();
     wrong << "after a redraw of the window " << CountDifferences(viewer.Pixels(), fresh.picture)
-          << " differ; ";
+          << " differ";
+    // The overlays switched off and on: what remains is not theirs.
+    for (const bool on : {false, true}) {
+        EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId,
+                      ScopedVariant::Bool(on ? expected.compass : !expected.compass)),
+                  S_OK);
+        viewer.CallVoid(
+            DisplayCopyrightId,
+            {ScopedVariant::I2((on ? expected.copyright : !expected.copyright) ? 1 : 0)});
+    }
+    viewer.host->Pump();
+    wrong << ", after the overlays switched off and on "
+          << CountDifferences(viewer.Pixels(), fresh.picture) << "; ";
 }
 
 // What is wrong after a step; empty when nothing is.
