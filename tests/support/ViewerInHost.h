@@ -311,7 +311,8 @@ inline int CountDifferences(const platform::WindowPixels& a, const platform::Win
 }
 
 // The top-left part of a picture.
-inline platform::WindowPixels Cropped(const platform::WindowPixels& pixels, int width, int height) {
+inline platform::WindowPixels Cropped(const platform::WindowPixels& pixels, int width,
+                                      int height) {
     platform::WindowPixels part;
     part.width = std::min(width, pixels.width);
     part.height = std::min(height, pixels.height);
