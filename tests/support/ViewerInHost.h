@@ -82,14 +82,10 @@ inline sampleimages::SampleRequest ObliqueSample(const std::wstring& name, std::
 
 class ViewerInHost {
 public:
-    // A second viewer shown at the same time needs a host elsewhere on the screen, so that
-    // the mouse meant for one never lands on the other.
-    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0,
-                          POINT screenOrigin = POINT{100, 50}) {
+    explicit ViewerInHost(int width = 400, int height = 300, int barThickness = 0) {
         headless::HostOptions options;
         options.width = width;
         options.height = height;
-        options.screenOrigin = screenOrigin;
         options.settings.scrollBarThickness = barThickness;
         host = std::make_unique<headless::HeadlessHost>(options);
         AdviseSink();

@@ -226,7 +226,8 @@ inline Shown ShownBy(ViewerInHost& viewer, bool withSnapshot = false) {
 // image, the last measuring drag played from where it began, the zoom and the bars, the tool,
 // the overlays and the crosshair, then a redraw.
 inline Shown ShownAfresh(const Expected& expected, const ViewSetting& now, bool withSnapshot) {
-    ViewerInHost fresh(now.host.cx, now.host.cy, Bar, FreshHostOrigin);
+    ViewerInHost fresh(now.host.cx, now.host.cy, Bar);
+    Place(fresh.host->HostWindow(), now.host, FreshHostOrigin);
     const auto load = [&fresh, &expected](Picture picture) {
         EXPECT_EQ(
             Put(fresh.Dispatch(), DisplayCompassId, ScopedVariant::Bool(expected.compassAtLoad)),
