@@ -1,74 +1,81 @@
-// Seeded random sequences of what a person and a container do (bar steps, thumb drags of any
-// step, the wheel, zooms from 0.2 to 3, resizes that show and hide the bars, the crosshair and
-// the overlays switched, prints, presses above and below the horizon, releases outside the
-// window, tool changes in the middle of a drag, another image that fits or does not). After
-// each step the window equals a fresh rendering at the same state, DisplayCompass is what the
-// container last set (0 while the pan tool drags), and an image that fits sits in the middle.
-// A failing seed prints the steps it walked.
-#include "tests/support/ViewerInHost.h"
+// Seeded random sequences of what a person and a container do: bar steps with and without their
+// end, thumb drags of any step (from the thumb's own position too), lone thumb positions, the
+// wheel, zooms from 0.2 to 3 and from an image fitted after a scroll to a corner, resizes that
+// show and hide the bars, resizes and back before any paint (to nothing, a column or a row),
+// a resize made inside ViewUpdated, the crosshair and the overlays switched, prints, presses
+// above and below the horizon, clicks, tool drags that auto-scroll, releases outside the window
+// and tool changes in the middle of a drag, another image that fits or does not.
+//
+// After every step DisplayCompass is what the container last set (0 while the pan tool drags),
+// a print equals the window, an image that fits sits in the middle, and a zoom from a fitted
+// image keeps the image's centre in the middle. After one step in four (chosen by the seed)
+// that leaves no gesture in progress (no button held, no bar step waiting for its end), and
+// after the last step (followed by a release or a click that ends what is in progress), the
+// windows' sizes, the client's pixels and both bars equal those of a second control made for
+// the comparison and given only what the container set (FreshControl.h). A comparison leaves
+// the walked control untouched, so the painter's state carries across all the steps.
+//
+// A failing seed prints its steps and writes the host's picture, the fresh control's, their
+// difference and the picture after a redraw of the window as PNG files into a folder it names.
+// SEQUENCE_PICTURE_SEEDS, SEQUENCE_PICTURE_FIRST_SEED and SEQUENCE_PICTURE_STEPS walk more (or
+// other) seeds and steps than the eight of eighty run by default; SEQUENCE_PICTURE_COMPARE_ONE_IN
+// sets how often a quiet step is compared (1: every one); SEQUENCE_PICTURE_LEAVE_OUT names step
+// kinds not to take (separated by commas).
+#include "host/headless/PngFile.h"
+#include "tests/control/paint/FreshControl.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace viewertest;
+using namespace freshcontrol;
 
 namespace {
 
-constexpr int Bar = 17;
-constexpr DISPID ToolId = 5;
-constexpr LONG NoTool = 0;
-constexpr LONG DistanceTool = 2;
-constexpr LONG ZoomTool = 6;
-constexpr LONG PanTool = 10;
-constexpr double NoCrosshair = -10000.0;
-constexpr int StepsPerSeed = 80;
-
-// The two images, written once: an oblique whose horizon is in view (its upper third is sky)
-// that fits only at the smallest zooms, and an ortho that fits below zoom 0.8.
-struct Samples {
-    TempFolder folder;
-    sampleimages::SampleResult oblique;
-    sampleimages::SampleResult ortho;
-};
-
-const Samples& SharedSamples() {
-    static const std::unique_ptr<Samples> samples = [] {
-        auto made = std::make_unique<Samples>();
-        sampleimages::SampleRequest oblique = ObliqueSample(L"sequence-oblique", 1000, 750);
-        sampleimages::CameraSetup camera;
-        // Looking 3 degrees down through a 50 mm lens (15 degrees up and down from the centre):
-        // the level ray at row 0.5 - tan(3) 50 / 27 = 0.40 of the height.
-        camera.tilt = 3.0;
-        camera.focalLength = 50.0;
-        camera.altitude = 120.0;
-        oblique.model = camera;
-        EXPECT_TRUE(sampleimages::WriteSample(oblique, made->folder.Wide(""), made->oblique)
-                        .IsSuccess());
-        sampleimages::SampleRequest ortho = ObliqueSample(L"sequence-ortho", 480, 360);
-        ortho.model = sampleimages::OrthoSetup{0.25, {5.0, 5.0}};
-        EXPECT_TRUE(
-            sampleimages::WriteSample(ortho, made->folder.Wide(""), made->ortho).IsSuccess());
-        return made;
-    }();
-    return *samples;
+int Setting(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    const int number = value ? std::atoi(value) : 0;
+    return number > 0 ? number : otherwise;
 }
 
-// What the test set and expects, beside what the control holds.
-struct Expected {
-    bool imageLoaded = false;
-    bool obliqueShown = false;
-    LONG tool = NoTool;
-    bool pressed = false;
-    bool compass = true;
-    bool copyright = true;
-    bool crosshair = false;
+// ---- The walk
+
+class Walk;
+
+// A kind of step: its name and what it does, answering false when it does not apply in the
+// walk's state.
+struct StepKind {
+    const char* name;
+    bool (*take)(Walk& walk, std::ostream& told);
 };
+
+extern const std::vector<StepKind> StepKinds;
+
+// The kinds SEQUENCE_PICTURE_LEAVE_OUT names (separated by commas) are not taken.
+bool LeftOut(const std::string& name) {
+    static const std::string leftOut = [] {
+        const char* value = std::getenv("SEQUENCE_PICTURE_LEAVE_OUT");
+        return "," + std::string(value ? value : "") + ",";
+    }();
+    return leftOut.find("," + name + ",") != std::string::npos;
+}
+
+std::size_t KindIndex(const char* name) {
+    for (std::size_t i = 0; i < StepKinds.size(); ++i)
+        if (std::string(StepKinds[i].name) == name)
+            return i;
+    ADD_FAILURE() << "no step kind " << name;
+    return 0;
+}
 
 class Walk {
 public:
@@ -76,318 +83,549 @@ public:
 
     // Takes one step of a kind allowed in the state; answers its description.
     std::string Step() {
-        static constexpr Kind DuringADrag[] = {Move, Move, ReleaseInside, ReleaseOutside,
-                                               ReleaseOutside, ToolChange};
+        static const std::vector<std::size_t> DuringADrag = {KindIndex("move"),
+                                                             KindIndex("move"),
+                                                             KindIndex("release inside"),
+                                                             KindIndex("release outside"),
+                                                             KindIndex("release outside"),
+                                                             KindIndex("tool change")};
+        static const std::vector<std::size_t> Ending = {
+            KindIndex("click"), KindIndex("line vertical"), KindIndex("page horizontal"),
+            KindIndex("thumb drag"), KindIndex("bar step unended then a click")};
+        static const std::vector<std::size_t> Presses = {KindIndex("press above horizon"),
+                                                         KindIndex("press below horizon")};
         for (;;) {
-            // A drag goes on for a few steps.
-            Kind kind = static_cast<Kind>(Below(KindCount));
-            if (expected.pressed && Chance(75))
-                kind = DuringADrag[Below(std::size(DuringADrag))];
-            else if (!expected.pressed && Chance(15))
-                kind = Chance(50) ? PressAboveHorizon : PressBelowHorizon;
+            std::size_t kind = Below(StepKinds.size());
+            // A drag goes on for a few steps; a bar step without its end is soon followed by
+            // input that ends it.
+            if (pressed && Chance(75))
+                kind = DuringADrag[Below(DuringADrag.size())];
+            else if (!pressed && barStepUnended && Chance(50))
+                kind = Ending[Below(Ending.size())];
+            else if (!pressed && Chance(15))
+                kind = Presses[Below(Presses.size())];
+            if (LeftOut(StepKinds[kind].name))
+                continue;
             std::ostringstream told;
-            if (Take(kind, told)) {
+            told << StepKinds[kind].name;
+            centreKept = false;
+            if (StepKinds[kind].take(*this, told)) {
                 ++taken[kind];
                 return told.str();
             }
         }
     }
 
-    const Expected& State() const { return expected; }
-    static constexpr int KindCount = 23;
-    const std::map<int, int>& Taken() const { return taken; }
-    static const char* KindName(int kind) { return Names()[static_cast<std::size_t>(kind)]; }
-    // The pixels the last print differed in; 0 after.
-    int TakePrintDifferences() { return std::exchange(printDifferences, 0); }
+    // Ends a drag or a bar step without its end, so that the walk ends quiet; answers the
+    // steps taken.
+    std::string Settle() {
+        std::string told;
+        for (const char* kind : {"release inside", "click"}) {
+            const bool needed = kind == std::string("click") ? barStepUnended : pressed;
+            if (!needed)
+                continue;
+            std::ostringstream step;
+            step << kind;
+            StepKinds[KindIndex(kind)].take(*this, step);
+            told += "then " + step.str() + "\n";
+        }
+        return told;
+    }
 
-    // Loads the oblique (0) or the ortho (1), or leaves the control without an image (2).
-    std::string SwitchImage(int choice) {
+    // Loads the oblique or the ortho, or leaves the control without an image.
+    std::string SwitchImage(Picture picture) {
         viewer.CallI4(UnloadId);
-        expected.imageLoaded = false;
-        expected.obliqueShown = false;
-        expected.pressed = false;
+        drag.reset(); // the drag ends without a measurement
+        pressed = false;
+        expected.picture = Picture::None;
         expected.crosshair = false;
-        if (choice == 2) {
+        ++expected.loadCount;
+        if (picture == Picture::None) {
             viewer.host->Pump();
             return "unload";
         }
-        const bool oblique = choice == 0;
-        EXPECT_EQ(viewer.Load(oblique ? SharedSamples().oblique.imagePath
-                                      : SharedSamples().ortho.imagePath),
-                  0);
-        expected.imageLoaded = true;
-        expected.obliqueShown = oblique;
-        return oblique ? "load the oblique" : "load the ortho";
+        expected.compassAtLoad = viewer.DisplayCompass() != VARIANT_FALSE;
+        EXPECT_EQ(viewer.Load(PathOf(picture)), 0);
+        expected.picture = picture;
+        return picture == Picture::Oblique ? "load the oblique" : "load the ortho";
     }
 
-private:
-    enum Kind {
-        LineVertical,
-        LineHorizontal,
-        PageVertical,
-        PageHorizontal,
-        ThumbDrag,
-        ThumbStepUnended,
-        Wheel,
-        ZoomSet,
-        ZoomInOrOut,
-        WheelZoom,
-        ResizeHost,
-        CrosshairOn,
-        CrosshairOff,
-        CompassSwitch,
-        CopyrightSwitch,
-        Print,
-        PrintAfterResize,
-        PressAboveHorizon,
-        PressBelowHorizon,
-        Move,
-        ReleaseInside,
-        ReleaseOutside,
-        ToolChange,
-    };
-    static const std::array<const char*, KindCount>& Names() {
-        static const std::array<const char*, KindCount> names{
-            "line vertical", "line horizontal", "page vertical", "page horizontal",
-            "thumb drag", "thumb step unended", "wheel", "zoom set", "zoom in or out",
-            "wheel zoom", "resize", "crosshair on", "crosshair off", "compass switch",
-            "copyright switch", "print", "print after a resize", "press above horizon", "press below horizon", "move",
-            "release inside", "release outside", "tool change"};
-        return names;
+    const Expected& State() const { return expected; }
+    // No button is held and no bar step waits for its end.
+    bool Quiet() const { return !pressed && !barStepUnended; }
+    bool Pressed() const { return pressed; }
+    // The last step zoomed from a fitted image: its centre stays in the middle.
+    bool CentreKept() const { return centreKept; }
+    const std::map<std::size_t, int>& Taken() const { return taken; }
+    // The pixels the last print differed in; 0 after.
+    int TakePrintDifferences() { return std::exchange(printDifferences, 0); }
+
+    // ---- The steps
+
+    // A bar's line or page step with its end.
+    bool BarStep(int bar, bool line, std::ostream& told) {
+        const bool down = Chance(60);
+        told << (down ? " down" : " up");
+        const int code = line ? (down ? SB_LINEDOWN : SB_LINEUP) : (down ? SB_PAGEDOWN : SB_PAGEUP);
+        Run([bar, code](ViewerInHost& v) { v.host->ScrollAction(bar, code); });
+        barStepUnended = false;
+        return true;
     }
 
-    int Below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
-    bool Chance(int percent) { return Below(100) < percent; }
+    // Thumb steps of any size, the first at the thumb's own position when still.
+    bool ThumbDrag(bool still, std::ostream& told) {
+        const int bar = RandomBar();
+        std::vector<int> positions;
+        int at = BarPosition(bar);
+        const int count = 1 + Below(4);
+        told << BarName(bar);
+        for (int i = 0; i < count; ++i) {
+            // Small steps, and ones beyond half the window after them.
+            const int step = i == 0 && still        ? 0
+                             : i == 0 || Chance(30) ? Below(41) - 20
+                                                    : (Chance(50) ? 1 : -1) * (150 + Below(151));
+            at = std::max(0, at + step);
+            positions.push_back(at);
+            told << " " << at;
+        }
+        Run([bar, positions](ViewerInHost& v) { v.host->DragThumb(bar, positions); });
+        barStepUnended = false;
+        return true;
+    }
 
-    bool Take(Kind kind, std::ostringstream& told) {
-        told << Names()[kind];
-        const int bar = Chance(50) ? SB_HORZ : SB_VERT;
-        switch (kind) {
-        case LineVertical:
-        case LineHorizontal:
-        case PageVertical:
-        case PageHorizontal: {
-            const bool line = kind == LineVertical || kind == LineHorizontal;
-            const bool down = Chance(60);
-            told << (down ? " down" : " up");
-            viewer.host->ScrollAction(kind == LineVertical || kind == PageVertical ? SB_VERT
-                                                                                   : SB_HORZ,
-                                      line ? (down ? SB_LINEDOWN : SB_LINEUP)
-                                           : (down ? SB_PAGEDOWN : SB_PAGEUP));
-            return true;
-        }
-        case ThumbDrag: {
-            std::vector<int> positions;
-            int at = bar == SB_HORZ ? viewer.ScrollPosition().x : viewer.ScrollPosition().y;
-            const int count = 1 + Below(4);
-            told << (bar == SB_HORZ ? " horizontal" : " vertical");
-            for (int i = 0; i < count; ++i) {
-                // Steps of any size: small ones, and ones beyond half the window after them.
-                const int step = i == 0 || Chance(30) ? Below(41) - 20
-                                                      : (Chance(50) ? 1 : -1) * (150 + Below(151));
-                at = std::max(0, at + step);
-                positions.push_back(at);
-                told << " " << at;
-            }
-            viewer.host->DragThumb(bar, positions);
-            return true;
-        }
-        case ThumbStepUnended: {
-            const int at = std::max(0, (bar == SB_HORZ ? viewer.ScrollPosition().x
-                                                       : viewer.ScrollPosition().y) +
-                                           Below(401) - 200);
-            told << (bar == SB_HORZ ? " horizontal " : " vertical ") << at;
-            SendMessageW(viewer.Window(), bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
-                         MakeScrollWParam(SB_THUMBTRACK, at), 0);
-            viewer.host->Pump();
-            return true;
-        }
-        case Wheel: {
-            if (expected.tool == ZoomTool)
-                return false;
-            const int delta = Chance(50) ? WHEEL_DELTA : -WHEEL_DELTA;
-            told << " " << delta;
-            SetFocus(viewer.Window());
-            viewer.host->Wheel(delta, RandomPoint());
-            return true;
-        }
-        case ZoomSet: {
-            static constexpr double Zooms[] = {0.2, 0.25, 0.37, 0.5, 0.7, 1.0, 1.3, 2.0, 2.5, 3.0};
-            if (!expected.imageLoaded)
-                return false;
-            const double zoom = Zooms[Below(std::size(Zooms))];
-            told << " " << zoom;
-            EXPECT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(zoom)), S_OK);
-            viewer.host->Pump();
-            return true;
-        }
-        case ZoomInOrOut: {
-            if (!expected.imageLoaded)
-                return false;
-            const double zoom = viewer.Zoom();
-            const bool in = zoom * 2.0 <= 3.0 && (zoom * 0.5 < 0.2 || Chance(50));
-            told << (in ? " in" : " out");
-            viewer.CallI4(in ? ZoomInId : ZoomOutId);
-            viewer.host->Pump();
-            return true;
-        }
-        case WheelZoom: {
-            if (!expected.imageLoaded || expected.pressed)
-                return false;
-            const double zoom = viewer.Zoom();
-            const int delta = zoom + 0.2 <= 3.0 && (zoom < 0.3 || Chance(50)) ? WHEEL_DELTA
-                                                                              : -WHEEL_DELTA;
-            told << " " << delta;
-            const LONG tool = expected.tool;
-            SetTool(ZoomTool);
-            SetFocus(viewer.Window());
-            viewer.host->Wheel(delta, RandomPoint());
-            SetTool(tool);
-            viewer.host->Pump();
-            return true;
-        }
-        case ResizeHost: {
-            static constexpr POINT Sizes[] = {{400, 300}, {380, 290}, {520, 400},
-                                              {300, 220}, {640, 480}, {417, 317}};
-            const POINT size = Sizes[Below(std::size(Sizes))];
-            told << " " << size.x << " x " << size.y;
-            viewer.host->Resize(size.x, size.y);
-            return true;
-        }
-        case CrosshairOn: {
-            if (!expected.imageLoaded)
-                return false;
-            const auto& image = viewer.Control().GetImage();
-            const XYPair<unsigned> size = image->GetSize();
-            const XYPair<double> pixel(Below(static_cast<int>(size.x)),
-                                       size.y * 0.3 + Below(static_cast<int>(size.y * 0.7)));
-            told << " at pixel " << pixel.x << ", " << pixel.y;
-            const Location ground = image->PixelToGround(pixel);
-            viewer.CallI4(DoSetCrosshairLocationId,
-                          {ScopedVariant::R8(ground.y), ScopedVariant::R8(ground.x)});
-            viewer.host->Pump();
-            expected.crosshair = true;
-            return true;
-        }
-        case CrosshairOff:
-            viewer.CallI4(DoSetCrosshairLocationId,
-                          {ScopedVariant::R8(NoCrosshair), ScopedVariant::R8(NoCrosshair)});
-            viewer.host->Pump();
-            expected.crosshair = false;
-            return true;
-        case CompassSwitch:
-            told << (expected.compass ? " off" : " on");
-            SwitchOverlays(!expected.compass, expected.copyright);
-            return true;
-        case CopyrightSwitch:
-            told << (expected.copyright ? " off" : " on");
-            SwitchOverlays(expected.compass, !expected.copyright);
-            return true;
-        case Print:
-            return TakePrint(told, false);
-        case PrintAfterResize:
-            return TakePrint(told, true);
-        case PressAboveHorizon:
-        case PressBelowHorizon: {
-            if (expected.pressed)
-                return false;
-            if (expected.tool == NoTool)
-                SetTool(Chance(70) ? DistanceTool : PanTool);
-            told << " with tool " << expected.tool;
-            POINT at{};
-            const bool sky = GroundOrSkyPoint(kind == PressAboveHorizon, at) &&
-                             kind == PressAboveHorizon;
-            told << " at " << at.x << ", " << at.y << (sky ? " (sky)" : "");
-            viewer.host->Advance(1000); // no double-click with an earlier press
-            viewer.host->MouseDown(at);
-            // The distance tool starts nothing above the horizon.
-            expected.pressed = !(sky && expected.tool == DistanceTool);
-            return true;
-        }
-        case Move: {
-            if (!expected.pressed)
-                return false;
-            const POINT at = Chance(25) ? OutsidePoint() : RandomPoint();
-            told << " to " << at.x << ", " << at.y;
-            viewer.host->MouseMove(at);
-            return true;
-        }
-        case ReleaseInside:
-        case ReleaseOutside: {
-            const POINT at = kind == ReleaseInside ? RandomPoint() : OutsidePoint();
-            told << " at " << at.x << ", " << at.y;
-            viewer.host->MouseUp(at);
-            viewer.host->Pump();
-            expected.pressed = false;
-            return true;
-        }
-        case ToolChange: {
-            static constexpr LONG Tools[] = {NoTool, DistanceTool, PanTool};
-            LONG tool = expected.tool;
-            while (tool == expected.tool)
-                tool = Tools[Below(std::size(Tools))];
-            told << " to " << tool << (expected.pressed ? " in the middle of a drag" : "");
-            SetTool(tool);
-            viewer.host->Pump();
-            expected.tool = tool;
-            expected.pressed = false;
-            return true;
-        }
-        }
-        return false;
+    // One bar message without the end a bar sends after it.
+    bool UnendedBarMessage(int code, bool still, std::ostream& told) {
+        const int bar = RandomBar();
+        const int at = still ? BarPosition(bar) : std::max(0, BarPosition(bar) + Below(401) - 200);
+        told << BarName(bar) << " " << at;
+        Run([bar, code, at](ViewerInHost& v) { SendBarMessage(v, bar, code, at); });
+        barStepUnended = true;
+        return true;
+    }
+
+    // A lone SB_THUMBPOSITION moves nothing: a print after it equals the window.
+    bool LoneThumbPosition(std::ostream& told) {
+        UnendedBarMessage(SB_THUMBPOSITION, false, told);
+        if (expected.picture != Picture::None && !pressed)
+            printDifferences = PrintDifferences(viewer);
+        return true;
+    }
+
+    bool Wheel(std::ostream& told) {
+        const int delta = Chance(50) ? WHEEL_DELTA : -WHEEL_DELTA;
+        const POINT at = RandomPoint();
+        told << " " << delta;
+        Run([delta, at](ViewerInHost& v) {
+            SetFocus(v.Window());
+            v.host->Wheel(delta, at);
+        });
+        return true;
+    }
+
+    bool ZoomSet(std::ostream& told) {
+        static constexpr double Zooms[] = {0.2, 0.25, 0.37, 0.5, 0.7, 1.0, 1.3, 2.0, 2.5, 3.0};
+        if (expected.picture == Picture::None)
+            return false;
+        const double zoom = Zooms[Below(std::size(Zooms))];
+        told << " " << zoom;
+        Run([zoom](ViewerInHost& v) { PutZoom(v, zoom); });
+        return true;
+    }
+
+    bool ZoomInOrOut(std::ostream& told) {
+        if (expected.picture == Picture::None)
+            return false;
+        const double zoom = viewer.Zoom();
+        const bool in = zoom * 2.0 <= 3.0 && (zoom * 0.5 < 0.2 || Chance(50));
+        told << (in ? " in" : " out");
+        Run([in](ViewerInHost& v) {
+            v.CallI4(in ? ZoomInId : ZoomOutId);
+            v.host->Pump();
+        });
+        return true;
+    }
+
+    // The wheel with the zoom tool, then the tool the walk had.
+    bool WheelZoom(std::ostream& told) {
+        if (expected.picture == Picture::None || pressed)
+            return false;
+        const double zoom = viewer.Zoom();
+        const int delta =
+            zoom + 0.2 <= 3.0 && (zoom < 0.3 || Chance(50)) ? WHEEL_DELTA : -WHEEL_DELTA;
+        const POINT at = RandomPoint();
+        const LONG tool = expected.tool;
+        told << " " << delta;
+        Run([delta, at, tool](ViewerInHost& v) {
+            SetTool(v, ZoomTool);
+            SetFocus(v.Window());
+            v.host->Wheel(delta, at);
+            SetTool(v, tool);
+            v.host->Pump();
+        });
+        ToolSet(tool);
+        return true;
+    }
+
+    bool ResizeHost(std::ostream& told) {
+        const POINT size = HostSizes[Below(std::size(HostSizes))];
+        told << " " << size.x << " x " << size.y;
+        Run([size](ViewerInHost& v) { v.host->Resize(size.x, size.y); });
+        return true;
+    }
+
+    // The host and the control to the size, then back to where they were, before any paint.
+    bool ResizeAndBack(SIZE size, std::ostream& told) {
+        const SIZE host = WindowSize(viewer.host->HostWindow());
+        const SIZE control = WindowSize(viewer.Window());
+        told << " " << size.cx << " x " << size.cy;
+        Run([size, host, control](ViewerInHost& v) {
+            const POINT corner = ScreenCorner(v.host->HostWindow());
+            Place(v.host->HostWindow(), size, corner);
+            Place(v.Window(), size, POINT{0, 0});
+            Place(v.host->HostWindow(), host, corner);
+            Place(v.Window(), control, POINT{0, 0});
+            v.host->Pump();
+        });
+        return true;
+    }
+
+    bool SmallerAndBack(std::ostream& told) {
+        const SIZE control = WindowSize(viewer.Window());
+        return ResizeAndBack(SIZE{std::max<LONG>(1, control.cx - 10 - Below(250)),
+                                  std::max<LONG>(1, control.cy - 10 - Below(180))},
+                             told);
+    }
+
+    // The host resizes; the container moves the control to a smaller size inside the
+    // ViewUpdated event that the resize fires.
+    bool ResizeInsideViewUpdated(std::ostream& told) {
+        const POINT host = HostSizes[Below(std::size(HostSizes))];
+        const POINT control{host.x - 40 - Below(120), host.y - 30 - Below(100)};
+        told << " host " << host.x << " x " << host.y << ", control " << control.x << " x "
+             << control.y;
+        Run([host, control](ViewerInHost& v) {
+            bool moved = false;
+            v.sink.reaction = [&v, &moved, control](DISPID id) {
+                if (id != ViewUpdatedEvent || std::exchange(moved, true))
+                    return;
+                MoveWindow(v.Window(), 0, 0, control.x, control.y, TRUE);
+            };
+            v.host->Resize(host.x, host.y);
+            v.sink.reaction = nullptr;
+            v.host->Pump();
+        });
+        return true;
+    }
+
+    bool CrosshairOn(std::ostream& told) {
+        if (expected.picture == Picture::None)
+            return false;
+        const auto& image = viewer.Control().GetImage();
+        const XYPair<unsigned> size = image->GetSize();
+        const XYPair<double> pixel(Below(static_cast<int>(size.x)),
+                                   size.y * 0.3 + Below(static_cast<int>(size.y * 0.7)));
+        told << " at pixel " << pixel.x << ", " << pixel.y;
+        const Location ground = image->PixelToGround(pixel);
+        Run([ground](ViewerInHost& v) {
+            SetCrosshair(v, ground.y, ground.x);
+            v.host->Pump();
+        });
+        expected.crosshair = true;
+        expected.crosshairAt = ground;
+        return true;
+    }
+
+    bool CrosshairOff(std::ostream&) {
+        Run([](ViewerInHost& v) {
+            SetCrosshair(v, NoCrosshair, NoCrosshair);
+            v.host->Pump();
+        });
+        expected.crosshair = false;
+        return true;
+    }
+
+    bool SwitchOverlays(bool compass, bool copyright, std::ostream& told) {
+        told << ((compass != expected.compass ? compass : copyright) ? " on" : " off");
+        Run([compass, copyright](ViewerInHost& v) { ShowOverlays(v, compass, copyright); });
+        expected.compass = compass;
+        expected.copyright = copyright;
+        return true;
     }
 
     // A print equals the window; a print after a resize, before the paint, equals the last
     // rendering: the crosshair and the overlays go first, so that the resize moves nothing
     // over it.
-    bool TakePrint(std::ostringstream& told, bool afterResize) {
-        const Expected before = expected;
+    bool Print(bool afterResize, std::ostream& told) {
+        const bool compass = expected.compass;
+        const bool copyright = expected.copyright;
+        SIZE to{};
         if (afterResize) {
-            viewer.CallI4(DoSetCrosshairLocationId,
-                          {ScopedVariant::R8(NoCrosshair), ScopedVariant::R8(NoCrosshair)});
-            EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(false)), S_OK);
-            viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(0)});
-            viewer.host->Pump();
-            expected.crosshair = expected.compass = expected.copyright = false;
+            const SIZE control = WindowSize(viewer.Window());
+            to = SIZE{std::max<LONG>(50, control.cx - 10 - Below(40)),
+                      std::max<LONG>(50, control.cy - 10 - Below(40))};
+            told << " to " << to.cx << " x " << to.cy << " before the paint";
         }
-        const platform::WindowPixels shown = viewer.Pixels();
-        int width = shown.width;
-        int height = shown.height;
-        if (afterResize) {
-            RECT host{};
-            GetWindowRect(viewer.host->HostWindow(), &host);
-            width = std::max(50, width - 10 - Below(40));
-            height = std::max(50, height - 10 - Below(40));
-            told << " to " << width << " x " << height << " before the paint";
-            MoveWindow(viewer.host->HostWindow(), host.left, host.top, width, height, TRUE);
-            MoveWindow(viewer.Window(), 0, 0, width, height, TRUE);
-            RECT client{};
-            GetClientRect(viewer.Window(), &client);
-            width = std::min<int>(width, client.right);
-            height = std::min<int>(height, client.bottom);
-        }
-        printDifferences = 0;
         // A tool's band lies over the window, not over the rendering.
-        if (expected.imageLoaded && !(expected.pressed && expected.tool == DistanceTool))
-            printDifferences =
-                CountDifferences(viewer.Printed(width, height), Cropped(shown, width, height));
-        viewer.host->Pump();
-        if (afterResize) // the overlays come back, the crosshair stays off
-            SwitchOverlays(before.compass, before.copyright);
+        const bool compared =
+            expected.picture != Picture::None && !(pressed && expected.tool == DistanceTool);
+        Run([this, afterResize, to, compared, compass, copyright](ViewerInHost& v) {
+            if (afterResize) {
+                SetCrosshair(v, NoCrosshair, NoCrosshair);
+                ShowOverlays(v, false, false);
+            }
+            const platform::WindowPixels shown = v.Pixels();
+            int width = shown.width;
+            int height = shown.height;
+            if (afterResize) {
+                Place(v.host->HostWindow(), to, ScreenCorner(v.host->HostWindow()));
+                Place(v.Window(), to, POINT{0, 0});
+                RECT client{};
+                GetClientRect(v.Window(), &client);
+                width = std::min<int>(to.cx, client.right);
+                height = std::min<int>(to.cy, client.bottom);
+            }
+            if (compared && &v == &viewer)
+                printDifferences =
+                    CountDifferences(v.Printed(width, height), Cropped(shown, width, height));
+            v.host->Pump();
+            if (afterResize) // the overlays come back, the crosshair stays off
+                ShowOverlays(v, compass, copyright);
+        });
+        if (afterResize)
+            expected.crosshair = false;
         return true;
     }
 
-    void SwitchOverlays(bool compass, bool copyright) {
-        EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(compass)), S_OK);
-        viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(copyright ? 1 : 0)});
-        viewer.host->Pump();
-        expected.compass = compass;
-        expected.copyright = copyright;
+    bool Press(bool aboveHorizon, std::ostream& told) {
+        if (pressed)
+            return false;
+        if (expected.tool == NoTool)
+            ChangeTool(Chance(70) ? DistanceTool : PanTool);
+        told << " with tool " << expected.tool;
+        POINT at{};
+        const bool sky = GroundOrSkyPoint(aboveHorizon, at) && aboveHorizon;
+        told << " at " << at.x << ", " << at.y << (sky ? " (sky)" : "");
+        BeginDrag();
+        Run([at](ViewerInHost& v) { PressTakesCapture(v, at); });
+        // A press that starts a gesture holds the capture until its release.
+        pressed = GetCapture() == viewer.Window();
+        barStepUnended = false;
+        if (!pressed || expected.tool != DistanceTool)
+            drag.reset();
+        return true;
     }
 
-    void SetTool(LONG tool) {
-        EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(tool)), S_OK);
+    bool Move(std::ostream& told) {
+        if (!pressed)
+            return false;
+        const POINT at = Chance(25) ? OutsidePoint() : RandomPoint();
+        told << " to " << at.x << ", " << at.y;
+        Run([at](ViewerInHost& v) { v.host->MouseMove(at); });
+        return true;
+    }
+
+    // A release without a press would end a measurement the distance tool began long before.
+    bool Release(bool inside, std::ostream& told) {
+        if (!pressed && expected.tool == DistanceTool)
+            return false;
+        const POINT at = inside ? RandomPoint() : OutsidePoint();
+        told << " at " << at.x << ", " << at.y;
+        Run([at](ViewerInHost& v) {
+            v.host->MouseUp(at);
+            v.host->Pump();
+        });
+        EndDrag();
+        return true;
+    }
+
+    bool ToolChange(std::ostream& told) {
+        static constexpr LONG Tools[] = {NoTool, DistanceTool, PanTool};
+        LONG tool = expected.tool;
+        while (tool == expected.tool)
+            tool = Tools[Below(std::size(Tools))];
+        told << " to " << tool << (pressed ? " in the middle of a drag" : "");
+        drag.reset();
+        pressed = false;
+        ChangeTool(tool);
+        viewer.host->Pump();
+        return true;
+    }
+
+    // A press and a release at one point with the tool in use: input that is no bar step.
+    bool Click(std::ostream& told) {
+        if (!MayClick())
+            return false;
+        const POINT at = RandomPoint();
+        told << " at " << at.x << ", " << at.y << " with tool " << expected.tool;
+        Gesture([at](ViewerInHost& v) { return ClickTakesCapture(v, at); });
+        return true;
+    }
+
+    // A bar step that nobody ends, then a click.
+    bool UnendedBarStepThenClick(std::ostream& told) {
+        if (!MayClick())
+            return false;
+        static constexpr int Codes[] = {SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP};
+        const int bar = RandomBar();
+        const int code = Codes[Below(std::size(Codes))];
+        const POINT at = RandomPoint();
+        told << BarName(bar) << " code " << code << ", click at " << at.x << ", " << at.y
+             << " with tool " << expected.tool;
+        Gesture([bar, code, at](ViewerInHost& v) {
+            SendBarMessage(v, bar, code, 0);
+            return ClickTakesCapture(v, at);
+        });
+        return true;
+    }
+
+    // The distance tool pressed on the ground, moved out of the window (the view scrolls) and
+    // back, released.
+    bool AutoScrollingDrag(std::ostream& told) {
+        if (pressed || expected.picture == Picture::None)
+            return false;
+        if (expected.tool != DistanceTool)
+            ChangeTool(DistanceTool);
+        POINT from{};
+        GroundOrSkyPoint(false, from);
+        const RECT client = Client();
+        const POINT beyond[] = {{client.right + 20, from.y},
+                                {-20, from.y},
+                                {from.x, client.bottom + 20},
+                                {from.x, -20}};
+        const POINT out = beyond[Below(std::size(beyond))];
+        const int outMoves = 1 + Below(3);
+        const POINT back = RandomPoint();
+        told << " from " << from.x << ", " << from.y << " to " << out.x << ", " << out.y << " ("
+             << outMoves << " moves) and back to " << back.x << ", " << back.y;
+        Gesture([from, out, outMoves, back](ViewerInHost& v) {
+            const bool captured = PressTakesCapture(v, from);
+            for (int i = 0; i < outMoves; ++i)
+                v.host->MouseMove(out);
+            v.host->MouseMove(back);
+            v.host->MouseUp(back);
+            v.host->Pump();
+            return captured;
+        });
+        return true;
+    }
+
+    // Both bars to a corner, the image fitted, then a zoom: ZoomIn, ZoomOut or 1:1.
+    bool ZoomFromFitted(int zoom, std::ostream& told) {
+        if (pressed || expected.picture == Picture::None)
+            return false;
+        const int horizontal = Chance(50) ? SB_TOP : SB_BOTTOM;
+        const int vertical = Chance(50) ? SB_TOP : SB_BOTTOM;
+        const SIZE control = WindowSize(viewer.Window());
+        const SIZE image = SizeOf(expected.picture);
+        const double fit = 0.9 * std::min(static_cast<double>(control.cx) / image.cx,
+                                          static_cast<double>(control.cy) / image.cy);
+        told << " (corner " << horizontal << ", " << vertical << ", fitted at " << fit << ")";
+        Run([horizontal, vertical, fit, zoom](ViewerInHost& v) {
+            v.host->ScrollAction(SB_HORZ, horizontal);
+            v.host->ScrollAction(SB_VERT, vertical);
+            PutZoom(v, fit);
+            if (zoom == ZoomInId || zoom == ZoomOutId) {
+                v.CallI4(zoom);
+                v.host->Pump();
+            } else {
+                PutZoom(v, 1.0);
+            }
+        });
+        barStepUnended = false;
+        centreKept = zoom != ZoomOutId;
+        return true;
+    }
+
+private:
+    static constexpr POINT HostSizes[] = {{400, 300}, {380, 290}, {520, 400},
+                                          {300, 220}, {640, 480}, {417, 317}};
+
+    static void PutZoom(ViewerInHost& v, double zoom) {
+        EXPECT_EQ(Put(v.Dispatch(), ZoomfactorId, ScopedVariant::R8(zoom)), S_OK);
+        v.host->Pump();
+    }
+    static void ShowOverlays(ViewerInHost& v, bool compass, bool copyright) {
+        EXPECT_EQ(Put(v.Dispatch(), DisplayCompassId, ScopedVariant::Bool(compass)), S_OK);
+        v.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(copyright ? 1 : 0)});
+        v.host->Pump();
+    }
+    static int PrintDifferences(ViewerInHost& v) {
+        const platform::WindowPixels shown = v.Pixels();
+        return CountDifferences(v.Printed(shown.width, shown.height), shown);
+    }
+
+    int Below(std::size_t n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+    bool Chance(int percent) { return Below(100) < percent; }
+    int RandomBar() { return Chance(50) ? SB_HORZ : SB_VERT; }
+    static const char* BarName(int bar) { return bar == SB_HORZ ? " horizontal" : " vertical"; }
+    int BarPosition(int bar) const {
+        return bar == SB_HORZ ? viewer.ScrollPosition().x : viewer.ScrollPosition().y;
+    }
+
+    // Acts on the walked viewer; a step of a measuring drag is kept for the fresh control.
+    void Run(const Action& action) {
+        action(viewer);
+        if (drag)
+            drag->steps.push_back({action, ReadView(viewer, true)});
+    }
+
+    // A press and its release within one step; the action answers whether its press took the
+    // capture, that is began a gesture: with the distance tool, a measurement.
+    void Gesture(const std::function<bool(ViewerInHost&)>& action) {
+        BeginDrag();
+        auto captured = std::make_shared<bool>(false);
+        Run([action, captured](ViewerInHost& v) { *captured = action(v); });
+        if (!*captured)
+            drag.reset();
+        barStepUnended = false;
+        EndDrag();
+    }
+    // Without an image the distance tool's release would clear the annotation or keep it by
+    // what its last press met.
+    bool MayClick() const {
+        return !pressed && (expected.tool != DistanceTool || expected.picture != Picture::None);
+    }
+    static void SendBarMessage(ViewerInHost& v, int bar, int code, int position) {
+        SendMessageW(v.Window(), bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
+                     MakeScrollWParam(code, position), 0);
+        v.host->Pump();
+    }
+    static bool ClickTakesCapture(ViewerInHost& v, POINT at) {
+        const bool captured = PressTakesCapture(v, at);
+        v.host->MouseUp(at);
+        v.host->Pump();
+        return captured;
+    }
+    static bool PressTakesCapture(ViewerInHost& v, POINT at) {
+        v.host->Advance(1000); // no double-click with an earlier press
+        v.host->MouseDown(at);
+        return GetCapture() == v.Window();
+    }
+
+    // A press of the distance tool may begin a measurement: what it does is kept from here.
+    void BeginDrag() {
+        drag.reset();
+        if (expected.tool != DistanceTool || expected.picture == Picture::None)
+            return;
+        drag = Measurement{expected.picture, expected.loadCount, ReadView(viewer, true), {}};
+    }
+    // The release of a drag the distance tool began: its measurement replaces the annotation.
+    void EndDrag() {
+        pressed = false;
+        if (drag)
+            expected.measured = std::move(drag);
+        drag.reset();
+    }
+
+    void ToolSet(LONG tool) {
+        // Every tool but the zoom, extract and pan tools clears the annotation.
+        if (tool != ZoomTool && tool != 9 && tool != PanTool)
+            expected.measured.reset();
         expected.tool = tool;
+    }
+    void ChangeTool(LONG tool) {
+        Run([tool](ViewerInHost& v) { SetTool(v, tool); });
+        ToolSet(tool);
     }
 
     RECT Client() const {
@@ -409,7 +647,7 @@ private:
     // image or none).
     bool GroundOrSkyPoint(bool sky, POINT& point) {
         point = RandomPoint();
-        if (!expected.obliqueShown)
+        if (expected.picture != Picture::Oblique)
             return false;
         const auto& control = viewer.Control();
         const XYPair<unsigned> size = control.GetImage()->GetSize();
@@ -430,75 +668,253 @@ private:
     ViewerInHost& viewer;
     std::mt19937 random;
     Expected expected;
-    std::map<int, int> taken;
+    bool pressed = false;
+    bool barStepUnended = false;
+    bool centreKept = false;
+    std::optional<Measurement> drag;
+    std::map<std::size_t, int> taken;
     int printDifferences = 0;
 };
 
-// What is wrong after a step; empty when nothing is. A fresh rendering replaces what the painter
-// kept, so it is compared only when asked: the steps between carry the painter's state on.
-std::string Check(ViewerInHost& viewer, Walk& walk, bool againstAFreshRendering) {
+const std::vector<StepKind> StepKinds = {
+    {"line vertical", [](Walk& w, std::ostream& t) { return w.BarStep(SB_VERT, true, t); }},
+    {"line horizontal", [](Walk& w, std::ostream& t) { return w.BarStep(SB_HORZ, true, t); }},
+    {"page vertical", [](Walk& w, std::ostream& t) { return w.BarStep(SB_VERT, false, t); }},
+    {"page horizontal", [](Walk& w, std::ostream& t) { return w.BarStep(SB_HORZ, false, t); }},
+    {"thumb drag", [](Walk& w, std::ostream& t) { return w.ThumbDrag(false, t); }},
+    {"thumb drag from a still step", [](Walk& w, std::ostream& t) { return w.ThumbDrag(true, t); }},
+    {"thumb step unended",
+     [](Walk& w, std::ostream& t) { return w.UnendedBarMessage(SB_THUMBTRACK, false, t); }},
+    {"still thumb step unended",
+     [](Walk& w, std::ostream& t) { return w.UnendedBarMessage(SB_THUMBTRACK, true, t); }},
+    {"lone thumb position", [](Walk& w, std::ostream& t) { return w.LoneThumbPosition(t); }},
+    {"bar step unended then a click",
+     [](Walk& w, std::ostream& t) { return w.UnendedBarStepThenClick(t); }},
+    {"wheel", [](Walk& w, std::ostream& t) { return w.Wheel(t); }},
+    {"zoom set", [](Walk& w, std::ostream& t) { return w.ZoomSet(t); }},
+    {"zoom in or out", [](Walk& w, std::ostream& t) { return w.ZoomInOrOut(t); }},
+    {"wheel zoom", [](Walk& w, std::ostream& t) { return w.WheelZoom(t); }},
+    {"zoom in from a fitted image",
+     [](Walk& w, std::ostream& t) { return w.ZoomFromFitted(ZoomInId, t); }},
+    {"zoom out from a fitted image",
+     [](Walk& w, std::ostream& t) { return w.ZoomFromFitted(ZoomOutId, t); }},
+    {"zoom 1:1 from a fitted image",
+     [](Walk& w, std::ostream& t) { return w.ZoomFromFitted(ZoomfactorId, t); }},
+    {"resize", [](Walk& w, std::ostream& t) { return w.ResizeHost(t); }},
+    {"resize smaller and back unpainted",
+     [](Walk& w, std::ostream& t) { return w.SmallerAndBack(t); }},
+    {"resize to nothing and back unpainted",
+     [](Walk& w, std::ostream& t) {
+         return w.ResizeAndBack(SIZE{0, 0}, t);
+     }},
+    {"resize to a column and back unpainted",
+     [](Walk& w, std::ostream& t) {
+         return w.ResizeAndBack(SIZE{1, 4096}, t);
+     }},
+    {"resize to a row and back unpainted",
+     [](Walk& w, std::ostream& t) {
+         return w.ResizeAndBack(SIZE{4096, 1}, t);
+     }},
+    {"resize inside ViewUpdated",
+     [](Walk& w, std::ostream& t) { return w.ResizeInsideViewUpdated(t); }},
+    {"crosshair on", [](Walk& w, std::ostream& t) { return w.CrosshairOn(t); }},
+    {"crosshair off", [](Walk& w, std::ostream& t) { return w.CrosshairOff(t); }},
+    {"compass switch",
+     [](Walk& w, std::ostream& t) {
+         return w.SwitchOverlays(!w.State().compass, w.State().copyright, t);
+     }},
+    {"copyright switch",
+     [](Walk& w, std::ostream& t) {
+         return w.SwitchOverlays(w.State().compass, !w.State().copyright, t);
+     }},
+    {"print", [](Walk& w, std::ostream& t) { return w.Print(false, t); }},
+    {"print after a resize", [](Walk& w, std::ostream& t) { return w.Print(true, t); }},
+    {"press above horizon", [](Walk& w, std::ostream& t) { return w.Press(true, t); }},
+    {"press below horizon", [](Walk& w, std::ostream& t) { return w.Press(false, t); }},
+    {"move", [](Walk& w, std::ostream& t) { return w.Move(t); }},
+    {"release inside", [](Walk& w, std::ostream& t) { return w.Release(true, t); }},
+    {"release outside", [](Walk& w, std::ostream& t) { return w.Release(false, t); }},
+    {"tool change", [](Walk& w, std::ostream& t) { return w.ToolChange(t); }},
+    {"click", [](Walk& w, std::ostream& t) { return w.Click(t); }},
+    {"drag that auto-scrolls", [](Walk& w, std::ostream& t) { return w.AutoScrollingDrag(t); }},
+};
+
+// ---- The checks after a step
+
+// A failed comparison's pictures: the window, the fresh control's, the window after a
+// redraw of its own (which tells a stale picture from a wrong state).
+struct Pictures {
+    platform::WindowPixels window;
+    platform::WindowPixels fresh;
+    platform::WindowPixels redrawn;
+};
+
+// Where the image's centre stands against the middle of the window, along each shown bar.
+void CheckCentreKept(ViewerInHost& viewer, std::ostream& wrong) {
+    RECT client{};
+    GetClientRect(viewer.Window(), &client);
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+        const BarState state = ReadBar(viewer.Window(), bar);
+        if (!state.shown)
+            continue;
+        const double total = state.info.nMax - state.info.nMin + 1.0;
+        const double centre = total / 2.0 - state.info.nPos;
+        const double middle = (bar == SB_HORZ ? client.right : client.bottom) / 2.0;
+        if (std::abs(centre - middle) > 2.0)
+            wrong << "the image's centre is at " << centre << (bar == SB_HORZ ? " across" : " down")
+                  << ", not in the middle " << middle << " (bar " << state << "); ";
+    }
+}
+
+// An image that fits sits in the middle.
+void CheckFittedImageCentred(ViewerInHost& viewer, std::ostream& wrong) {
+    auto& view = *viewer.Control().GetViewInfo();
+    RECT client{};
+    GetClientRect(viewer.Window(), &client);
+    const XYPair<unsigned> scaled = view.GetScaledImageSize();
+    const XYPair<int> corner = view.ImageToView(XYPair<double>(0.0, 0.0));
+    const XYPair<int> scroll = viewer.ScrollPosition();
+    if (scaled.x <= static_cast<unsigned>(client.right) &&
+        (scroll.x != 0 || corner.x != (client.right - static_cast<int>(scaled.x)) / 2))
+        wrong << "the image " << scaled.x << " wide is at column " << corner.x << " of "
+              << client.right << " (scroll " << scroll.x << "); ";
+    if (scaled.y <= static_cast<unsigned>(client.bottom) &&
+        (scroll.y != 0 || corner.y != (client.bottom - static_cast<int>(scaled.y)) / 2))
+        wrong << "the image " << scaled.y << " high is at row " << corner.y << " of "
+              << client.bottom << " (scroll " << scroll.y << "); ";
+}
+
+// The windows, the client's pixels and the bars against a fresh control's.
+void CompareWithAFreshControl(ViewerInHost& viewer, const Expected& expected, std::ostream& wrong,
+                              Pictures& pictures) {
+    const ViewSetting now = ReadView(viewer, expected.picture != Picture::None);
+    Shown fresh = ShownAfresh(expected, now, false);
+    const Shown window = ShownBy(viewer);
+    const int differences = CountDifferences(window.picture, fresh.picture);
+    const bool sized = window.host == fresh.host && window.control == fresh.control;
+    const bool barsAgree =
+        window.horizontal == fresh.horizontal && window.vertical == fresh.vertical;
+    if (differences == 0 && barsAgree && sized)
+        return;
+    if (differences != 0)
+        wrong << differences << " pixels differ from a fresh control's; ";
+    if (!sized)
+        wrong << "windows of " << window.control.cx << " x " << window.control.cy << " in "
+              << window.host.cx << " x " << window.host.cy << ", afresh " << fresh.control.cx
+              << " x " << fresh.control.cy << " in " << fresh.host.cx << " x " << fresh.host.cy
+              << "; ";
+    if (!barsAgree)
+        wrong << "bars " << window.horizontal << " and " << window.vertical << ", afresh "
+              << fresh.horizontal << " and " << fresh.vertical << "; ";
+    // The host's whole pictures (the bars too) for the files.
+    pictures.window = viewer.host->Snapshot();
+    pictures.fresh = ShownAfresh(expected, now, true).snapshot;
+    viewer.CallVoid(RedrawControlId);
+    viewer.host->Pump();
+    pictures.redrawn = viewer.host->Snapshot();
+    wrong << "after a redraw of the window " << CountDifferences(viewer.Pixels(), fresh.picture)
+          << " differ";
+    // The overlays switched off and on: what remains is not theirs.
+    for (const bool on : {false, true}) {
+        EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId,
+                      ScopedVariant::Bool(on ? expected.compass : !expected.compass)),
+                  S_OK);
+        viewer.CallVoid(
+            DisplayCopyrightId,
+            {ScopedVariant::I2((on ? expected.copyright : !expected.copyright) ? 1 : 0)});
+    }
+    viewer.host->Pump();
+    wrong << ", after the overlays switched off and on "
+          << CountDifferences(viewer.Pixels(), fresh.picture) << "; ";
+}
+
+// What is wrong after a step; empty when nothing is.
+std::string Check(ViewerInHost& viewer, Walk& walk, bool compare, Pictures& pictures) {
     std::ostringstream wrong;
     const Expected& expected = walk.State();
     const int printed = walk.TakePrintDifferences();
     if (printed != 0)
-        wrong << "the print differs from the last rendering in " << printed << " pixels; ";
-    const bool panning = expected.pressed && expected.tool == PanTool && expected.imageLoaded;
+        wrong << "the print differs from the window in " << printed << " pixels; ";
+    const bool panning =
+        walk.Pressed() && expected.tool == PanTool && expected.picture != Picture::None;
     const short compass = viewer.DisplayCompass();
     const short wanted = panning ? VARIANT_FALSE : expected.compass ? VARIANT_TRUE : VARIANT_FALSE;
     if (compass != wanted)
         wrong << "DisplayCompass " << compass << ", not " << wanted << "; ";
-    if (expected.imageLoaded) {
-        auto& view = *viewer.Control().GetViewInfo();
-        RECT client{};
-        GetClientRect(viewer.Window(), &client);
-        const XYPair<unsigned> scaled = view.GetScaledImageSize();
-        const XYPair<int> corner = view.ImageToView(XYPair<double>(0.0, 0.0));
-        const XYPair<int> scroll = viewer.ScrollPosition();
-        if (scaled.x <= static_cast<unsigned>(client.right) &&
-            (scroll.x != 0 || corner.x != (client.right - static_cast<int>(scaled.x)) / 2))
-            wrong << "the image " << scaled.x << " wide is at column " << corner.x << " of "
-                  << client.right << " (scroll " << scroll.x << "); ";
-        if (scaled.y <= static_cast<unsigned>(client.bottom) &&
-            (scroll.y != 0 || corner.y != (client.bottom - static_cast<int>(scaled.y)) / 2))
-            wrong << "the image " << scaled.y << " high is at row " << corner.y << " of "
-                  << client.bottom << " (scroll " << scroll.y << "); ";
+    if (expected.picture != Picture::None) {
+        CheckFittedImageCentred(viewer, wrong);
+        if (walk.CentreKept())
+            CheckCentreKept(viewer, wrong);
     }
-    // A tool's band is in the window while it drags; a rendering has none.
-    if (againstAFreshRendering && !(expected.pressed && expected.tool == DistanceTool)) {
-        const int differences = DifferencesFromAFreshRendering(viewer);
-        if (differences != 0)
-            wrong << differences << " pixels differ from a fresh rendering; ";
-    }
+    if (compare && walk.Quiet())
+        CompareWithAFreshControl(viewer, expected, wrong, pictures);
     return wrong.str();
+}
+
+// The pictures of a failed comparison as PNG files in a folder of their own; answers it.
+std::string WritePictures(const Pictures& pictures, unsigned seed) {
+    if (pictures.window.pixels.empty())
+        return "";
+    std::string folder = (std::filesystem::temp_directory_path() /
+                          ("sequence-picture-" + std::to_string(seed) + "-XXXXXX"))
+                             .string();
+    if (::mkdtemp(folder.data()) == nullptr)
+        return "";
+    headless::WritePngFile(folder + "/window.png", pictures.window);
+    headless::WritePngFile(folder + "/fresh.png", pictures.fresh);
+    headless::WritePngFile(folder + "/window-redrawn.png", pictures.redrawn);
+    if (pictures.window.pixels.size() == pictures.fresh.pixels.size()) {
+        // Red where they differ, the window dimmed elsewhere.
+        platform::WindowPixels difference = pictures.window;
+        for (std::size_t i = 0; i < difference.pixels.size(); ++i)
+            difference.pixels[i] =
+                (pictures.window.pixels[i] & 0xFFFFFF) != (pictures.fresh.pixels[i] & 0xFFFFFF)
+                    ? 0xFF0000u
+                    : (pictures.window.pixels[i] >> 2) & 0x3F3F3Fu;
+        headless::WritePngFile(folder + "/difference.png", difference);
+    }
+    return folder;
 }
 
 // Each seed walks its steps, loading another image (or none) now and then; every step kind is
 // taken by some seed.
-TEST(SequencePicture, AfterEveryStepTheWindowEqualsAFreshRendering) {
-    std::map<int, int> taken;
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+TEST(SequencePicture, AfterEveryQuietStepTheWindowEqualsAFreshControl) {
+    const unsigned first = static_cast<unsigned>(Setting("SEQUENCE_PICTURE_FIRST_SEED", 1));
+    const unsigned seeds = static_cast<unsigned>(Setting("SEQUENCE_PICTURE_SEEDS", 8));
+    const int steps = Setting("SEQUENCE_PICTURE_STEPS", 80);
+    const int compareOneIn = Setting("SEQUENCE_PICTURE_COMPARE_ONE_IN", 4);
+    std::map<std::size_t, int> taken;
+    for (unsigned seed = first; seed < first + seeds; ++seed) {
         ViewerInHost viewer(400, 300, Bar);
         Walk walk(viewer, seed);
-        std::string walked;
-        std::string wrong;
         std::mt19937 loads(seed * 7919u);
         std::mt19937 comparisons(seed * 104729u);
-        walked = walk.SwitchImage(seed % 3 == 0 ? 1 : 0) + "\n";
-        for (int step = 0; step < StepsPerSeed && wrong.empty(); ++step) {
+        Pictures pictures;
+        std::string walked =
+            walk.SwitchImage(seed % 3 == 0 ? Picture::Ortho : Picture::Oblique) + "\n";
+        std::string wrong = Check(viewer, walk, true, pictures);
+        for (int step = 1; step <= steps && wrong.empty(); ++step) {
             if (loads() % 20 == 0) {
-                static constexpr int Choices[] = {0, 0, 1, 2}; // mostly the oblique
+                static constexpr Picture Choices[] = {Picture::Oblique, Picture::Oblique,
+                                                      Picture::Ortho, Picture::None};
                 walked += walk.SwitchImage(Choices[loads() % 4]) + "\n";
             }
-            walked += walk.Step() + "\n";
-            // About one step in three, and always the last.
-            wrong = Check(viewer, walk, comparisons() % 3 == 0 || step + 1 == StepsPerSeed);
+            walked += std::to_string(step) + ". " + walk.Step() + "\n";
+            if (step == steps)
+                walked += walk.Settle();
+            const bool compare = comparisons() % compareOneIn == 0 || step == steps;
+            wrong = Check(viewer, walk, compare, pictures);
         }
-        EXPECT_EQ(wrong, "") << "seed " << seed << " after these steps:\n" << walked;
+        const std::string folder = wrong.empty() ? "" : WritePictures(pictures, seed);
+        EXPECT_EQ(wrong, "") << "seed " << seed << " after these steps:\n"
+                             << walked << (folder.empty() ? "" : "pictures in " + folder);
         for (const auto& [kind, count] : walk.Taken())
             taken[kind] += count;
     }
-    for (int kind = 0; kind < Walk::KindCount; ++kind)
-        EXPECT_GT(taken[kind], 0) << Walk::KindName(kind);
+    if (seeds < 8 || std::getenv("SEQUENCE_PICTURE_LEAVE_OUT"))
+        return;
+    for (std::size_t kind = 0; kind < StepKinds.size(); ++kind)
+        EXPECT_GT(taken[kind], 0) << StepKinds[kind].name;
 }
 
 } // namespace
