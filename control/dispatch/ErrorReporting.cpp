@@ -37,5 +37,6 @@ void CQuorvantelViewerCtrl::OnDispatchEntry(const DispatchEntry& entry, bool put
     const DWORD keeps = put ? ViewerDispatch::PutLeavesLastError : ViewerDispatch::LeavesLastError;
     if ((entry.flags & keeps) == 0)
         lastErrorText.clear();
+    EndUnendedBarMove();
     ForgetRendering();
 }

@@ -49,7 +49,7 @@ void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) 
     if (!handler->IsButtonHeld())
         DrawOverlays();
     else if (tool == ToolNumber::Pan)
-        HideOverlaysForPan();
+        BeginPan();
 }
 
 void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
@@ -58,6 +58,9 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
     UITypes::ToolUserInterface* handler = GetToolUI(tool);
     if (handler) {
         handler->OnLButtonUp(flags, point);
+        // The bar steps its auto-scroll sent end with it; the overlays are drawn below.
+        if (overlays.EndDragSteps())
+            painter.ApplyOverlayVisibility();
     } else {
         annotations.clear();
     }
@@ -104,31 +107,32 @@ void CQuorvantelViewerCtrl::EndGesture() {
     UITypes::ToolUserInterface* handler = GetToolUI(Tool);
     if (!handler || !handler->EndGesture())
         return;
+    if (overlays.EndDragSteps()) // the whole rendering below shows the line
+        painter.ApplyOverlayVisibility();
     RestoreOverlaysAfterPan();
     RedrawControl();
 }
 
 // The overlays are not drawn while the image is dragged.
-void CQuorvantelViewerCtrl::HideOverlaysForPan() {
-    panSave.saved = true;
-    panSave.displayCompass = DisplayCompass;
-    panSave.compassHidden = compassOverlay && compassOverlay->hidden;
-    panSave.copyrightHidden = copyrightOverlay && copyrightOverlay->hidden;
-    DisplayCompass = 0;
-    if (compassOverlay)
-        compassOverlay->hidden = true;
-    if (copyrightOverlay)
-        copyrightOverlay->hidden = true;
+void CQuorvantelViewerCtrl::BeginPan() {
+    overlays.BeginPan();
+    painter.ApplyOverlayVisibility();
 }
 
-// Only slots saved by a press are restored: a release without one keeps what the container set.
+// The overlays come back as the container set them, also when set during the drag; a release
+// without a press keeps what the container set.
 void CQuorvantelViewerCtrl::RestoreOverlaysAfterPan() {
-    if (!panSave.saved)
+    if (overlays.EndPan())
+        painter.ApplyOverlayVisibility();
+}
+
+bool CQuorvantelViewerCtrl::ToolDragging() {
+    const UITypes::ToolUserInterface* handler = GetToolUI(Tool);
+    return handler && handler->IsButtonHeld();
+}
+
+void CQuorvantelViewerCtrl::EndUnendedBarMove() {
+    if (handlingBarStep || ToolDragging() || !overlays.EndUnendedSteps())
         return;
-    panSave.saved = false;
-    DisplayCompass = panSave.displayCompass;
-    if (compassOverlay)
-        compassOverlay->hidden = panSave.compassHidden;
-    if (copyrightOverlay)
-        copyrightOverlay->hidden = panSave.copyrightHidden;
+    painter.DrawOverlaysAfterSteps();
 }

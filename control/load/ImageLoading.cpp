@@ -146,20 +146,17 @@ void CQuorvantelViewerCtrl::SetImageCopyright() {
         text = MakerLine(LocalYear(image->GetCreatedTime()));
     }
     copyrightOverlay->SetText(text);
-    copyrightOverlay->hidden = !copyrightWanted;
 }
 
 void CQuorvantelViewerCtrl::RenderImageCompass() {
     if (!compassOverlay)
         return;
-    compassOverlay->hidden = true;
-    if (DisplayCompass == 0)
+    if (GetDisplayCompass() == 0)
         return;
     QVTImaging::ImageBitmap rose;
-    if (RenderCompassPicture(rose)) {
-        compassOverlay->hidden = false;
+    if (RenderCompassPicture(rose))
         compassOverlay->overlay = rose;
-    }
+    painter.ApplyOverlayVisibility();
 }
 
 bool CQuorvantelViewerCtrl::RenderCompassPicture(QVTImaging::ImageBitmap& rose) {
@@ -176,7 +173,7 @@ void CQuorvantelViewerCtrl::DropCompassPicture() {
     if (!compassOverlay)
         return;
     compassOverlay->overlay = QVTImaging::ImageBitmap();
-    compassOverlay->hidden = true;
+    painter.ApplyOverlayVisibility();
 }
 
 void CQuorvantelViewerCtrl::RecalculateFrame() {

@@ -11,13 +11,10 @@ void CQuorvantelViewerCtrl::SetAutoUpdateImageList(short value) {
     OnPropertyChanged();
 }
 
-// While the pan tool drags, the value is kept for its release to restore: the overlays stay off
-// until then.
+// While the pan tool drags, the overlays stay off until its release.
 void CQuorvantelViewerCtrl::SetDisplayCompass(short value) {
-    if (panSave.saved)
-        panSave.displayCompass = value;
-    else
-        DisplayCompass = value;
+    overlays.SetDisplayCompass(value);
+    painter.ApplyOverlayVisibility();
     OnDisplayCompassChanged();
 }
 

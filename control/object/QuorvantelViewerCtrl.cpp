@@ -39,14 +39,12 @@ void CQuorvantelViewerCtrl::AddDrawingObjects() {
 
     copyrightOverlay = std::make_shared<QVTDrawing::RestoreCopyrightDrawingObject>();
     copyrightOverlay->blendLevel = CopyrightBlendLevel;
-    copyrightOverlay->hidden = false;
     int id = -1;
     added = canvas.AddDrawingObject(copyrightOverlay, &id);
     if (added.IsSuccess())
         copyrightOverlayId = id;
 
     compassOverlay = std::make_shared<QVTDrawing::RestoreWatermarkDrawingObject>();
-    compassOverlay->hidden = false;
     compassOverlay->position = CompassPosition;
     id = -1;
     added = canvas.AddDrawingObject(compassOverlay, &id);
@@ -54,6 +52,7 @@ void CQuorvantelViewerCtrl::AddDrawingObjects() {
         compassOverlayId = id;
     painter.SetScene(UITypes::PaintScene{&canvas, imageDrawing, copyrightOverlay,
                                          copyrightOverlayId, compassOverlay, compassOverlayId});
+    painter.ApplyOverlayVisibility();
 }
 
 void CQuorvantelViewerCtrl::DoPropExchange(CPropExchange* exchange) {

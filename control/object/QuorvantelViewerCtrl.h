@@ -53,6 +53,7 @@
 #include "control/layers/LayerSet.h"
 #include "control/object/ObjectSafety.h"
 #include "control/paint/ControlPainter.h"
+#include "control/paint/OverlayVisibility.h"
 #include "control/search/SearchState.h"
 #include "control/tools/ToolUserInterfaces.h"
 #include "control/view/ControlView.h"
@@ -98,15 +99,6 @@ public:
     static constexpr int InitialHeight = 350;
     // A crosshair latitude meaning that no crosshair is set.
     static constexpr double NoCrosshair = -10000.0;
-
-    // DisplayCompass and the compass and copyright overlays' hidden bytes, kept while the pan
-    // tool drags; saved from the press until the release restores them.
-    struct PanSaveSlots {
-        bool saved = false;
-        short displayCompass = 1;
-        bool compassHidden = true;
-        bool copyrightHidden = true;
-    };
 
     using Annotations = QVTDrawing::AnnotationArrayDrawingObject::Annotations;
 
@@ -175,7 +167,10 @@ public:
     void SetSrc(const std::wstring& value);
     short GetAutoUpdateImageList() const { return AutoUpdateImageList; }
     void SetAutoUpdateImageList(short value);
-    short GetDisplayCompass() const { return DisplayCompass; }
+    // 0 while the pan tool drags.
+    short GetDisplayCompass() const {
+        return overlays.Panning() ? short{0} : overlays.DisplayCompass();
+    }
     void SetDisplayCompass(short value);
     int GetTool() const { return Tool; }
     // Stores the text when it is not null or empty; 0.
@@ -457,7 +452,8 @@ private:
     bool ShowsImage() const override { return IsShowingImage(); }
     void LendView(QVTDrawing::Canvas& target) override;
     double ViewZoom() const override;
-    bool CompassShown() const override { return DisplayCompass != 0; }
+    bool CompassShown() const override { return overlays.CompassDrawn(); }
+    bool CopyrightShown() const override { return overlays.CopyrightDrawn(); }
     bool CrosshairInView(XYPair<int>& at) override;
     void DisplayFailed(const std::wstring& message) override;
     // The painter's forwards.
@@ -465,6 +461,11 @@ private:
     void ForgetRendering() { painter.ForgetRendering(); }
     void DiscardOverlayBackgrounds() { painter.DiscardOverlayBackgrounds(); }
     void OnBarScroll(unsigned packedCode, UINT code, int position);
+    // A tool holds the button down.
+    bool ToolDragging();
+    // Input or a call that is not a bar step: bar steps nobody ended end (outside a drag and
+    // outside a bar step's own handling), and the copyright line comes back.
+    void EndUnendedBarMove();
     // The view takes the client area's size (without a view, the scroll sizes do).
     void TakeClientSize();
     // One round of the size handler: the view takes the size (without a view or with an empty
@@ -507,7 +508,7 @@ private:
     bool RenderCompassPicture(QVTImaging::ImageBitmap& rose);
     void DropCompassPicture();
     void RecalculateFrame();
-    void HideOverlaysForPan();
+    void BeginPan();
     void RestoreOverlaysAfterPan();
     void ShowArrowCursor();
     void AddDrawingObjects();
@@ -536,10 +537,10 @@ private:
     ViewerSearch::SearchState search;
     int Tool = 0;
     UITypes::ToolUserInterfaces<CQuorvantelViewerCtrl> tools{this};
-    PanSaveSlots panSave;
     Annotations annotations;
     std::shared_ptr<QVTDrawing::AnnotationArrayDrawingObject> annotationDrawing;
-    bool copyrightWanted = true;
+    // Whether the compass and the copyright line are drawn.
+    UITypes::OverlayVisibility overlays;
     std::wstring defaultCopyrightText;
     ViewerLayers::LayerSet layerSet;
     // The back buffer, its rendering and what reaches the window.
@@ -557,6 +558,7 @@ private:
     PersistedValues notedPersisted;
     std::wstring src;
     short AutoUpdateImageList = 0;
-    short DisplayCompass = 1;
     HCURSOR windowCursor = nullptr;
+    // A bar step is being handled (its events included).
+    bool handlingBarStep = false;
 };

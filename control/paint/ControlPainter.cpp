@@ -102,15 +102,17 @@ void ControlPainter::Paint(HDC dc, const RECT& bounds, const RECT& invalid) {
         const RECT white{Sum(bounds.left, scroll.x), Sum(bounds.top, scroll.y),
                          Sum(bounds.right, scroll.x), Sum(bounds.bottom, scroll.y)};
         FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        if (windowHolds) {
-            windowHolds = false;
+        if (picture == Picture::WindowHolds) {
             redrawFlag = true;
             renderingReusable = false;
         }
         const RECT client = ClientRectangle();
-        windowBlank = bounds.left <= 0 && bounds.top <= 0 && bounds.right >= client.right &&
-                      bounds.bottom >= client.bottom;
-        windowShowsBuffer = false;
+        if (bounds.left <= 0 && bounds.top <= 0 && bounds.right >= client.right &&
+            bounds.bottom >= client.bottom)
+            picture = Picture::WindowBlank;
+        else if (picture == Picture::WindowHolds || picture == Picture::WindowShowsBuffer ||
+                 picture == Picture::WindowBlank)
+            picture = Picture::BufferHolds;
         return;
     }
     const RECT client = ClientRectangle();
@@ -123,18 +125,20 @@ void ControlPainter::Paint(HDC dc, const RECT& bounds, const RECT& invalid) {
         return;
     // The window scrolled or painted ahead of the back buffer keeps pixels no strip of it
     // covers (an earlier step's overlays moved by the scroll): all of it is presented.
-    const bool windowAhead = scrollStep.painting || bufferBehind;
+    const bool windowAhead = scrollStep.painting || picture == Picture::WindowAhead;
     std::vector<RECT> changed{windowAhead ? client : invalid};
     if (!RenderIfNeeded(scroll, changed)) {
-        windowShowsBuffer = false;
+        if (picture == Picture::WindowShowsBuffer)
+            picture = Picture::BufferHolds;
         return;
     }
     for (const RECT& part : changed)
         PresentBackBuffer(dc, scroll, false, &part);
-    windowBlank = false;
     if (changed.size() == 1 && changed.front().left <= 0 && changed.front().top <= 0 &&
         changed.front().right >= client.right && changed.front().bottom >= client.bottom)
-        windowShowsBuffer = true;
+        picture = Picture::WindowShowsBuffer;
+    else if (picture == Picture::WindowBlank)
+        picture = Picture::BufferHolds;
     DrawCrosshair(dc, scroll);
 }
 
@@ -142,9 +146,10 @@ bool ControlPainter::RenderIfNeeded(const XYPair<int>& scroll, std::vector<RECT>
     const RECT client = ClientRectangle();
     const XYPair<unsigned> clientSize = SizeOf(client);
     const bool resized = backBuffer->GetSize() != clientSize;
-    if (!redrawFlag && scroll == lastRenderedScroll && !resized && !bufferBehind)
+    if (!redrawFlag && scroll == lastRenderedScroll && !resized && picture != Picture::WindowAhead)
         return true;
-    bufferBehind = false;
+    if (picture == Picture::WindowAhead)
+        picture = Picture::BufferHolds;
     if (clientSize.x == 0 || clientSize.y == 0)
         return false;
     if (!redrawFlag && !resized && RenderUncovered(scroll, client, changed)) {
@@ -173,12 +178,17 @@ void ControlPainter::PrepareCanvas(const std::shared_ptr<QVTDrawing::DrawingSurf
     source.LendView(*scene.canvas);
     if (scene.copyrightId != -1)
         scene.canvas->BringToFront(scene.copyrightId);
-    if (scene.compassId != -1) {
-        if (scene.compass)
-            scene.compass->hidden =
-                scene.compass->overlay.Bits() == nullptr || !source.CompassShown();
+    ApplyOverlayVisibility();
+    if (scene.compassId != -1)
         scene.canvas->BringToFront(scene.compassId);
-    }
+}
+
+void ControlPainter::ApplyOverlayVisibility(bool overlaysAllowed) {
+    if (scene.compass)
+        scene.compass->hidden =
+            !overlaysAllowed || scene.compass->overlay.Bits() == nullptr || !source.CompassShown();
+    if (scene.copyright)
+        scene.copyright->hidden = !overlaysAllowed || !source.CopyrightShown();
 }
 
 // Pixels kept from another scroll position equal a new rendering's only when the image chose
@@ -275,20 +285,12 @@ bool ControlPainter::RenderPart(const RECT& strip, const RECT& client, HDC targe
     stripView->SetSize(client.right, client.bottom);
     stripView->SetDC(dc);
     PrepareCanvas(stripView);
-    const bool compassHidden = scene.compass && scene.compass->hidden;
-    const bool copyrightHidden = scene.copyright && scene.copyright->hidden;
-    if (scene.compass && !withOverlays)
-        scene.compass->hidden = true;
-    if (scene.copyright && !withOverlays)
-        scene.copyright->hidden = true;
+    ApplyOverlayVisibility(withOverlays);
     const bool drawn =
         scene.canvas->Draw(client.left, client.top, client.right, client.bottom, false)
             .IsSuccess() &&
         scene.image->DrewFromImagePositions();
-    if (scene.compass)
-        scene.compass->hidden = compassHidden;
-    if (scene.copyright)
-        scene.copyright->hidden = copyrightHidden;
+    ApplyOverlayVisibility();
     stripView->DetachDC();
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     if (drawn)
@@ -332,8 +334,7 @@ bool ControlPainter::PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RE
         scrollStep.overlayBoxes.push_back(SavedBox(scene.copyright->GetRestore()));
     NoteStepPainted(scroll, parts, client);
     PrepareCanvas(backBuffer);
-    bufferBehind = true;
-    windowShowsBuffer = false;
+    picture = Picture::WindowAhead;
     DrawCrosshair(dc, scroll);
     return true;
 }
@@ -346,8 +347,9 @@ void ControlPainter::NoteStepPainted(const XYPair<int>& scroll, const std::vecto
 }
 
 bool ControlPainter::WindowAheadOfBuffer() const {
-    return bufferBehind && presentingEnabled && !redrawFlag && source.ShowsImage() &&
-           CanReuseRendering() && backBuffer->GetSize() == SizeOf(ClientRectangle()) &&
+    return picture == Picture::WindowAhead && presentingEnabled && !redrawFlag &&
+           source.ShowsImage() && CanReuseRendering() &&
+           backBuffer->GetSize() == SizeOf(ClientRectangle()) &&
            GetDeviceScrollPosition(source.PaintWindow()) == scrollStep.paintedAt;
 }
 
@@ -359,10 +361,8 @@ void ControlPainter::DrawOverlaysAfterSteps() {
 // The compass stays as the steps drew it; a copyright line wanted again is rendered into its
 // place in the window with what lies under and over it.
 bool ControlPainter::DrawOverlaysIntoWindowAhead() {
-    if (scene.compass)
-        scene.compass->hidden = !source.CompassShown();
-    const bool compassWanted =
-        scene.compass && !scene.compass->hidden && scene.compass->overlay.Bits() != nullptr;
+    ApplyOverlayVisibility();
+    const bool compassWanted = scene.compass && !scene.compass->hidden;
     const bool copyrightWanted = scene.copyright && !scene.copyright->hidden;
     if (compassWanted != scrollStep.compassShown || (scrollStep.copyrightShown && !copyrightWanted))
         return false;
@@ -406,8 +406,9 @@ bool ControlPainter::RenderIntoWindow(HDC dc, const XYPair<int>& scroll, const R
         !backBuffer->Resize(static_cast<int>(clientSize.x), static_cast<int>(clientSize.y),
                             QVTDrawing::AnchorTopLeft))
         return false;
-    const bool blank = windowBlank;
-    const bool restorable = blank || windowShowsBuffer;
+    const bool blank = picture == Picture::WindowBlank;
+    const bool restorable = blank || picture == Picture::WindowShowsBuffer;
+    const Picture before = picture;
     POINT origin{0, 0};
     SetViewportOrgEx(dc, 0, 0, &origin);
     windowView->SetSize(client.right, client.bottom);
@@ -415,17 +416,11 @@ bool ControlPainter::RenderIntoWindow(HDC dc, const XYPair<int>& scroll, const R
     PrepareCanvas(windowView);
     const bool compassWanted = scene.compass && !scene.compass->hidden;
     const bool copyrightWanted = scene.copyright && !scene.copyright->hidden;
-    if (scene.compass)
-        scene.compass->hidden = true;
-    if (scene.copyright)
-        scene.copyright->hidden = true;
+    ApplyOverlayVisibility(false);
     ReturnStatusPoolPtr result =
         scene.canvas->Draw(client.left, client.top, client.right, client.bottom, false);
     windowView->DetachDC();
-    if (scene.compass)
-        scene.compass->hidden = !compassWanted;
-    if (scene.copyright)
-        scene.copyright->hidden = !copyrightWanted;
+    ApplyOverlayVisibility();
     // In the rendering's order: the copyright line under the compass.
     bool overlaysDrawn = true;
     if (result.IsSuccess() && copyrightWanted)
@@ -436,12 +431,11 @@ bool ControlPainter::RenderIntoWindow(HDC dc, const XYPair<int>& scroll, const R
                                               compassPlace, dc, client);
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     (void)scene.canvas->SetSurface(backBuffer); // fails only without a surface
-    windowBlank = false;
-    windowShowsBuffer = false;
-    bufferBehind = false;
+    // Whatever the window showed is drawn over; a lost back buffer stays lost until a whole
+    // rendering succeeds.
+    picture = before == Picture::BufferLost ? Picture::BufferLost : Picture::BufferHolds;
     lastRenderedScroll = scroll;
     renderingReusable = false;
-    windowHolds = false;
     if (!result.IsSuccess() || !overlaysDrawn) {
         // A failed drawing leaves the window as it was where that picture is kept.
         if (restorable)
@@ -452,9 +446,9 @@ bool ControlPainter::RenderIntoWindow(HDC dc, const XYPair<int>& scroll, const R
         source.DisplayFailed(result.Message());
         return true;
     }
-    windowHolds = true;
-    windowScroll = scroll;
     NoteWholeRendering();
+    picture = Picture::WindowHolds;
+    windowScroll = scroll;
     return true;
 }
 
@@ -504,17 +498,17 @@ void ControlPainter::RestoreWindowPicture(HDC dc, const XYPair<int>& scroll, con
         const RECT white{Sum(client.left, scroll.x), Sum(client.top, scroll.y),
                          Sum(client.right, scroll.x), Sum(client.bottom, scroll.y)};
         FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        windowBlank = true;
+        picture = Picture::WindowBlank;
         return;
     }
     PresentBackBuffer(dc, scroll, false);
-    windowShowsBuffer = true;
+    picture = Picture::WindowShowsBuffer;
 }
 
 void ControlPainter::TakeWindowRendering() {
-    if (!windowHolds)
+    if (picture != Picture::WindowHolds)
         return;
-    windowHolds = false;
+    picture = Picture::BufferHolds;
     const HWND window = source.PaintWindow();
     const RECT client = ClientRectangle();
     bool taken = false;
@@ -537,33 +531,42 @@ void ControlPainter::TakeWindowRendering() {
         if (from != nullptr)
             ReleaseDC(window, from);
     }
+    if (taken && size == SizeOf(client)) {
+        picture = Picture::WindowShowsBuffer;
+        return;
+    }
     if (taken) {
-        windowShowsBuffer = size == SizeOf(client);
+        // Only part of the rendering came back: a print may show it, the next paint renders.
+        redrawFlag = true;
+        renderingReusable = false;
         return;
     }
     redrawFlag = true;
     renderingReusable = false;
-    bufferLost = true;
+    picture = Picture::BufferLost;
     InvalidateRect(window, nullptr, FALSE);
 }
 
 void ControlPainter::CatchUpBackBuffer() {
     TakeWindowRendering();
-    if (!bufferBehind)
+    if (picture != Picture::WindowAhead)
         return;
     if (!source.ShowsImage()) {
-        bufferBehind = false;
+        picture = Picture::BufferHolds;
         return;
     }
+    // The steps left pixels in the window no strip of the buffer covers (overlays they drew or
+    // moved): all of it is presented.
     std::vector<RECT> changed;
     if (RenderIfNeeded(GetDeviceScrollPosition(source.PaintWindow()), changed))
-        PresentRectangles(changed);
+        PresentRectangles({ClientRectangle()});
 }
 
 void ControlPainter::NoteWholeRendering() {
     redrawFlag = false;
     lastRenderingFailed = false;
-    bufferLost = false;
+    if (picture == Picture::BufferLost)
+        picture = Picture::BufferHolds;
     renderingReusable = true;
     NoteOverlaysDrawn();
     renderedZoom = source.ViewZoom();
@@ -589,7 +592,7 @@ void ControlPainter::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool c
     if (!presentingEnabled || !source.ShowsImage() || backBuffer->GetBitmap() == nullptr)
         return;
     TakeWindowRendering();
-    if (bufferLost)
+    if (picture == Picture::BufferLost)
         return;
     const HWND window = source.PaintWindow();
     HDC target = dc;
@@ -659,8 +662,7 @@ void ControlPainter::DrawOverlays() {
     if (!source.ShowsImage())
         return;
     CatchUpBackBuffer();
-    if (scene.compass)
-        scene.compass->hidden = !source.CompassShown();
+    ApplyOverlayVisibility();
     const bool compassWanted = scene.compass && !scene.compass->hidden;
     const bool copyrightWanted = scene.copyright && !scene.copyright->hidden;
     if (compassWanted == compassInBuffer && copyrightWanted == copyrightInBuffer)
@@ -726,27 +728,17 @@ void ControlPainter::DiscardOverlayBackgrounds() {
 }
 
 void ControlPainter::BeginBarMove(bool step) {
-    // The copyright line is not drawn while the bars move, not even by the move's own paint.
-    BeginMove(step, step);
-}
-
-void ControlPainter::BeginWheelScroll() {
-    BeginMove(true, false);
-}
-
-void ControlPainter::BeginMove(bool step, bool hideCopyright) {
     TakeWindowRendering();
     if (step) {
         // The step paints the overlays' places: where the window shows them after earlier
         // steps, or where they are erased from the back buffer now.
-        if (!bufferBehind)
+        if (picture != Picture::WindowAhead)
             scrollStep.overlayBoxes.clear();
         PresentRectangles(EraseOverlaysFromBackBuffer());
     } else if (!WindowAheadOfBuffer()) {
         EraseOverlays(); // ahead, the overlays stay in the window for the end to complete
     }
-    if (hideCopyright && scene.copyright)
-        scene.copyright->hidden = true;
+    ApplyOverlayVisibility(); // the copyright line hidden for a bar's move, its paints included
     scrollStep.from = GetDeviceScrollPosition(source.PaintWindow());
     scrollStep.painting = step;
 }
@@ -767,7 +759,8 @@ bool ControlPainter::RenderCompassPicture(double bearing, const std::wstring& le
 
 void ControlPainter::DrawTransient(const TransientFigure& figure) {
     TakeWindowRendering();
-    windowShowsBuffer = false;
+    if (picture == Picture::WindowShowsBuffer)
+        picture = Picture::BufferHolds;
     const HWND window = source.PaintWindow();
     DrawTransientFigure(window, GetDeviceScrollPosition(window), figure);
 }

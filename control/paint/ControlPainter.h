@@ -18,10 +18,15 @@
 //   progress, and the crosshair; a tool's band may lie over it while the tool drags.
 // - The back buffer holds the last rendering, at the last rendered scroll position, with the
 //   overlays compassInBuffer and copyrightInBuffer name; or, until the next thing that reads
-//   it, one of two stand-ins: the window alone holds the last whole rendering (windowHolds:
-//   the buffer takes the window's pixels first, those the window still covers after a resize),
-//   or the window is ahead by a bar's painted steps (bufferBehind: the buffer renders what they
-//   uncovered first).
+//   it, one of two stand-ins: the window alone holds the last whole rendering (WindowHolds: the
+//   buffer takes the window's pixels first; when the window no longer covers the whole buffer
+//   after a resize, what it covers serves a print and the next paint renders anew), or the
+//   window is ahead by a bar's painted steps (WindowAhead: the buffer renders what they
+//   uncovered first and the whole client is presented).
+// - Which of these holds, and what the window shows, is one value of Picture, written by the
+//   painter alone.
+// - Whether each overlay is drawn is the owner's rule (OverlayVisibility); the painter applies it
+//   to the overlays' hidden flags whenever it draws, and nothing else writes them.
 // - A step reuses pixels (the window's moved by a scroll, the buffer's moved with it, the
 //   overlays' saved backgrounds) only where it knows what they show. When it cannot, it
 //   presents everything it may have left stale: a fallback from a painted step, or any paint
@@ -55,8 +60,9 @@ public:
     // Gives the canvas the image data and a copy of the view state.
     virtual void LendView(QVTDrawing::Canvas& canvas) = 0;
     virtual double ViewZoom() const = 0;
-    // DisplayCompass is on.
+    // Whether the compass (given its picture) and the copyright line are drawn.
     virtual bool CompassShown() const = 0;
+    virtual bool CopyrightShown() const = 0;
     // The crosshair's window position; false without a crosshair.
     virtual bool CrosshairInView(XYPair<int>& at) = 0;
     // A rendering failed with the message.
@@ -102,6 +108,10 @@ public:
     XYPair<int> SetViewportOrigin(HDC dc) const;
 
     // ---- The overlays
+    // The overlays' hidden flags: those the owner shows (the compass with its picture), or none
+    // for a drawing of the rest. The one writer of those flags; the owner calls it when what it
+    // shows changes.
+    void ApplyOverlayVisibility(bool overlaysAllowed = true);
     void DrawOverlays();
     void EraseOverlays();
     // Drops the pixels the overlays saved from under them.
@@ -127,12 +137,10 @@ public:
     [[nodiscard]] FlagScope PausePresenting() { return FlagScope(presentingEnabled, false); }
 
     // ---- A scroll bar's move
-    // Before the bars move: a step (not its end) paints the window alone; the copyright line is
-    // not drawn while the view moves.
+    // Before the bars move (or a wheel scrolls the view): a step (not its end) paints the window
+    // alone.
     void BeginBarMove(bool step);
     void EndBarMove() { scrollStep.painting = false; }
-    // Before a wheel scrolls the view: painted as a bar's step, the copyright line with it.
-    void BeginWheelScroll();
     // The end of a move: while its steps leave the window ahead of the back buffer, the
     // overlays the window lacks are rendered into it and the back buffer stays behind;
     // otherwise DrawOverlays.
@@ -167,9 +175,6 @@ private:
     // area alone, and copies it into the target's part moved by the offset.
     bool RenderPart(const RECT& part, const RECT& client, HDC target,
                     const XYPair<int>& targetOffset, bool withOverlays);
-    // Before a move's step (or its end): a step paints the window alone, the copyright line with
-    // it unless hidden.
-    void BeginMove(bool step, bool hideCopyright);
     // Paints one step of a bar's move into the window without the back buffer; false when the
     // step needs the back buffer.
     bool PaintScrollStep(HDC dc, const XYPair<int>& scroll, const RECT& invalid);
@@ -229,15 +234,26 @@ private:
         bool copyrightShown = false;
     };
     ScrollStep scrollStep;
-    bool bufferBehind = false;
-    // The window holds the last rendering (at windowScroll) and the back buffer does not.
-    bool windowHolds = false;
-    // The back buffer holds no rendering the window showed: nothing is presented from it
-    // until the next whole rendering.
-    bool bufferLost = false;
-    // The window shows white only, or exactly the back buffer (the crosshair aside).
-    bool windowBlank = false;
-    bool windowShowsBuffer = false;
+    // Where the last rendering is and what the window shows.
+    enum class Picture {
+        // The back buffer holds the last rendering; the window shows it with figures over it
+        // (bands, overlays drawn or erased since), or something a paint is about to replace.
+        BufferHolds,
+        // The back buffer holds the last rendering and the window shows exactly it (the
+        // crosshair aside).
+        WindowShowsBuffer,
+        // The window shows white only.
+        WindowBlank,
+        // The window holds the last whole rendering (at windowScroll) and the back buffer does
+        // not.
+        WindowHolds,
+        // The window is ahead of the back buffer by a bar's painted steps.
+        WindowAhead,
+        // The back buffer holds no rendering the window showed: nothing is presented from it
+        // until the next whole rendering.
+        BufferLost,
+    };
+    Picture picture = Picture::BufferHolds;
     // The last rendering failed: the next goes through the back buffer.
     bool lastRenderingFailed = false;
     // Where the overlays were last drawn into the window.

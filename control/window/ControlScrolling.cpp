@@ -3,6 +3,8 @@
 #include "control/view/LumivaneViewInfo.h"
 #include "control/view/WheelZoom.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int ZoomTool = UITypes::ToolNumber::Zoom;
@@ -39,7 +41,14 @@ void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
 }
 
 void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
+    std::optional<UITypes::FlagScope> handling;
+    if (!handlingBarStep)
+        handling.emplace(handlingBarStep, true);
     const bool step = code != SB_ENDSCROLL && viewInfo;
+    if (step)
+        overlays.BarStep(ToolDragging()); // the copyright line is not drawn while the view moves
+    else if (code == SB_ENDSCROLL)
+        overlays.EndBarMove();
     painter.BeginBarMove(step);
     const bool moved = viewState.Scroll(GetSafeHwnd(), packedCode, position);
     painter.EndBarMove();
@@ -52,8 +61,6 @@ void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int posi
     FireViewUpdated(1);
     if (code == SB_ENDSCROLL) {
         FireViewUpdated(0);
-        if (copyrightOverlay)
-            copyrightOverlay->hidden = !copyrightWanted;
         painter.DrawOverlaysAfterSteps();
         return;
     }
@@ -97,7 +104,7 @@ BOOL CQuorvantelViewerCtrl::OnMouseWheel(UINT flags, short zDelta, POINT point) 
     if (zooms || !viewInfo)
         EraseOverlays();
     else
-        painter.BeginWheelScroll();
+        painter.BeginBarMove(true);
     bool answer = false;
     if (zooms) {
         if (viewInfo) {

@@ -45,6 +45,7 @@ LRESULT CQuorvantelViewerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_PRINTCLIENT:
         return OnPrint(reinterpret_cast<HDC>(wParam));
     case WM_MOUSEWHEEL:
+        EndUnendedBarMove();
         return OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam),
                             POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_LBUTTONDOWN:
@@ -52,6 +53,7 @@ LRESULT CQuorvantelViewerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_KEYDOWN:
+        EndUnendedBarMove();
         RouteInput(message, wParam, lParam);
         return 0;
     case WM_CAPTURECHANGED:

@@ -73,16 +73,12 @@ int CQuorvantelViewerCtrl::ZoomBy(bool in) {
 
 void CQuorvantelViewerCtrl::DisplayCopyright(short flag) {
     const bool wanted = flag != 0;
-    if (wanted == copyrightWanted)
+    if (wanted == overlays.DisplayCopyright())
         return;
-    copyrightWanted = wanted;
-    // While the pan tool drags, the line stays off: its release shows it as wanted now.
-    if (panSave.saved)
-        panSave.copyrightHidden = !wanted;
-    if (copyrightOverlay) {
-        copyrightOverlay->hidden = !wanted || panSave.saved;
+    overlays.SetDisplayCopyright(wanted);
+    painter.ApplyOverlayVisibility();
+    if (copyrightOverlay)
         copyrightOverlay->DiscardSavedBackground();
-    }
     RedrawControl();
 }
 

@@ -63,7 +63,12 @@ std::vector<NextStep> NextSteps(const Location& crosshair) {
              v.CallI4(ViewCenterId);
              v.host->Pump();
          }},
-        {"a line down on the bar", [](ViewerInHost& v) { SendScroll(v, WM_VSCROLL, SB_LINEDOWN); }},
+        {"a line down on the bar, unended until the next call",
+         [](ViewerInHost& v) {
+             SendScroll(v, WM_VSCROLL, SB_LINEDOWN);
+             (void)v.Zoom();
+             v.host->Pump();
+         }},
         {"a line right, ended",
          [](ViewerInHost& v) {
              SendScroll(v, WM_HSCROLL, SB_LINEDOWN);
