@@ -687,7 +687,11 @@ void ControlPainter::EraseOverlays() {
 }
 
 std::vector<RECT> ControlPainter::EraseOverlaysFromBackBuffer() {
-    const QVTDrawing::ViewRectangle box = BoxOf(ClientRectangle());
+    // The buffer's own extent: a resize before the next paint may leave the client covering
+    // less of it (none at 0 x 0), and the saved pixels go back all the same.
+    const XYPair<unsigned>& size = backBuffer->GetSize();
+    const QVTDrawing::ViewRectangle box(
+        XYPair<int>(0, 0), XYPair<int>(SaturatingCast<int>(size.x), SaturatingCast<int>(size.y)));
     std::vector<RECT> erased;
     const auto erase = [&](auto& overlay, bool& inBuffer) {
         if (overlay && inBuffer && overlay->HasSavedBackground()) {
@@ -697,6 +701,8 @@ std::vector<RECT> ControlPainter::EraseOverlaysFromBackBuffer() {
             if (!overlay->Erase(scene.canvas, box).IsSuccess())
                 redrawFlag = true;
             overlay->DiscardSavedBackground();
+        } else if (overlay && inBuffer) {
+            redrawFlag = true; // nothing to put back under it: render anew
         }
         inBuffer = false;
     };

@@ -125,8 +125,9 @@ inline void PlaceWindows(ViewerInHost& viewer, const ViewSetting& setting) {
 }
 
 inline void SetZoomAndBars(ViewerInHost& viewer, const ViewSetting& setting) {
-    if (viewer.Zoom() != setting.zoom)
+    if (viewer.Zoom() != setting.zoom) {
         EXPECT_EQ(Put(viewer.Dispatch(), ZoomfactorId, ScopedVariant::R8(setting.zoom)), S_OK);
+    }
     if (viewer.ScrollPosition().x != setting.scroll.x)
         viewer.host->DragThumb(SB_HORZ, {setting.scroll.x});
     if (viewer.ScrollPosition().y != setting.scroll.y)

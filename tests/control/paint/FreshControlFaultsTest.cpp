@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace viewertest;
@@ -28,6 +29,7 @@ struct ContainerSettings {
     XYPair<int> bars{0, 0};
     bool compass = true;
     bool copyright = true;
+    std::optional<Location> crosshair;
 };
 
 void SetTool(ViewerInHost& viewer, LONG tool) {
@@ -38,6 +40,11 @@ void SetTool(ViewerInHost& viewer, LONG tool) {
 void SetOverlays(ViewerInHost& viewer, bool compass, bool copyright) {
     EXPECT_EQ(Put(viewer.Dispatch(), DisplayCompassId, ScopedVariant::Bool(compass)), S_OK);
     viewer.CallVoid(DisplayCopyrightId, {ScopedVariant::I2(copyright ? 1 : 0)});
+    viewer.host->Pump();
+}
+
+void SetCrosshair(ViewerInHost& viewer, const Location& at) {
+    viewer.CallI4(DoSetCrosshairLocationId, {ScopedVariant::R8(at.y), ScopedVariant::R8(at.x)});
     viewer.host->Pump();
 }
 
@@ -53,6 +60,8 @@ platform::WindowPixels FreshRendering(const ContainerSettings& settings) {
     fresh.host->DragThumb(SB_VERT, {settings.bars.y});
     EXPECT_EQ(fresh.ScrollPosition(), settings.bars);
     SetOverlays(fresh, settings.compass, settings.copyright);
+    if (settings.crosshair)
+        SetCrosshair(fresh, *settings.crosshair);
     return fresh.Pixels();
 }
 
@@ -157,8 +166,9 @@ TEST(FreshControlFaults, ASizeThatComesBackBeforeAPaintShowsARendering) {
         int height;
         bool overlays;
     };
-    for (const Case& c : {Case{150, 110, false}, Case{150, 110, true}, Case{390, 300, false},
-                          Case{0, 0, false}, Case{1, 4096, true}, Case{4096, 1, true}}) {
+    for (const Case& c :
+         {Case{150, 110, false}, Case{150, 110, true}, Case{390, 300, false}, Case{0, 0, false},
+          Case{0, 0, true}, Case{1, 4096, true}, Case{4096, 1, true}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         OrthoViewer ortho;
         ViewerInHost& viewer = ortho.viewer;
@@ -168,6 +178,24 @@ TEST(FreshControlFaults, ASizeThatComesBackBeforeAPaintShowsARendering) {
         viewer.CallVoid(RedrawControlId);
         viewer.host->Pump();
         MoveWindow(viewer.Window(), 0, 0, c.width, c.height, TRUE);
+        MoveWindow(viewer.Window(), 0, 0, HostWidth, HostHeight, TRUE);
+        EXPECT_EQ(DifferencesFromASecondControl(viewer, ortho.settings), 0);
+    }
+}
+
+// With a crosshair the renderings go through the back buffer, overlays and all; the control
+// sized to nothing and back before any paint puts back what the overlays covered there, so
+// the copyright line is not drawn twice over itself.
+TEST(FreshControlFaults, OverlaysInTheBufferAreErasedBySizesWithNoClient) {
+    for (const bool compass : {false, true}) {
+        SCOPED_TRACE(compass ? "compass on" : "compass off");
+        OrthoViewer ortho;
+        ViewerInHost& viewer = ortho.viewer;
+        ortho.settings.compass = compass;
+        ortho.settings.crosshair = viewer.Control().GetImage()->PixelToGround({800.0, 600.0});
+        SetOverlays(viewer, compass, true);
+        SetCrosshair(viewer, *ortho.settings.crosshair);
+        MoveWindow(viewer.Window(), 0, 0, 0, 0, TRUE);
         MoveWindow(viewer.Window(), 0, 0, HostWidth, HostHeight, TRUE);
         EXPECT_EQ(DifferencesFromASecondControl(viewer, ortho.settings), 0);
     }
