@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace viewertest;
 
@@ -199,6 +200,39 @@ TEST(FreshControlFaults, OverlaysInTheBufferAreErasedBySizesWithNoClient) {
         MoveWindow(viewer.Window(), 0, 0, HostWidth, HostHeight, TRUE);
         EXPECT_EQ(DifferencesFromASecondControl(viewer, ortho.settings), 0);
     }
+}
+
+// A layer line drawn at once (its second point added over the last rendering) down the right
+// of the view, under the compass and the copyright line: they stay on top, as a second control
+// given the same line draws them.
+TEST(FreshControlFaults, ALayerDrawnAtOnceLiesUnderTheOverlays) {
+    constexpr DISPID AddLayerPointId = 35;
+    OrthoViewer ortho;
+    ViewerInHost& viewer = ortho.viewer;
+    const XYPair<int> scroll = viewer.ScrollPosition();
+    const auto& image = viewer.Control().GetImage();
+    const int x = HostWidth - Bar - 40;
+    const std::vector<Location> line = {
+        image->PixelToGround({double(scroll.x + x), double(scroll.y)}),
+        image->PixelToGround({double(scroll.x + x), double(scroll.y + HostHeight - Bar)})};
+    const auto addLine = [&](ViewerInHost& v) {
+        for (const Location& point : line)
+            EXPECT_EQ(
+                v.CallI4(AddLayerPointId, {ScopedVariant::R8(point.y), ScopedVariant::R8(point.x)}),
+                0);
+        v.host->Pump();
+    };
+    addLine(viewer);
+
+    ViewerInHost fresh(HostWidth, HostHeight, Bar);
+    ASSERT_EQ(fresh.Load(ortho.settings.image), 0);
+    fresh.host->DragThumb(SB_HORZ, {scroll.x});
+    fresh.host->DragThumb(SB_VERT, {scroll.y});
+    SetOverlays(fresh, true, true);
+    addLine(fresh);
+    fresh.CallVoid(RedrawControlId);
+    fresh.host->Pump();
+    EXPECT_EQ(CountDifferences(viewer.Pixels(), fresh.Pixels()), 0);
 }
 
 } // namespace
