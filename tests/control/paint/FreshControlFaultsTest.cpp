@@ -1,9 +1,10 @@
 // Sequences after which the window once showed what no rendering of the container's settings
 // shows: the copyright line left off after a drag that scrolled or a bar step nobody ended, a
-// part of it left behind by a still bar step, white reused after a resize and back, the
-// overlays lost to a measurement with layer calls between. The oracle is a second control given
+// part of it left behind by a still bar step, white reused after a resize and back, overlays
+// drawn twice after a size with no client. The oracle is a second control given
 // what the container set (image, size, zoom, both bars, DisplayCompass, DisplayCopyright) and
 // nothing else, so it reads none of the first control's flags.
+#include "tests/control/paint/FreshControl.h"
 #include "tests/support/ViewerInHost.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,11 @@ using namespace viewertest;
 
 namespace {
 
-constexpr int Bar = 17;
+using freshcontrol::Bar;
+using freshcontrol::DistanceTool;
+using freshcontrol::NoTool;
 constexpr int HostWidth = 400;
 constexpr int HostHeight = 300;
-constexpr DISPID ToolId = 5;
-constexpr LONG NoTool = 0;
-constexpr LONG DistanceTool = 2;
 
 // What a container sets; the oracle is built from it alone.
 struct ContainerSettings {
@@ -34,7 +34,7 @@ struct ContainerSettings {
 };
 
 void SetTool(ViewerInHost& viewer, LONG tool) {
-    EXPECT_EQ(Put(viewer.Dispatch(), ToolId, ScopedVariant::I4(tool)), S_OK);
+    freshcontrol::SetTool(viewer, tool);
     viewer.host->Pump();
 }
 
@@ -45,7 +45,7 @@ void SetOverlays(ViewerInHost& viewer, bool compass, bool copyright) {
 }
 
 void SetCrosshair(ViewerInHost& viewer, const Location& at) {
-    viewer.CallI4(DoSetCrosshairLocationId, {ScopedVariant::R8(at.y), ScopedVariant::R8(at.x)});
+    freshcontrol::SetCrosshair(viewer, at.y, at.x);
     viewer.host->Pump();
 }
 
