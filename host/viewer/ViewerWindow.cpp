@@ -119,7 +119,8 @@ void ViewerWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void ViewerWindow::FitDock(QDockWidget* dock, Qt::Orientation orientation, int room, int change) {
-    if (!dock->isVisible() || dock->isFloating())
+    // Below the window's minimum (only without a window manager) there is no room to give.
+    if (!dock->isVisible() || dock->isFloating() || room < 1)
         return;
     const int size = orientation == Qt::Horizontal ? dock->width() : dock->height();
     if ((change < 0 && size > room) || (change > 0 && size < room))
