@@ -9,7 +9,6 @@
 #include "platform/com.h"
 #include "platform/window.h"
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -516,13 +515,6 @@ private:
     private:
         COleControl* held = nullptr;
     };
-
-    // Hands the record of the properties, as a save exchanges them, to write; clears the
-    // modified flag when asked and write succeeded.
-    HRESULT SaveRecord(const std::function<HRESULT(const std::vector<BYTE>&)>& write,
-                       BOOL clearDirty);
-    // Loads a record's body when the exchange finds in it everything it asks for.
-    HRESULT LoadRecordBody(std::span<const BYTE> body);
 
     const DispatchEntry* FindEntry(DISPID id) const;
     // The class's description, made at the first use from the tables.

@@ -535,14 +535,10 @@ void ControlPainter::TakeWindowRendering() {
         picture = Picture::WindowShowsBuffer;
         return;
     }
-    if (taken) {
-        // Only part of the rendering came back: a print may show it, the next paint renders.
-        redrawFlag = true;
-        renderingReusable = false;
-        return;
-    }
     redrawFlag = true;
     renderingReusable = false;
+    if (taken)
+        return; // only part of the rendering came back: a print may show it, the next paint renders
     picture = Picture::BufferLost;
     InvalidateRect(window, nullptr, FALSE);
 }

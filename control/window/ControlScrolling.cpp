@@ -3,8 +3,6 @@
 #include "control/view/LumivaneViewInfo.h"
 #include "control/view/WheelZoom.h"
 
-#include <optional>
-
 namespace {
 
 constexpr int ZoomTool = UITypes::ToolNumber::Zoom;
@@ -25,7 +23,10 @@ void CQuorvantelViewerCtrl::TakeClientSize() {
     const RECT client = ClientRectangle();
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
+    // The overlays sit at the client's edges: they move with it.
+    EraseOverlays();
     ClearLayerProjections();
+    DrawOverlays();
     if (viewInfo && width > 0 && height > 0)
         viewInfo->ResizeView(width, height);
     else
@@ -41,9 +42,7 @@ void CQuorvantelViewerCtrl::OnVScroll(UINT code, int position) {
 }
 
 void CQuorvantelViewerCtrl::OnBarScroll(unsigned packedCode, UINT code, int position) {
-    std::optional<UITypes::FlagScope> handling;
-    if (!handlingBarStep)
-        handling.emplace(handlingBarStep, true);
+    const UITypes::FlagScope handling(handlingBarStep, true);
     const bool step = code != SB_ENDSCROLL && viewInfo;
     if (step)
         overlays.BarStep(ToolDragging()); // the copyright line is not drawn while the view moves

@@ -52,38 +52,40 @@ template <class Action> HRESULT Guarded(Action action) {
     }
 }
 
-} // namespace
-
-HRESULT COleControl::SaveRecord(const std::function<HRESULT(const std::vector<BYTE>&)>& write,
-                                BOOL clearDirty) {
+// Hands the record of the properties, as a save exchanges them, to write; clears the modified
+// flag when asked and write succeeded.
+template <class Write> HRESULT SaveRecord(COleControl& control, Write write, BOOL clearDirty) {
     return Guarded([&] {
         PropertyBag bag;
         BagSaveExchange exchange(&bag);
-        DoPropExchange(&exchange);
+        control.DoPropExchange(&exchange);
         std::vector<BYTE> record;
         HRESULT result = EncodeProperties(bag, record);
         if (SUCCEEDED(result))
             result = write(record);
         if (SUCCEEDED(result) && clearDirty)
-            SetModifiedFlag(FALSE);
+            control.SetModifiedFlag(FALSE);
         return result;
     });
 }
 
-HRESULT COleControl::LoadRecordBody(std::span<const BYTE> body) {
+// Loads a record's body when the exchange finds in it everything it asks for.
+HRESULT LoadRecordBody(COleControl& control, std::span<const BYTE> body) {
     PropertyBag parsed;
     HRESULT result = DecodePropertyBody(body, parsed);
     if (FAILED(result))
         return result;
     CheckExchange check(parsed);
-    DoPropExchange(&check);
+    control.DoPropExchange(&check);
     if (FAILED(check.Result()))
         return check.Result();
     BagLoadExchange exchange(&parsed);
-    DoPropExchange(&exchange);
-    SetModifiedFlag(FALSE);
+    control.DoPropExchange(&exchange);
+    control.SetModifiedFlag(FALSE);
     return S_OK;
 }
+
+} // namespace
 
 HRESULT COleControl::Load(IStream* stream) {
     if (stream == nullptr)
@@ -97,7 +99,7 @@ HRESULT COleControl::Load(IStream* stream) {
         std::vector<BYTE> body;
         if (SUCCEEDED(result))
             result = ReadBody(stream, length, body);
-        return SUCCEEDED(result) ? LoadRecordBody(body) : result;
+        return SUCCEEDED(result) ? LoadRecordBody(*this, body) : result;
     });
 }
 
@@ -105,6 +107,7 @@ HRESULT COleControl::Save(IStream* stream, BOOL clearDirty) {
     if (stream == nullptr)
         return E_POINTER;
     return SaveRecord(
+        *this,
         [stream](const std::vector<BYTE>& record) {
             ULONG written = 0;
             const HRESULT result =
@@ -120,6 +123,7 @@ HRESULT COleControl::GetSizeMax(ULARGE_INTEGER* size) {
     if (size == nullptr)
         return E_POINTER;
     return SaveRecord(
+        *this,
         [size](const std::vector<BYTE>& record) {
             size->QuadPart = record.size();
             return S_OK;
@@ -171,7 +175,7 @@ HRESULT COleControl::Load(const void* memory, ULONG size) {
         const std::span<const BYTE> rest = bytes.subspan(PropertyHeaderBytes);
         if (length > rest.size())
             return STG_E_READFAULT;
-        return LoadRecordBody(rest.first(length));
+        return LoadRecordBody(*this, rest.first(length));
     });
 }
 
@@ -179,6 +183,7 @@ HRESULT COleControl::Save(void* memory, BOOL clearDirty, ULONG size) {
     if (memory == nullptr)
         return E_POINTER;
     return SaveRecord(
+        *this,
         [memory, size](const std::vector<BYTE>& record) {
             if (record.size() > size)
                 return STG_E_MEDIUMFULL;
