@@ -215,10 +215,12 @@ void ViewerWindow::BuildToolBars() {
     }
 
     QToolBar* zoom = addToolBar(tr("View"));
-    zoom->addAction(tr("Zoom in"), this, [this] { Call(member::ZoomIn); });
-    zoom->addAction(tr("Zoom out"), this, [this] { Call(member::ZoomOut); });
-    zoom->addAction(tr("Zoom 1:1"), this,
-                    [this] { Put(member::Zoomfactor, ScopedVariant::R8(1.0)); });
+    // The zooms act on the image shown; without one the control does nothing.
+    zoomActions = {zoom->addAction(tr("Zoom in"), this, [this] { Call(member::ZoomIn); }),
+                   zoom->addAction(tr("Zoom out"), this, [this] { Call(member::ZoomOut); }),
+                   zoom->addAction(tr("Zoom 1:1"), this,
+                                   [this] { Put(member::Zoomfactor, ScopedVariant::R8(1.0)); })};
+    EnableZooms();
     QAction* compass = zoom->addAction(tr("Compass"));
     compass->setCheckable(true);
     compass->setChecked(true);
@@ -425,6 +427,7 @@ void ViewerWindow::ShowImageChange() {
         fileName.vt == VT_BSTR)
         name = TextOf(fileName.bstrVal);
     loaded = ImageShown();
+    EnableZooms();
     obliqueShown = loaded && ObliqueDataShown();
     shownName = loaded ? name : QString();
     ShowTitle(shownName);
@@ -435,6 +438,13 @@ void ViewerWindow::ShowImageChange() {
         ForgetRefusedSteps();
     shownRow = shown;
     ShowNavigation();
+}
+
+void ViewerWindow::EnableZooms() {
+    for (QAction* action : zoomActions) {
+        action->setEnabled(loaded);
+        action->setToolTip(loaded ? action->text() : action->text() + tr(": no image is shown"));
+    }
 }
 
 // A side's button answers from the sides the last search found; the hit list outlives the image

@@ -77,6 +77,7 @@ private:
     // Whether the control measures the image shown with oblique image data.
     bool ObliqueDataShown();
     void ShowNavigation();
+    void EnableZooms();
     // Why Next (or Previous) cannot succeed; empty when it can.
     QString WhyNoStep(bool next) const;
     // A new hit list, or another image shown: the control may step again.
@@ -123,6 +124,8 @@ private:
     // The image shown: whether there is one, its row in the hits when the control chose it from
     // them (-1 otherwise), and whether its image data is oblique.
     bool loaded = false;
+    // Zoom in, Zoom out and Zoom 1:1: offered while an image is shown.
+    QList<QAction*> zoomActions;
     int shownRow = -1;
     bool obliqueShown = false;
     // The steps from the shown row the control answered it cannot make, by [next][wrap around].

@@ -314,3 +314,31 @@ TEST_F(ViewerKeepsItsWord, SavingAnExtractionNamesTheImageItWasCutFrom) {
 }
 
 } // namespace
+
+// The zooms act on the image shown: without one (at the start, after an open that failed) they
+// are not offered, so a failure's reason stays in the status line.
+TEST_F(ViewerKeepsItsWord, TheZoomsAreOfferedOnlyWhileAnImageIsShown) {
+    const QStringList zooms = {"Zoom in", "Zoom out", "Zoom 1:1"};
+    const auto offered = [&] {
+        bool all = true;
+        for (const QString& zoom : zooms)
+            all = all && ActionNamed(zoom)->isEnabled();
+        return all;
+    };
+    const auto noneOffered = [&] {
+        bool none = true;
+        for (const QString& zoom : zooms)
+            none = none && !ActionNamed(zoom)->isEnabled();
+        return none;
+    };
+    EXPECT_TRUE(noneOffered());
+    ASSERT_TRUE(window->Open(Ortho()));
+    EXPECT_TRUE(offered());
+    const QString missing = QString::fromStdString(folder.Native("missing.kvq"));
+    EXPECT_FALSE(window->Open(missing));
+    const QString reason = Status();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(noneOffered());
+    ActionNamed("Zoom in")->trigger(); // a disabled action does nothing
+    EXPECT_EQ(Status(), reason);
+}
