@@ -23,10 +23,7 @@ void CQuorvantelViewerCtrl::TakeClientSize() {
     const RECT client = ClientRectangle();
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    // The overlays sit at the client's edges: they move with it.
-    EraseOverlays();
     ClearLayerProjections();
-    DrawOverlays();
     if (viewInfo && width > 0 && height > 0)
         viewInfo->ResizeView(width, height);
     else
@@ -86,6 +83,7 @@ void CQuorvantelViewerCtrl::ResizeTo(int width, int height, bool notify) {
     EraseOverlays();
     ClearLayerProjections();
     DrawOverlays();
+    const RECT drawnFor = ClientRectangle();
     if (viewInfo && width > 0 && height > 0) {
         viewInfo->ResizeView(width, height);
     } else {
@@ -93,6 +91,12 @@ void CQuorvantelViewerCtrl::ResizeTo(int width, int height, bool notify) {
         SetScrollSizes(client.right - client.left, client.bottom - client.top);
         if (!viewInfo)
             return;
+    }
+    // Bars that came or went changed the client again: the overlays sit at its edges.
+    const RECT client = ClientRectangle();
+    if (client.right != drawnFor.right || client.bottom != drawnFor.bottom) {
+        EraseOverlays();
+        DrawOverlays();
     }
     if (notify)
         FireViewUpdated(0);
