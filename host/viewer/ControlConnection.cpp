@@ -101,6 +101,19 @@ HRESULT ControlConnection::Put(DISPID id, ScopedVariant value) {
                            &error);
 }
 
+HRESULT ControlConnection::SaveProperties(PropertyBag& bag) {
+    if (control == nullptr)
+        return E_FAIL;
+    IPersistPropertyBag* persist = nullptr;
+    if (control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist)) !=
+            S_OK ||
+        persist == nullptr)
+        return E_NOINTERFACE;
+    const HRESULT status = persist->Save(&bag, FALSE, TRUE);
+    persist->Release();
+    return status;
+}
+
 HWND ControlConnection::Activate(HWND parent, const RECT& position) {
     if (inPlace == nullptr || inPlace->InPlaceActivate(parent, &position) != S_OK)
         return nullptr;

@@ -42,6 +42,9 @@ public:
     HRESULT Call(DISPID id, std::vector<ScopedVariant> arguments, ScopedVariant& result);
     HRESULT Get(DISPID id, ScopedVariant& result);
     HRESULT Put(DISPID id, ScopedVariant value);
+    // The control's persisted properties written into the bag, as a container saves them; the
+    // control stays as modified as it was.
+    HRESULT SaveProperties(PropertyBag& bag);
 
     // The control's window: made as a child of the parent at the position (the parent's client
     // coordinates), moved, destroyed. Activate answers null when no window could be made.

@@ -6,12 +6,15 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace viewer {
 
 namespace {
 
 constexpr int ColumnCount = 8;
+constexpr int KeyColumn = 1;
 
 void Enable(QPushButton* button, bool enabled, const QString& reason, const QString& purpose) {
     button->setEnabled(enabled);
@@ -22,6 +25,20 @@ QString SidePurpose(int side) {
     return side == SideCount - 1
                ? QObject::tr("Shows the best ortho image of the hit list")
                : QObject::tr("Shows the best image of the hit list seen from %1").arg(Sides[side]);
+}
+
+// Whether the hit of the key is the image the control loaded from the path: a local index names
+// its images by "@" and their path under the index's folder, so the file is at the path's end;
+// an HTTP warehouse's image address asks for the hit's key.
+bool IsImageAt(const QString& key, const QString& path) {
+    if (path.startsWith("http:", Qt::CaseInsensitive)) {
+        const QUrlQuery query{QUrl(path)};
+        return query.hasQueryItem("Key") && query.queryItemValue("Key", QUrl::FullyDecoded) == key;
+    }
+    if (!key.startsWith('@') || key.size() < 2 || !path.endsWith(key.mid(1)))
+        return false;
+    const qsizetype folder = path.size() - (key.size() - 1);
+    return folder == 0 || path[folder - 1] == '/' || path[folder - 1] == '\\';
 }
 
 // The control gives the crosshair's place in the image as a fraction of its size.
@@ -88,11 +105,10 @@ void HitPanel::ShowHits(const std::vector<HitRow>& hits) {
     table->resizeColumnsToContents();
 }
 
-int HitPanel::MarkCurrent(const QString& fileName) {
+int HitPanel::MarkCurrent(const QString& imagePath) {
     table->clearSelection();
-    for (int row = 0; row < table->rowCount() && !fileName.isEmpty(); ++row) {
-        const QString name = table->item(row, 0)->text();
-        if (!name.isEmpty() && fileName.endsWith(name)) {
+    for (int row = 0; row < table->rowCount() && !imagePath.isEmpty(); ++row) {
+        if (IsImageAt(table->item(row, KeyColumn)->text(), imagePath)) {
             // The whole row as a range: selectRow depends on the view's input state.
             table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, ColumnCount - 1), true);
             // The rows just shown are laid out first: the scroll bar's range then counts them.

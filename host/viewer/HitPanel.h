@@ -32,9 +32,10 @@ public:
     explicit HitPanel(QWidget* parent = nullptr);
     void ShowHits(const std::vector<HitRow>& hits);
     int RowCount() const;
-    // Selects the row of the image shown (its file name ends with the hit's name) and answers
-    // it; -1, with no row selected, when no row is that image or the name is empty.
-    int MarkCurrent(const QString& fileName);
+    // Selects the row of the image at the path (or address) the control loaded and answers it;
+    // -1, with no row selected, when no row is that image or the path is empty. Two warehouses
+    // may hold files of the same names: a row is told by its key, not by its name.
+    int MarkCurrent(const QString& imagePath);
     bool WrapAround() const;
     // Enables a side's button, or disables it with the reason as its tool tip.
     void EnableSide(int side, bool enabled, const QString& reason);

@@ -403,6 +403,14 @@ bool ViewerWindow::ImageShown() {
            TextOf(polygon.bstrVal) != NoImageText;
 }
 
+QString ViewerWindow::LoadedImagePath() {
+    PropertyBag bag;
+    if (control.SaveProperties(bag) != S_OK)
+        return {};
+    const VARIANT* path = bag.Find(L"ImagePath");
+    return path != nullptr && path->vt == VT_BSTR ? TextOf(path->bstrVal) : QString();
+}
+
 void ViewerWindow::ForgetRefusedSteps() {
     std::fill(&refusedSteps[0][0], &refusedSteps[0][0] + 4, false);
 }
@@ -431,7 +439,8 @@ void ViewerWindow::ShowImageChange() {
     obliqueShown = loaded && ObliqueDataShown();
     shownName = loaded ? name : QString();
     ShowTitle(shownName);
-    const int row = ReadHits(loaded ? name : QString());
+    // Two warehouses may hold images of the same name: the hit shown is told by its path.
+    const int row = ReadHits(loaded ? LoadedImagePath() : QString());
     // An image opened by path is no hit for the control, whatever its name.
     const int shown = loadedPath.isEmpty() ? row : -1;
     if (shown != shownRow || shown < 0)
@@ -486,7 +495,7 @@ QString ViewerWindow::WhyNoStep(bool next) const {
     return {};
 }
 
-int ViewerWindow::ReadHits(const QString& shown) {
+int ViewerWindow::ReadHits(const QString& shownPath) {
     std::vector<HitRow> rows;
     for (DISPID id = member::GetFirstIMageData; static_cast<int>(rows.size()) < MaxHits;
          id = member::GetNextIMageData) {
@@ -514,7 +523,7 @@ int ViewerWindow::ReadHits(const QString& shown) {
         rows.push_back(row);
     }
     hits->ShowHits(rows);
-    return hits->MarkCurrent(shown);
+    return hits->MarkCurrent(shownPath);
 }
 
 // The height tool measures only with oblique image data: elsewhere its press fires 0 and its

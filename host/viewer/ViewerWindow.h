@@ -74,6 +74,8 @@ private:
     void ShowImageChange();
     void ShowTitle(const QString& image);
     bool ImageShown();
+    // The path or address of the image the control loaded last, as it persists it.
+    QString LoadedImagePath();
     // Whether the control measures the image shown with oblique image data.
     bool ObliqueDataShown();
     void ShowNavigation();
@@ -90,9 +92,9 @@ private:
     void SearchAt(const QString& warehouses, double latitude, double longitude);
     void NavigateFrom(const QString& side);
     void Walk(DISPID id, bool wrapAround);
-    // Reads the hit list into the table and marks the image shown; answers its row, -1 when
-    // it is none of the hits.
-    int ReadHits(const QString& shown);
+    // Reads the hit list into the table and marks the image at the path; answers its row, -1
+    // when it is none of the hits.
+    int ReadHits(const QString& shownPath);
 
     ControlConnection& control;
     ControlWidget* view = nullptr;

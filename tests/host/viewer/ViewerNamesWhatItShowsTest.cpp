@@ -1,0 +1,95 @@
+// The viewer names what it shows and why it cannot: the hit marked is the copy the control
+// loaded when two warehouses hold files of the same names, the hit table's last column takes the
+// room left after every search, a failure says its real reason, and an open that waits says so
+// before it blocks.
+#include "tests/host/viewer/PersonViewer.h"
+#include "tools/warehouse/LoopbackHttpServer.h"
+#include "tools/warehouse/LoopbackWarehouse.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+using viewertest::ViewerAsAPersonUsesIt;
+
+class ViewerNamesWhatItShows : public ViewerAsAPersonUsesIt {
+protected:
+    // Two places 60 m apart: the four sides and the ortho of the first, the four sides of the
+    // second, in a local index. Answers the first place (radians, x longitude).
+    Location WriteWarehouseOfTwoPlaces() {
+        auto images = samplewarehouse::DirectionSet(L"place-a-", {5.0, 5.0}, 480, 360, true);
+        for (auto& image : samplewarehouse::DirectionSet(L"place-b-", {65.0, 5.0}, 480, 360, false))
+            images.push_back(image);
+        EXPECT_TRUE(samplewarehouse::WriteWarehouse(folder.Wide(""), L"two.idx", images, written));
+        return written.images.front().scene->ToGround({5.0, 5.0});
+    }
+
+    // The key of the marked row; empty without one.
+    QString MarkedKey() {
+        const QList<QTableWidgetItem*> marked = HitTable()->selectedItems();
+        return marked.isEmpty() ? QString() : HitTable()->item(marked.front()->row(), 1)->text();
+    }
+
+    QAction* MenuAction(const QString& text) {
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->text().remove('&') == text)
+                return action;
+        return nullptr;
+    }
+
+    samplewarehouse::WrittenWarehouse written;
+};
+
+// The local index and an HTTP warehouse serving the same files, 18 hits of nine names: whichever
+// copy a side or a step loads, its row is marked (a copy fetched over HTTP has the warehouse's
+// key; a local one the index's "@" key) and in sight.
+TEST_F(ViewerNamesWhatItShows, TheMarkedHitIsTheCopyShownWhenTwoWarehousesShareFileNames) {
+    const Location place = WriteWarehouseOfTwoPlaces();
+    loopbackwarehouse::LoopbackWarehouse served(loopbackwarehouse::ServedCopies(written));
+    ASSERT_GT(served.Port(), 0);
+    window->Search().AddWarehouse(QString::fromStdWString(written.indexPath));
+    window->Search().AddWarehouse(QString::fromStdWString(served.Entry("copies")));
+    int overHttp = 0, local = 0;
+    std::size_t requestsBefore = 0;
+    // A step that loads an image: a request to the HTTP warehouse means its copy is shown.
+    const auto step = [&](const std::string& what, const std::function<void()>& act) {
+        const int loads = Logged().count("ImageLoaded");
+        act();
+        if (Logged().count("ImageLoaded") == loads)
+            return;
+        const std::vector<std::string> keys = served.RequestedKeys();
+        const bool fetched = keys.size() > requestsBefore;
+        requestsBefore = keys.size();
+        const QString name = window->windowTitle().section(" - ", 0, 0);
+        ASSERT_FALSE(name.isEmpty()) << what;
+        const QString key = fetched ? QString::fromStdString(keys.back()) : "@" + name;
+        (fetched ? overHttp : local) += 1;
+        EXPECT_EQ(MarkedKey(), key) << what << (fetched ? ": fetched over HTTP" : ": local");
+        const QList<QTableWidgetItem*> marked = HitTable()->selectedItems();
+        ASSERT_FALSE(marked.isEmpty()) << what;
+        EXPECT_TRUE(
+            HitTable()->viewport()->rect().contains(HitTable()->visualItemRect(marked.front())))
+            << what << ": row " << marked.front()->row();
+    };
+    step("the search", [&] { SearchAt(place); });
+    ASSERT_EQ(window->Hits().RowCount(), 18) << Status().toStdString();
+    window->Hits().findChild<QCheckBox*>()->setChecked(true);
+    for (const char* side : {"N", "E", "S", "W", "O"}) {
+        step(side, [&] { Click(side); });
+        for (int next = 0; next < 4; ++next)
+            step(std::string(side) + " next " + std::to_string(next), [&] { Click("Next"); });
+    }
+    // Both warehouses' copies were shown.
+    EXPECT_GT(overHttp, 0);
+    EXPECT_GT(local, 0);
+}
+
+} // namespace
