@@ -102,7 +102,10 @@ void HitPanel::ShowHits(const std::vector<HitRow>& hits) {
         for (int column = 0; column < ColumnCount; ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
-    table->resizeColumnsToContents();
+    // Sizing every column to its texts would size the last one too, and the header stretches
+    // it again only when its viewport is resized: the last column keeps the room left.
+    for (int column = 0; column + 1 < ColumnCount; ++column)
+        table->resizeColumnToContents(column);
 }
 
 int HitPanel::MarkCurrent(const QString& imagePath) {

@@ -92,4 +92,31 @@ TEST_F(ViewerNamesWhatItShows, TheMarkedHitIsTheCopyShownWhenTwoWarehousesShareF
     EXPECT_GT(local, 0);
 }
 
+// The hit table's last column ends at the viewport's right edge after each search fills the
+// table, not only after the first.
+TEST_F(ViewerNamesWhatItShows, TheLastColumnTakesTheRoomLeftAfterEverySearch) {
+    const Location place = WriteWarehouseOfTwoPlaces();
+    window->Search().AddWarehouse(QString::fromStdWString(written.indexPath));
+    QTableWidget* table = HitTable();
+    // The width its texts ask for.
+    const auto textWidth = [view = static_cast<QAbstractItemView*>(table)](int column) {
+        return view->sizeHintForColumn(column);
+    };
+    const int last = table->columnCount() - 1;
+    for (const int search : {1, 2, 3}) {
+        SearchAt(place);
+        ASSERT_GT(table->rowCount(), 0) << search;
+        QApplication::processEvents();
+        int texts = 0;
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts += textWidth(column);
+        ASSERT_LT(texts, table->viewport()->width()) << "the texts fill the table already";
+        EXPECT_EQ(table->columnViewportPosition(last) + table->columnWidth(last),
+                  table->viewport()->width())
+            << "search " << search << ": the last column is " << table->columnWidth(last)
+            << " pixels wide";
+        EXPECT_GE(table->columnWidth(last), textWidth(last)) << search;
+    }
+}
+
 } // namespace
