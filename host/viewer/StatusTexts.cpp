@@ -72,6 +72,12 @@ QString OutcomeText(const QString& lastError, HRESULT status, const QString& rea
         .arg(static_cast<quint32>(status), 8, 16, QChar('0'));
 }
 
+QString AddressScheme(const QString& path) {
+    static const QRegularExpression scheme("^([A-Za-z][A-Za-z0-9+.-]*)://");
+    const QRegularExpressionMatch match = scheme.match(path);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 QString OpenFailureText(const QString& name, OpenFailure failure) {
     switch (failure) {
     case OpenFailure::Missing:
@@ -80,6 +86,9 @@ QString OpenFailureText(const QString& name, OpenFailure failure) {
         return QObject::tr("%1 could not be opened: it cannot be read").arg(name);
     case OpenFailure::Address:
         return QObject::tr("%1 could not be opened").arg(name);
+    case OpenFailure::NotHttp:
+        return QObject::tr("%1 could not be opened: only http: addresses are read, not %2:")
+            .arg(name, AddressScheme(name));
     case OpenFailure::NotAnImage:
         break;
     }

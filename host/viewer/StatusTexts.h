@@ -20,8 +20,12 @@ QString ToolHint(Tool tool, bool warehousesListed);
 // meaning. Empty for a success without text.
 QString OutcomeText(const QString& lastError, HRESULT status, const QString& reason = {});
 
-// Why a path could not be opened, as far as the viewer can tell.
-enum class OpenFailure { NotAnImage, Missing, Unreadable, Address };
+// The scheme of an address ("http", "https", ...); empty for a file's path.
+QString AddressScheme(const QString& path);
+
+// Why a path could not be opened, as far as the viewer can tell: an address of another scheme
+// than http: is not read at all.
+enum class OpenFailure { NotAnImage, Missing, Unreadable, Address, NotHttp };
 // "NAME could not be opened: ..." for a file's name (or an address).
 QString OpenFailureText(const QString& name, OpenFailure failure);
 

@@ -172,17 +172,24 @@ void ViewerWindow::ShowOutcome(HRESULT status, const QString& reason) {
 
 void ViewerWindow::ShowOpenFailure(const QString& path) {
     const QFileInfo file(path);
-    const bool address = path.startsWith("http:", Qt::CaseInsensitive);
+    // The control reads "http:" addresses; any other address it takes for a file's path.
+    const bool http = path.startsWith("http:", Qt::CaseInsensitive);
+    const bool address = http || !AddressScheme(path).isEmpty();
     OpenFailure failure = OpenFailure::NotAnImage;
-    if (address)
+    if (http)
         failure = OpenFailure::Address;
+    else if (address)
+        failure = OpenFailure::NotHttp;
     else if (!file.exists())
         failure = OpenFailure::Missing;
     else if (!file.isFile() || !file.isReadable())
         failure = OpenFailure::Unreadable;
+    ShowFailureCause(OpenFailureText(address ? path : file.fileName(), failure));
+}
+
+void ViewerWindow::ShowFailureCause(const QString& cause) {
     // The whole line in the tool tip too: a long chain runs past the window's edge.
-    const QString line =
-        tr("%1 | %2").arg(OpenFailureText(address ? path : file.fileName(), failure), outcome);
+    const QString line = tr("%1 | %2").arg(cause, outcome);
     statusLine->Outcome(line, line);
 }
 
@@ -365,10 +372,12 @@ void ViewerWindow::SearchAt(const QString& warehouses, double latitude, double l
     availabilityHeard = false;
     std::fill(std::begin(available), std::end(available), false);
     ForgetRefusedSteps();
-    const HRESULT status = Call(member::SearchAndLoadDeg,
-                                {ScopedVariant::Text(Wide(warehouses)), ScopedVariant::R8(latitude),
-                                 ScopedVariant::R8(longitude)},
-                                warehouses.isEmpty() ? tr("Add a warehouse to search") : QString());
+    const HRESULT status =
+        Call(member::SearchAndLoadDeg, {ScopedVariant::Text(Wide(warehouses)),
+                                        ScopedVariant::R8(latitude), ScopedVariant::R8(longitude)});
+    // With no warehouse listed the control finds nothing: the list is what the person mends.
+    if (FAILED(status) && warehouses.isEmpty())
+        ShowFailureCause(tr("Add a warehouse to search"));
     ShowImageChange();
     if (SUCCEEDED(status))
         statusLine->Say(tr("%n hit(s) at %1, %2", nullptr, hits->RowCount())

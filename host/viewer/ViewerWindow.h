@@ -57,6 +57,9 @@ private:
     // The status line (and its tool tip) leads with why the path could not be opened, then the
     // call's outcome.
     void ShowOpenFailure(const QString& path);
+    // The status line (and its tool tip) leads with the cause the viewer knows of a failure,
+    // then the call's outcome.
+    void ShowFailureCause(const QString& cause);
 
     void BuildMenus();
     void BuildToolBars();

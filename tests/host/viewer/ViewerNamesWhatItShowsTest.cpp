@@ -119,4 +119,27 @@ TEST_F(ViewerNamesWhatItShows, TheLastColumnTakesTheRoomLeftAfterEverySearch) {
     }
 }
 
+// A failure names its real reason: an https: address is not read (only http: is), and a search
+// without a warehouse needs one listed.
+TEST_F(ViewerNamesWhatItShows, AFailureSaysItsRealReason) {
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString lead;
+    } cases[] = {
+        {"https address", [&] { window->Open("https://127.0.0.1:9/images/oblique.kvq"); },
+         "https://127.0.0.1:9/images/oblique.kvq could not be opened: only http: addresses are "
+         "read"},
+        {"search without a warehouse", [&] { Click("Search at the point"); },
+         "Add a warehouse to search"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(window->Open(Ortho())) << c.name;
+        c.act();
+        EXPECT_TRUE(Status().startsWith(c.lead)) << c.name << ": " << Status().toStdString();
+        EXPECT_FALSE(Status().contains("no such file")) << c.name;
+        EXPECT_TRUE(Status().endsWith(")")) << c.name << ": " << Status().toStdString();
+    }
+}
+
 } // namespace
