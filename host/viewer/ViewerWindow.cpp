@@ -55,6 +55,15 @@ bool DescribesObliqueData(const QString& properties) {
 // W, O: a neighbourhood and a community class each.
 constexpr int ClassesOfSide[SideCount][2] = {{0, 4}, {2, 6}, {1, 5}, {3, 7}, {8, 9}};
 
+// The wait cursor over every window of the application while it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // The least picture: the panels give way before the view is smaller.
 constexpr QSize LeastView(160, 120);
 
@@ -288,7 +297,16 @@ void ViewerWindow::ChooseTool(Tool chosen) {
 bool ViewerWindow::Open(const QString& path) {
     Call(member::Unload);
     opening = path;
-    const HRESULT status = Call(member::Load, {ScopedVariant::Text(Wide(path))});
+    HRESULT status = S_OK;
+    {
+        // The control loads before it answers, an address for as long as its server takes: the
+        // window first paints what it opens, without the dialog that asked for it, and shows
+        // the wait until the load is over.
+        statusLine->Say(tr("Opening %1...").arg(path));
+        const WaitCursor wait;
+        repaint();
+        status = Call(member::Load, {ScopedVariant::Text(Wide(path))});
+    }
     opening.clear();
     if (FAILED(status))
         ShowOpenFailure(path);

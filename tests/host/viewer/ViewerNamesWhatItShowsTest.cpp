@@ -142,4 +142,82 @@ TEST_F(ViewerNamesWhatItShows, AFailureSaysItsRealReason) {
     }
 }
 
+// While the control waits for an address, the window has painted itself without the dialog, the
+// status line names the address being opened and the cursor shows the wait; afterwards the
+// cursor is the view's again.
+TEST_F(ViewerNamesWhatItShows, AnOpenThatWaitsSaysSoBeforeItBlocks) {
+    // What the window showed when the control's request arrived.
+    std::mutex mutex;
+    QString status;
+    QStringList paintedStatus;
+    bool dialogHidden = false, viewPaintedSinceDialog = false, requested = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    bool cursorOverridden = false;
+
+    struct Watch : QObject {
+        std::function<void(QObject*, QEvent*)> seen;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            seen(object, event);
+            return false;
+        }
+    } watch;
+    watch.seen = [&](QObject* object, QEvent* event) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (event->type() == QEvent::Hide && qobject_cast<QInputDialog*>(object) != nullptr) {
+            dialogHidden = true;
+            viewPaintedSinceDialog = false;
+        }
+        if (event->type() != QEvent::Paint)
+            return;
+        if (object == &window->Status())
+            paintedStatus << window->Status().text();
+        if (object == &window->View() && dialogHidden)
+            viewPaintedSinceDialog = true;
+    };
+    QApplication::instance()->installEventFilter(&watch);
+
+    LoopbackHttpServer server([&](httplib::Server& routes) {
+        routes.Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+            // The viewer's thread waits in the control's load meanwhile.
+            std::lock_guard<std::mutex> lock(mutex);
+            requested = true;
+            status = window->Status().text();
+            const QCursor* overriding = QApplication::overrideCursor();
+            cursorOverridden = overriding != nullptr;
+            cursor = overriding != nullptr ? overriding->shape() : Qt::ArrowCursor;
+            response.status = 404;
+        });
+    });
+    ASSERT_GT(server.Port(), 0);
+    const QString address = QString::fromStdWString(server.Url("/images/oblique.kvq"));
+
+    ASSERT_TRUE(window->Open(Ortho()));
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        answer.stop();
+        dialog->setTextValue(address);
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    });
+    answer.start();
+    MenuAction("Open address...")->trigger();
+    answer.stop();
+    QApplication::instance()->removeEventFilter(&watch);
+
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_TRUE(requested);
+    EXPECT_TRUE(status.startsWith("Opening " + address)) << status.toStdString();
+    EXPECT_TRUE(paintedStatus.contains(status)) << paintedStatus.join(", ").toStdString();
+    EXPECT_TRUE(dialogHidden);
+    EXPECT_TRUE(viewPaintedSinceDialog);
+    EXPECT_TRUE(cursorOverridden);
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    // Over: the wait cursor is gone and the status line says why the address failed.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Status().startsWith(address + " could not be opened")) << Status().toStdString();
+}
+
 } // namespace
