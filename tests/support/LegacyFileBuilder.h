@@ -39,6 +39,7 @@ using Footprint = std::array<Location, 4>;
 inline constexpr std::int16_t ObliqueMagic = 913;
 inline constexpr std::int16_t OrthoMagic = 1301;
 inline constexpr std::size_t FooterLength = 16;
+inline constexpr std::size_t HeaderBlockLimit = 512;
 inline constexpr std::uint8_t FooterThumbnailFlag = 0x1;
 
 // --- Little-endian values ---------------------------------------------------------------------
@@ -209,6 +210,7 @@ inline Bytes MakeOrthoRecord(const OrthoRecordValues& values) {
 
 inline Bytes MakeHeaderStart(std::int16_t magic, int version) {
     Bytes out;
+    out.reserve(HeaderBlockLimit); // g++ 12 warns falsely of an overflow on appends after regrowth
     AppendInt16(out, magic);
     AppendInt16(out, static_cast<std::int16_t>(version));
     return out;
@@ -263,6 +265,7 @@ inline Bytes MakeOrthoHeader(int version, const OrthoRecordValues& values) {
 // The 16-byte footer; the header length is written as given, so it may be forged.
 inline Bytes MakeFooter(std::int16_t headerLength, std::uint8_t format, std::uint8_t flags) {
     Bytes out;
+    out.reserve(FooterLength); // g++ 12 warns falsely of an overflow on the insert after regrowth
     AppendInt16(out, headerLength);
     out.push_back(format);
     out.push_back(flags);
@@ -286,7 +289,7 @@ inline Bytes MakeThumbnailRecord(std::uint32_t width, std::uint32_t height) {
 // block and the footer. An empty record gives a size of 0 with the flag set.
 inline Bytes MakeLegacyFile(const Bytes& pixels, const Bytes& header, std::uint8_t format,
                             const std::optional<Bytes>& thumbnailRecord = std::nullopt) {
-    if (header.size() > 512)
+    if (header.size() > HeaderBlockLimit)
         throw std::invalid_argument("a legacy header block holds at most 512 bytes");
     Bytes out = pixels;
     std::uint8_t flags = 0;

@@ -64,7 +64,8 @@ extern const std::vector<StepKind> StepKinds;
 bool LeftOut(const std::string& name) {
     static const std::string leftOut = [] {
         const char* value = std::getenv("SEQUENCE_PICTURE_LEAVE_OUT");
-        return "," + std::string(value ? value : "") + ",";
+        // Appended, not "," + a temporary string, on which g++ 12 warns falsely of an overflow.
+        return std::string(",").append(value ? value : "") + ",";
     }();
     return leftOut.find("," + name + ",") != std::string::npos;
 }

@@ -295,7 +295,9 @@ TEST_F(ImageClassesTest, OrthoWorldFileCountsOnlyWhenItExists) {
             .ShortCap(0, 191, 100);
         Touch(c.sibling);
         OrthoImage image(system);
-        const std::wstring path = Write(builder, "w" + std::to_string(index) + ".kvo");
+        // Appended, not "w" + a temporary string, on which g++ 12 warns falsely of an overflow.
+        const std::wstring path =
+            Write(builder, std::string("w").append(std::to_string(index)) + ".kvo");
         ASSERT_TRUE(image.InitializeFromFileDefault(path, coordSysInterface, indirect).IsSuccess());
         EXPECT_EQ(image.HasWorldFile(), c.expected);
         EXPECT_EQ(image.GetWorldFileKind(), static_cast<int>(c.flags & 0xFF));

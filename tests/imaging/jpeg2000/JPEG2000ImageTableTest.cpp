@@ -56,7 +56,7 @@ TEST(JPEG2000ImageTable, DataThatIsNotJp2Fails15005WithoutAnEntry) {
     };
     const Case cases[] = {
         {"raw.j2k", j2ktest::EncodeWithOpenJpeg(j2ktest::MakePlanes(16, 16), raw)},
-        {"jpeg.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + std::string(100, 'x')},
+        {"jpeg.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11).append(100, 'x')},
         {"short.jp2", jp2.substr(0, 9)},
         {"boxes.jp2", jp2.substr(0, 60)}, // the signature and part of the header boxes
         {"empty.jp2", std::string()},

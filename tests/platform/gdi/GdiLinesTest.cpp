@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -13,6 +15,18 @@ using gditest::Use;
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
+}
+
+// A 48-pixel row of a dash style, its period given as (pen, gap) run lengths: r for the pen,
+// b for the background colour in the gaps.
+std::string DashRow(std::initializer_list<std::pair<int, int>> period) {
+    std::string row;
+    while (row.size() < 48)
+        for (const auto& [pen, gap] : period) {
+            row.append(pen, 'r');
+            row.append(gap, 'b');
+        }
+    return row;
 }
 
 TEST(GdiLines, CosmeticLinesLeaveOutTheirLastPoint) {
@@ -43,15 +57,11 @@ TEST(GdiLines, EachDashStyleInOpaqueAndTransparentMode) {
         int style;
         std::string pattern; // r: pen, b: background colour in the gaps
     };
-    const std::string dash = std::string(18, 'r') + std::string(6, 'b');
-    const std::string dot = "rrrbbb";
-    const std::string dashDot = std::string(9, 'r') + std::string(6, 'b') + "rrr" + "bbbbbb";
-    const std::string dashDotDot = std::string(9, 'r') + "bbbrrrbbbrrrbbb";
-    const Case cases[] = {{PS_SOLID, std::string(48, 'r')},
-                          {PS_DASH, dash + dash},
-                          {PS_DOT, dot + dot + dot + dot + dot + dot + dot + dot},
-                          {PS_DASHDOT, dashDot + dashDot},
-                          {PS_DASHDOTDOT, dashDotDot + dashDotDot}};
+    const Case cases[] = {{PS_SOLID, DashRow({{48, 0}})},
+                          {PS_DASH, DashRow({{18, 6}})},
+                          {PS_DOT, DashRow({{3, 3}})},
+                          {PS_DASHDOT, DashRow({{9, 6}, {3, 6}})},
+                          {PS_DASHDOTDOT, DashRow({{9, 3}, {3, 3}, {3, 3}})}};
     for (const Case& c : cases) {
         for (int mode : {OPAQUE, TRANSPARENT}) {
             Surface surface(49, 1, gditest::kGrey);

@@ -99,9 +99,9 @@ TEST_F(MessageTest, AThrowingProcedureIsReportedAndTheNextMessageArrives) {
     PostMessageW(recorder.window, WM_USER, 2, 0);
     PostMessageW(recorder.window, WM_USER, 3, 0);
     EXPECT_EQ(Pump(), 3); // two posted messages and the first paint
-    EXPECT_EQ(failures,
-              (std::vector<std::string>{std::to_string(WM_USER) + ": broken handler",
-                                        std::to_string(WM_USER) + ": unknown exception"}));
+    const std::string message = std::to_string(WM_USER);
+    EXPECT_EQ(failures, (std::vector<std::string>{message + ": broken handler",
+                                                  message + ": unknown exception"}));
     EXPECT_EQ(SendMessageW(recorder.window, WM_USER, 3, 0), 7);
     EXPECT_EQ(recorder.Count(WM_USER), 4u);
 }

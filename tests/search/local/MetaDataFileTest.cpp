@@ -230,7 +230,9 @@ TEST_F(MetaDataFileTest, NestingStopsAtTheDepthCap) {
     std::string relative = "top/";
     for (int i = 0; i < files; ++i) {
         IndexFile file;
-        file.records = {Covering("I" + std::to_string(i) + ".kvq"), LinkHere("d\\index.dat")};
+        // Appended, not "I" + a temporary string, on which g++ 12 warns falsely of an overflow.
+        file.records = {Covering(std::string("I").append(std::to_string(i)) + ".kvq"),
+                        LinkHere("d\\index.dat")};
         Write(relative + "index.dat", file);
         relative += "d/";
     }
