@@ -45,6 +45,7 @@ void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) 
     if (!handler)
         return;
     EraseOverlays();
+    painter.ForgetFigures();
     handler->OnLButtonDown(flags, point);
     if (!handler->IsButtonHeld())
         DrawOverlays();
@@ -58,6 +59,7 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
     UITypes::ToolUserInterface* handler = GetToolUI(tool);
     if (handler) {
         handler->OnLButtonUp(flags, point);
+        painter.ForgetFigures(); // what the tool left in the window goes with the next paint
         // The bar steps its auto-scroll sent end with it; the overlays are drawn below.
         if (overlays.EndDragSteps())
             painter.ApplyOverlayVisibility();
@@ -86,6 +88,7 @@ void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point
     const int tool = Tool;
     if (tool != ToolNumber::None)
         EraseOverlays();
+    painter.ForgetFigures();
     if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
         handler->OnLButtonDblClk(flags, point);
 }
@@ -107,6 +110,7 @@ void CQuorvantelViewerCtrl::EndGesture() {
     UITypes::ToolUserInterface* handler = GetToolUI(Tool);
     if (!handler || !handler->EndGesture())
         return;
+    painter.ForgetFigures();
     if (overlays.EndDragSteps()) // the whole rendering below shows the line
         painter.ApplyOverlayVisibility();
     RestoreOverlaysAfterPan();
