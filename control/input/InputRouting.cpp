@@ -49,8 +49,8 @@ void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) 
     handler->OnLButtonDown(flags, point);
     if (!handler->IsButtonHeld())
         DrawOverlays();
-    else if (tool == ToolNumber::Pan)
-        BeginPan();
+    else
+        BeginDrag(tool);
 }
 
 void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
@@ -66,6 +66,8 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
     } else {
         annotations.clear();
     }
+    if (overlays.EndToolDrag())
+        painter.ApplyOverlayVisibility();
     // A press that started nothing leaves the annotations as they are.
     if (RebuildsAnnotations(tool) && !handler->PressStartedNothing()) {
         annotations.clear();
@@ -111,15 +113,20 @@ void CQuorvantelViewerCtrl::EndGesture() {
     if (!handler || !handler->EndGesture())
         return;
     painter.ForgetFigures();
-    if (overlays.EndDragSteps()) // the whole rendering below shows the line
+    // The whole rendering below shows the overlays the drag kept away.
+    const bool stepsEnded = overlays.EndDragSteps();
+    if (overlays.EndToolDrag() || stepsEnded)
         painter.ApplyOverlayVisibility();
     RestoreOverlaysAfterPan();
     RedrawControl();
 }
 
-// The overlays are not drawn while the image is dragged.
-void CQuorvantelViewerCtrl::BeginPan() {
-    overlays.BeginPan();
+// The overlays the press erased stay away while the tool drags: a scroll, a resize or a paint
+// during the drag does not bring them back. The pan tool's drag reads DisplayCompass as 0.
+void CQuorvantelViewerCtrl::BeginDrag(int tool) {
+    overlays.BeginToolDrag();
+    if (tool == ToolNumber::Pan)
+        overlays.BeginPan();
     painter.ApplyOverlayVisibility();
 }
 
