@@ -258,6 +258,9 @@ protected:
         EXPECT_EQ(control.Call(LoadId, {ScopedVariant::Text(sample)}, result), S_OK);
         EXPECT_EQ(control.Put(ToolId, ScopedVariant::I4(DistanceTool)), S_OK);
         widget.Refresh();
+        // The wheel goes to the focus window, before any press too.
+        widget.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&widget));
         widget.setFocus();
         std::vector<Moment> moments;
         for (const auto& step : steps) {
