@@ -45,11 +45,12 @@ void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) 
     if (!handler)
         return;
     EraseOverlays();
+    painter.ForgetFigures();
     handler->OnLButtonDown(flags, point);
     if (!handler->IsButtonHeld())
         DrawOverlays();
-    else if (tool == ToolNumber::Pan)
-        BeginPan();
+    else
+        BeginDrag(tool);
 }
 
 void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
@@ -58,12 +59,15 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
     UITypes::ToolUserInterface* handler = GetToolUI(tool);
     if (handler) {
         handler->OnLButtonUp(flags, point);
+        painter.ForgetFigures(); // what the tool left in the window goes with the next paint
         // The bar steps its auto-scroll sent end with it; the overlays are drawn below.
         if (overlays.EndDragSteps())
             painter.ApplyOverlayVisibility();
     } else {
         annotations.clear();
     }
+    if (overlays.EndToolDrag())
+        painter.ApplyOverlayVisibility();
     // A press that started nothing leaves the annotations as they are.
     if (RebuildsAnnotations(tool) && !handler->PressStartedNothing()) {
         annotations.clear();
@@ -86,6 +90,7 @@ void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point
     const int tool = Tool;
     if (tool != ToolNumber::None)
         EraseOverlays();
+    painter.ForgetFigures();
     if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
         handler->OnLButtonDblClk(flags, point);
 }
@@ -107,15 +112,21 @@ void CQuorvantelViewerCtrl::EndGesture() {
     UITypes::ToolUserInterface* handler = GetToolUI(Tool);
     if (!handler || !handler->EndGesture())
         return;
-    if (overlays.EndDragSteps()) // the whole rendering below shows the line
+    painter.ForgetFigures();
+    // The whole rendering below shows the overlays the drag kept away.
+    const bool stepsEnded = overlays.EndDragSteps();
+    if (overlays.EndToolDrag() || stepsEnded)
         painter.ApplyOverlayVisibility();
     RestoreOverlaysAfterPan();
     RedrawControl();
 }
 
-// The overlays are not drawn while the image is dragged.
-void CQuorvantelViewerCtrl::BeginPan() {
-    overlays.BeginPan();
+// The overlays the press erased stay away while the tool drags: a scroll, a resize or a paint
+// during the drag does not bring them back. The pan tool's drag reads DisplayCompass as 0.
+void CQuorvantelViewerCtrl::BeginDrag(int tool) {
+    overlays.BeginToolDrag();
+    if (tool == ToolNumber::Pan)
+        overlays.BeginPan();
     painter.ApplyOverlayVisibility();
 }
 

@@ -508,7 +508,7 @@ private:
     bool RenderCompassPicture(QVTImaging::ImageBitmap& rose);
     void DropCompassPicture();
     void RecalculateFrame();
-    void BeginPan();
+    void BeginDrag(int tool);
     void RestoreOverlaysAfterPan();
     void ShowArrowCursor();
     void AddDrawingObjects();

@@ -96,6 +96,7 @@ XYPair<int> ControlPainter::SetViewportOrigin(HDC dc) const {
 void ControlPainter::Paint(HDC dc, const RECT& bounds, const RECT& invalid) {
     if (dc == nullptr)
         return;
+    const ShownFigures::Lift lifted = figures.LiftFrom(source.PaintWindow());
     const XYPair<int> scroll = SetViewportOrigin(dc);
     if (!source.ShowsImage()) {
         // The bounds in the scrolled coordinates of the device context.
@@ -136,7 +137,7 @@ void ControlPainter::Paint(HDC dc, const RECT& bounds, const RECT& invalid) {
         PresentBackBuffer(dc, scroll, false, &part);
     if (changed.size() == 1 && changed.front().left <= 0 && changed.front().top <= 0 &&
         changed.front().right >= client.right && changed.front().bottom >= client.bottom)
-        picture = Picture::WindowShowsBuffer;
+        picture = figures.Empty() ? Picture::WindowShowsBuffer : Picture::BufferHolds;
     else if (picture == Picture::WindowBlank)
         picture = Picture::BufferHolds;
     DrawCrosshair(dc, scroll);
@@ -375,6 +376,7 @@ bool ControlPainter::DrawOverlaysIntoWindowAhead() {
     const std::vector<RECT> parts{
         Clipped(RECT{place.min.x, place.min.y, place.max.x, place.max.y}, client)};
     const HWND window = source.PaintWindow();
+    const ShownFigures::Lift lifted = figures.LiftFrom(window);
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
         return false;
@@ -392,10 +394,11 @@ bool ControlPainter::DrawOverlaysIntoWindowAhead() {
 
 bool ControlPainter::RendersIntoWindow(const RECT& client, const RECT& invalid) {
     XYPair<int> crosshair;
-    return presentingEnabled && !lastRenderingFailed && !scrollStep.painting && client.right > 0 &&
-           client.bottom > 0 && (redrawFlag || backBuffer->GetSize() != SizeOf(client)) &&
-           invalid.left <= 0 && invalid.top <= 0 && invalid.right >= client.right &&
-           invalid.bottom >= client.bottom && !source.CrosshairInView(crosshair);
+    return presentingEnabled && !lastRenderingFailed && !scrollStep.painting && figures.Empty() &&
+           client.right > 0 && client.bottom > 0 &&
+           (redrawFlag || backBuffer->GetSize() != SizeOf(client)) && invalid.left <= 0 &&
+           invalid.top <= 0 && invalid.right >= client.right && invalid.bottom >= client.bottom &&
+           !source.CrosshairInView(crosshair);
 }
 
 // The canvas draws all but the overlays straight into the window; each overlay is then drawn
@@ -587,10 +590,11 @@ void ControlPainter::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool c
                                        const RECT* part) {
     if (!presentingEnabled || !source.ShowsImage() || backBuffer->GetBitmap() == nullptr)
         return;
+    const HWND window = source.PaintWindow();
+    const ShownFigures::Lift lifted = figures.LiftFrom(window);
     TakeWindowRendering();
     if (picture == Picture::BufferLost)
         return;
-    const HWND window = source.PaintWindow();
     HDC target = dc;
     if (target == nullptr) {
         target = GetDCEx(window, nullptr, DCX_CACHE);
@@ -622,8 +626,9 @@ void ControlPainter::PresentBackBuffer(HDC dc, const XYPair<int>& offset, bool c
 void ControlPainter::PresentToWindow(bool crosshair) {
     if (!presentingEnabled)
         return;
-    CatchUpBackBuffer();
     const HWND window = source.PaintWindow();
+    const ShownFigures::Lift lifted = figures.LiftFrom(window);
+    CatchUpBackBuffer();
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
         return;
@@ -712,6 +717,7 @@ void ControlPainter::PresentRectangles(const std::vector<RECT>& rectangles) {
     if (rectangles.empty() || !presentingEnabled)
         return;
     const HWND window = source.PaintWindow();
+    const ShownFigures::Lift lifted = figures.LiftFrom(window);
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     if (dc == nullptr)
         return;
@@ -764,7 +770,7 @@ void ControlPainter::DrawTransient(const TransientFigure& figure) {
     if (picture == Picture::WindowShowsBuffer)
         picture = Picture::BufferHolds;
     const HWND window = source.PaintWindow();
-    DrawTransientFigure(window, GetDeviceScrollPosition(window), figure);
+    figures.Draw(window, GetDeviceScrollPosition(window), figure);
 }
 
 } // namespace UITypes

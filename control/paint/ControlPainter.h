@@ -15,7 +15,9 @@
 // The rule, after every step (an input or call handled and the paints it asked for done):
 // - The window shows what a whole rendering at the current state shows: the image at the bars'
 //   position and the zoom, the overlays that are on and not erased for a move or a drag in
-//   progress, and the crosshair; a tool's band may lie over it while the tool drags.
+//   progress, and the crosshair; a tool's band may lie over it while the tool drags, and
+//   then lies over every pixel the painter writes: a scroll, a resize or a paint during the
+//   drag leaves it where the tool drew it, moved with the picture.
 // - The back buffer holds the last rendering, at the last rendered scroll position, with the
 //   overlays compassInBuffer and copyrightInBuffer name; or, until the next thing that reads
 //   it, one of two stand-ins: the window alone holds the last whole rendering (WindowHolds: the
@@ -150,8 +152,11 @@ public:
     // The compass rose turned by the bearing, 100 pixels square; false when none is made.
     bool RenderCompassPicture(double bearing, const std::wstring& letters,
                               QVTImaging::ImageBitmap& rose) const;
-    // A tool's figure over the window's pixels, at the bars' scroll position.
+    // A tool's figure over the window's pixels, at the bars' scroll position; it stays over
+    // whatever the painter writes there until drawn again (erased) or forgotten.
     void DrawTransient(const TransientFigure& figure);
+    // A gesture begins or ends: the figures drawn so far are left to the next paint to cover.
+    void ForgetFigures() { figures.Forget(); }
 
 private:
     RECT ClientRectangle() const;
@@ -274,6 +279,8 @@ private:
     // places), newest first.
     static constexpr std::size_t SpareStrips = 3;
     std::vector<std::shared_ptr<QVTDrawing::BitmapSurface>> spareStrips;
+    // The tools' figures over the window's pixels: lifted while the painter writes them.
+    ShownFigures figures;
 };
 
 } // namespace UITypes

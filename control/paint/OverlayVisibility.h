@@ -1,11 +1,11 @@
 // OverlayVisibility: whether the compass and the copyright line are drawn. The one rule:
-// - The compass is drawn when DisplayCompass is on and the pan tool is not dragging (and its
-//   picture was rendered at the load, which the painter knows).
-// - The copyright line is drawn when DisplayCopyright is on, the pan tool is not dragging and no
-//   bar move is in progress.
+// - The compass is drawn when DisplayCompass is on and no tool is dragging (and its picture was
+//   rendered at the load, which the painter knows).
+// - The copyright line is drawn when DisplayCopyright is on, no tool is dragging and no bar move
+//   is in progress.
 // Each gesture that hides an overlay has an end that always comes:
-// - the pan tool's drag: its release, or the end of the gesture (a change of Tool, a loss of
-//   the capture);
+// - a tool's drag (the pan tool's too): its release, or the end of the gesture (a change of
+//   Tool, a loss of the capture);
 // - a bar move: it begins with a bar's step (a line, page or thumb step of a bar, also one a
 //   tool's auto-scroll sends) and ends with SB_ENDSCROLL; steps sent while a tool drags end with
 //   the drag's release (or the end of the gesture); steps nobody ends (a container's lone
@@ -35,6 +35,15 @@ public:
     }
     bool Panning() const { return panning; }
 
+    // ---- A tool's drag, from its press to its release or end
+    void BeginToolDrag() { toolDrag = true; }
+    // False when no drag was in progress.
+    bool EndToolDrag() {
+        const bool was = toolDrag;
+        toolDrag = false;
+        return was;
+    }
+
     // ---- A bar move
     // A bar's step; inDrag while a tool drags.
     void BarStep(bool inDrag) {
@@ -49,8 +58,10 @@ public:
     bool EndUnendedSteps() { return barMove == BarMove::Steps && Ended(); }
 
     // ---- The rule
-    bool CompassDrawn() const { return displayCompass != 0 && !panning; }
-    bool CopyrightDrawn() const { return displayCopyright && !panning && barMove == BarMove::None; }
+    bool CompassDrawn() const { return displayCompass != 0 && !panning && !toolDrag; }
+    bool CopyrightDrawn() const {
+        return displayCopyright && !panning && !toolDrag && barMove == BarMove::None;
+    }
 
 private:
     enum class BarMove { None, Steps, StepsInDrag };
@@ -62,6 +73,7 @@ private:
     short displayCompass = 1;
     bool displayCopyright = true;
     bool panning = false;
+    bool toolDrag = false;
     BarMove barMove = BarMove::None;
 };
 

@@ -54,6 +54,17 @@ QImage ImageOf(const platform::WindowPixels& pixels, int width, int height) {
     return image;
 }
 
+// The pixels that differ; all of them when the sizes do.
+int CountDiffering(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return differing;
+}
+
 int QtBarThickness() {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
@@ -226,6 +237,51 @@ protected:
         EXPECT_TRUE(widget.client == headless.client);
     }
 
+    // What the viewer showed and the control's window held after a step, and where the bars
+    // stood.
+    struct Moment {
+        QImage shown;
+        QImage window;
+        QPoint scroll;
+    };
+
+    // The control with the sample and the distance tool in the widget, given the steps; a
+    // moment after each; the button is released at the end.
+    std::vector<Moment> Run(const std::vector<std::function<void(viewer::ControlWidget&)>>& steps) {
+        viewer::ControlConnection control;
+        EXPECT_TRUE(control.Ready());
+        viewer::ControlWidget widget(control);
+        widget.resize(Width, Height);
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ScopedVariant result;
+        EXPECT_EQ(control.Call(LoadId, {ScopedVariant::Text(sample)}, result), S_OK);
+        EXPECT_EQ(control.Put(ToolId, ScopedVariant::I4(DistanceTool)), S_OK);
+        widget.Refresh();
+        // The wheel goes to the focus window, before any press too.
+        widget.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&widget));
+        widget.setFocus();
+        std::vector<Moment> moments;
+        for (const auto& step : steps) {
+            step(widget);
+            QApplication::processEvents();
+            platform::WindowPixels pixels;
+            EXPECT_TRUE(platform::ReadWindowPixels(control.Window(), pixels));
+            Moment moment;
+            moment.window = ImageOf(pixels, pixels.width, pixels.height);
+            moment.shown = widget.grab()
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32)
+                               .copy(0, 0, pixels.width, pixels.height);
+            moment.scroll = QPoint(BarOf(widget, Qt::Horizontal)->value(),
+                                   BarOf(widget, Qt::Vertical)->value());
+            moments.push_back(std::move(moment));
+        }
+        QTest::mouseRelease(&widget, Qt::LeftButton);
+        return moments;
+    }
+
     TempFolder folder;
     std::wstring sample;
 };
@@ -384,6 +440,58 @@ TEST_F(ControlWidget, DraggingAThumbLeavesOneCopyrightLine) {
         ASSERT_EQ(control.Call(RedrawControlId, {}, result), S_OK);
         widget.Refresh();
         EXPECT_TRUE(dragged == widget.ClientImage());
+    }
+}
+
+// A wheel notch, an arrow key or a resize while the distance tool's button is held: the viewer
+// shows the control's window, which shows one band, moved with the picture, as a control shows
+// it that took the same input first and was pressed where the first press then stands; the
+// next move leaves one band from there, too.
+TEST_F(ControlWidget, AScrollOrResizeDuringADistanceDragLeavesOneBand) {
+    using Step = std::function<void(viewer::ControlWidget&)>;
+    const QPoint press(100, 100);
+    const QPoint held(250, 180);
+    const QPoint next(260, 200);
+    const auto move = [](viewer::ControlWidget& widget, QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    };
+    const auto drag = [&](QPoint from, QPoint to) -> Step {
+        return [=](viewer::ControlWidget& widget) {
+            QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+            move(widget, (from + to) / 2);
+            move(widget, to);
+        };
+    };
+    const Step moveOn = [&](viewer::ControlWidget& widget) { move(widget, next); };
+    const struct {
+        const char* name;
+        Step input;
+    } inputs[] = {
+        {"wheel notch",
+         [](viewer::ControlWidget& w) { QtWheel(w, QPoint(200, 150), -WHEEL_DELTA); }},
+        {"arrow key", [](viewer::ControlWidget& w) { QTest::keyClick(&w, Qt::Key_Down); }},
+        {"arrow key left", [](viewer::ControlWidget& w) { QTest::keyClick(&w, Qt::Key_Left); }},
+        {"resize", [](viewer::ControlWidget& w) { w.resize(Width - 70, Height - 50); }},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const std::vector<Moment> dragged = Run({drag(press, held), input.input, moveOn});
+        const QPoint scrolled = dragged[1].scroll - dragged[0].scroll;
+        ASSERT_NE(scrolled, QPoint(0, 0));
+        const std::vector<Moment> fresh =
+            Run({input.input, drag(press - scrolled, held - scrolled), moveOn});
+        for (std::size_t at = 0; at < dragged.size(); ++at) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(CountDiffering(dragged[at].shown, dragged[at].window), 0);
+            EXPECT_EQ(CountDiffering(fresh[at].shown, fresh[at].window), 0);
+        }
+        for (std::size_t at : {1, 2}) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(dragged[at].scroll, fresh[at].scroll);
+            EXPECT_EQ(CountDiffering(dragged[at].window, fresh[at].window), 0);
+        }
     }
 }
 
