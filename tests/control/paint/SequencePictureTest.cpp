@@ -4,7 +4,11 @@
 // show and hide the bars, resizes and back before any paint (to nothing, a column or a row),
 // a resize made inside ViewUpdated, the crosshair and the overlays switched, prints, presses
 // above and below the horizon, clicks, tool drags that auto-scroll, releases outside the window
-// and tool changes in the middle of a drag, another image that fits or does not.
+// and tool changes in the middle of a drag, a second press while a drag holds the button,
+// double-clicks with every tool but the search and navigate tools, released inside the window or
+// outside it, clicks outside the window with Shift and Ctrl (their keys sent to the control or
+// kept by the container), drags released far outside the window followed by such clicks and
+// dispatch reads, another image that fits or does not.
 //
 // After every step DisplayCompass is what the container last set (0 while the pan tool drags),
 // a print equals the window, an image that fits sits in the middle, and a zoom from a fitted
@@ -40,6 +44,13 @@ using namespace viewertest;
 using namespace freshcontrol;
 
 namespace {
+
+// The tools beside those FreshControl.h names.
+constexpr LONG BearingTool = 3;
+constexpr LONG AreaTool = 4;
+constexpr LONG HeightTool = 5;
+constexpr LONG ElevationTool = 7;
+constexpr LONG ExtractTool = 9;
 
 int Setting(const char* name, int otherwise) {
     const char* value = std::getenv(name);
@@ -88,7 +99,8 @@ public:
                                                              KindIndex("release inside"),
                                                              KindIndex("release outside"),
                                                              KindIndex("release outside"),
-                                                             KindIndex("tool change")};
+                                                             KindIndex("tool change"),
+                                                             KindIndex("press again")};
         static const std::vector<std::size_t> Ending = {
             KindIndex("click"), KindIndex("line vertical"), KindIndex("page horizontal"),
             KindIndex("thumb drag"), KindIndex("bar step unended then a click")};
@@ -367,7 +379,7 @@ public:
         }
         // A tool's band lies over the window, not over the rendering.
         const bool compared =
-            expected.picture != Picture::None && !(pressed && expected.tool == DistanceTool);
+            expected.picture != Picture::None && !(pressed && expected.tool != PanTool);
         Run([this, afterResize, to, compared, compass, copyright](ViewerInHost& v) {
             if (afterResize) {
                 SetCrosshair(v, NoCrosshair, NoCrosshair);
@@ -410,7 +422,7 @@ public:
         // A press that starts a gesture holds the capture until its release.
         pressed = GetCapture() == viewer.Window();
         barStepUnended = false;
-        if (!pressed || expected.tool != DistanceTool)
+        if (!pressed)
             drag.reset();
         return true;
     }
@@ -424,9 +436,9 @@ public:
         return true;
     }
 
-    // A release without a press would end a measurement the distance tool began long before.
+    // A release without a press would end a measurement a measuring tool began long before.
     bool Release(bool inside, std::ostream& told) {
-        if (!pressed && expected.tool == DistanceTool)
+        if (!pressed && Measures(expected.tool))
             return false;
         const POINT at = inside ? RandomPoint() : OutsidePoint();
         told << " at " << at.x << ", " << at.y;
@@ -536,7 +548,132 @@ public:
         return true;
     }
 
+    // Two presses at one point within the double-click time, the second a double-click, with a
+    // tool chosen afresh now and then; the release after it inside the window, or outside it,
+    // where it reaches the window only while the window holds the capture.
+    bool DoubleClick(bool releasedInside, std::ostream& told) {
+        static constexpr LONG Tools[] = {NoTool,   DistanceTool,  BearingTool, AreaTool, HeightTool,
+                                         ZoomTool, ElevationTool, ExtractTool, PanTool};
+        if (pressed)
+            return false;
+        if (Chance(60)) {
+            const LONG tool = Tools[Below(std::size(Tools))];
+            if (tool != expected.tool)
+                ChangeTool(tool);
+        }
+        if (!MayClick())
+            return false;
+        POINT at{};
+        const bool wantSky = Chance(30);
+        const bool sky = GroundOrSkyPoint(wantSky, at) && wantSky;
+        const POINT second{at.x + Below(3) - 1, at.y + Below(3) - 1};
+        const POINT release = releasedInside ? (Chance(50) ? second : RandomPoint())
+                                             : (Chance(50) ? OutsidePoint() : FarOutsidePoint());
+        told << " with tool " << expected.tool << " at " << at.x << ", " << at.y
+             << (sky ? " (sky)" : "") << ", then " << second.x << ", " << second.y
+             << ", released at " << release.x << ", " << release.y;
+        Gesture([at, second, release](ViewerInHost& v) {
+            const bool captured = ClickTakesCapture(v, at);
+            v.host->Advance(GetDoubleClickTime() / 5);
+            v.host->MouseDown(second);
+            v.host->MouseUp(release);
+            v.host->Pump();
+            return captured;
+        });
+        return true;
+    }
+
+    // A press while a drag holds the button: the release of the first never came.
+    bool PressAgain(std::ostream& told) {
+        if (!pressed)
+            return false;
+        const POINT at = RandomPoint();
+        told << " at " << at.x << ", " << at.y << " with tool " << expected.tool;
+        BeginDrag();
+        Run([at](ViewerInHost& v) { PressTakesCapture(v, at); });
+        pressed = GetCapture() == viewer.Window();
+        if (!pressed)
+            drag.reset();
+        return true;
+    }
+
+    // Clicks outside the window while it holds no capture: no window or the host's own area
+    // gets them. Shift and Ctrl go as key presses to the control when the container gives it the
+    // focus, else to the host.
+    bool ClickOutside(std::ostream& told) {
+        if (pressed)
+            return false;
+        const std::vector<OutsideClick> clicks = OutsideClicks(told);
+        Run([clicks](ViewerInHost& v) { ClickOutside(v, clicks); });
+        return true;
+    }
+
+    // A drag of the tool in use released far outside the window (the window holds the capture),
+    // then clicks outside with Shift and Ctrl, with the container reading properties between.
+    bool DragReleasedFarOutside(std::ostream& told) {
+        if (pressed)
+            return false;
+        if (expected.tool == NoTool)
+            ChangeTool(Chance(70) ? DistanceTool : PanTool);
+        if (!MayClick())
+            return false;
+        POINT from{};
+        GroundOrSkyPoint(false, from);
+        const POINT over = Chance(50) ? OutsidePoint() : RandomPoint();
+        const POINT far = FarOutsidePoint();
+        told << " with tool " << expected.tool << " from " << from.x << ", " << from.y << " over "
+             << over.x << ", " << over.y << " to " << far.x << ", " << far.y << ";";
+        const std::vector<OutsideClick> clicks = OutsideClicks(told);
+        Gesture([from, over, far, clicks](ViewerInHost& v) {
+            const bool captured = PressTakesCapture(v, from);
+            v.host->MouseMove(over);
+            v.host->MouseMove(far);
+            v.host->MouseUp(far);
+            v.host->Pump();
+            ReadProperties(v);
+            ClickOutside(v, clicks);
+            return captured;
+        });
+        return true;
+    }
+
 private:
+    struct OutsideClick {
+        POINT at;
+        WPARAM modifiers;
+        bool keysToControl;
+    };
+    std::vector<OutsideClick> OutsideClicks(std::ostream& told) {
+        std::vector<OutsideClick> clicks(1 + Below(3));
+        for (OutsideClick& click : clicks) {
+            click = {Chance(50) ? OutsidePoint() : FarOutsidePoint(), RandomModifiers(),
+                     Chance(50)};
+            told << " click at " << click.at.x << ", " << click.at.y
+                 << ModifierNames(click.modifiers)
+                 << (click.keysToControl ? " (keys to the control)" : "");
+        }
+        return clicks;
+    }
+    static void ClickOutside(ViewerInHost& v, const std::vector<OutsideClick>& clicks) {
+        for (const OutsideClick& click : clicks) {
+            SetFocus(click.keysToControl ? v.Window() : v.host->HostWindow());
+            v.host->Advance(1000);
+            v.host->Click(click.at, click.modifiers);
+            ReadProperties(v);
+        }
+    }
+    // What a container reads between its calls.
+    static void ReadProperties(ViewerInHost& v) {
+        (void)v.Zoom();
+        (void)v.DisplayCompass();
+        ScopedVariant tool;
+        EXPECT_EQ(Get(v.Dispatch(), ToolId, &tool), S_OK);
+        LONG width = 0;
+        LONG height = 0;
+        (void)v.CallI4(GetClientSizeId, {ScopedVariant::Ref(VT_BYREF | VT_I4, &width),
+                                         ScopedVariant::Ref(VT_BYREF | VT_I4, &height)});
+    }
+
     static constexpr POINT HostSizes[] = {{400, 300}, {380, 290}, {520, 400},
                                           {300, 220}, {640, 480}, {417, 317}};
 
@@ -552,6 +689,38 @@ private:
     static int PrintDifferences(ViewerInHost& v) {
         const platform::WindowPixels shown = v.Pixels();
         return CountDifferences(v.Printed(shown.width, shown.height), shown);
+    }
+
+    // The tools whose release leaves their measurement as the annotation.
+    static bool Measures(LONG tool) {
+        return tool == DistanceTool || tool == BearingTool || tool == AreaTool ||
+               tool == HeightTool || tool == ElevationTool;
+    }
+    // Shift, Ctrl, both or neither.
+    WPARAM RandomModifiers() {
+        static constexpr WPARAM Modifiers[] = {0, MK_SHIFT, MK_CONTROL, MK_SHIFT | MK_CONTROL};
+        return Modifiers[Below(std::size(Modifiers))];
+    }
+    static const char* ModifierNames(WPARAM modifiers) {
+        return modifiers == (MK_SHIFT | MK_CONTROL) ? " with Shift and Ctrl"
+               : modifiers == MK_SHIFT              ? " with Shift"
+               : modifiers == MK_CONTROL            ? " with Ctrl"
+                                                    : "";
+    }
+    // A point far beyond one of the window's edges.
+    POINT FarOutsidePoint() {
+        const RECT client = Client();
+        static constexpr LONG Far = 5000;
+        switch (Below(4)) {
+        case 0:
+            return POINT{-Far, Below(std::max<int>(client.bottom, 1))};
+        case 1:
+            return POINT{client.right + Far, client.bottom + Far};
+        case 2:
+            return POINT{Below(std::max<int>(client.right, 1)), -Far};
+        default:
+            return POINT{40000, -40000}; // beyond what a message's coordinates hold
+        }
     }
 
     int Below(std::size_t n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
@@ -583,7 +752,7 @@ private:
     // Without an image the distance tool's release would clear the annotation or keep it by
     // what its last press met.
     bool MayClick() const {
-        return !pressed && (expected.tool != DistanceTool || expected.picture != Picture::None);
+        return !pressed && (!Measures(expected.tool) || expected.picture != Picture::None);
     }
     static void SendBarMessage(ViewerInHost& v, int bar, int code, int position) {
         SendMessageW(v.Window(), bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
@@ -602,14 +771,15 @@ private:
         return GetCapture() == v.Window();
     }
 
-    // A press of the distance tool may begin a measurement: what it does is kept from here.
+    // A press of a measuring tool may begin a measurement: what it does is kept from here.
     void BeginDrag() {
         drag.reset();
-        if (expected.tool != DistanceTool || expected.picture == Picture::None)
+        if (!Measures(expected.tool) || expected.picture == Picture::None)
             return;
-        drag = Measurement{expected.picture, expected.loadCount, ReadView(viewer, true), {}};
+        drag = Measurement{
+            expected.picture, expected.loadCount, ReadView(viewer, true), {}, expected.tool};
     }
-    // The release of a drag the distance tool began: its measurement replaces the annotation.
+    // The release of a drag a measuring tool began: its measurement replaces the annotation.
     void EndDrag() {
         pressed = false;
         if (drag)
@@ -619,7 +789,7 @@ private:
 
     void ToolSet(LONG tool) {
         // Every tool but the zoom, extract and pan tools clears the annotation.
-        if (tool != ZoomTool && tool != 9 && tool != PanTool)
+        if (tool != ZoomTool && tool != ExtractTool && tool != PanTool)
             expected.measured.reset();
         expected.tool = tool;
     }
@@ -737,6 +907,14 @@ const std::vector<StepKind> StepKinds = {
     {"tool change", [](Walk& w, std::ostream& t) { return w.ToolChange(t); }},
     {"click", [](Walk& w, std::ostream& t) { return w.Click(t); }},
     {"drag that auto-scrolls", [](Walk& w, std::ostream& t) { return w.AutoScrollingDrag(t); }},
+    {"press again", [](Walk& w, std::ostream& t) { return w.PressAgain(t); }},
+    {"double-click released inside",
+     [](Walk& w, std::ostream& t) { return w.DoubleClick(true, t); }},
+    {"double-click released outside",
+     [](Walk& w, std::ostream& t) { return w.DoubleClick(false, t); }},
+    {"click outside", [](Walk& w, std::ostream& t) { return w.ClickOutside(t); }},
+    {"drag released far outside",
+     [](Walk& w, std::ostream& t) { return w.DragReleasedFarOutside(t); }},
 };
 
 // ---- The checks after a step
