@@ -5,7 +5,7 @@
 // a resize made inside ViewUpdated, the crosshair and the overlays switched, prints, presses
 // above and below the horizon, clicks, tool drags that auto-scroll, releases outside the window
 // and tool changes in the middle of a drag, a second press while a drag holds the button,
-// double-clicks with every tool but the search and navigate tools, released inside the window or
+// double-clicks with every tool but the elevation and navigate tools, released inside the window or
 // outside it, clicks outside the window with Shift and Ctrl (their keys sent to the control or
 // kept by the container), drags released far outside the window followed by such clicks and
 // dispatch reads, another image that fits or does not.
@@ -46,6 +46,7 @@ using namespace freshcontrol;
 namespace {
 
 // The tools beside those FreshControl.h names.
+constexpr LONG SearchTool = 1;
 constexpr LONG BearingTool = 3;
 constexpr LONG AreaTool = 4;
 constexpr LONG HeightTool = 5;
@@ -149,6 +150,7 @@ public:
         viewer.CallI4(UnloadId);
         drag.reset(); // the drag ends without a measurement
         pressed = false;
+        lastPress = LastPress::Unknown;
         expected.picture = Picture::None;
         expected.crosshair = false;
         ++expected.loadCount;
@@ -423,7 +425,7 @@ public:
         pressed = GetCapture() == viewer.Window();
         barStepUnended = false;
         if (!pressed)
-            drag.reset();
+            NothingStarted();
         return true;
     }
 
@@ -436,10 +438,21 @@ public:
         return true;
     }
 
-    // A release without a press would end a measurement a measuring tool began long before.
+    // A measuring tool's release without a press ends again the measurement its last press
+    // began (which the fresh control plays on to it at the view of now), or does nothing after a
+    // press above the horizon; before any press on the image the tool may hold what the
+    // container cannot know.
     bool Release(bool inside, std::ostream& told) {
-        if (!pressed && Measures(expected.tool))
-            return false;
+        if (!pressed && Measures(expected.tool)) {
+            if (expected.picture == Picture::None || lastPress == LastPress::Unknown)
+                return false;
+            if (lastPress == LastPress::Measured) {
+                if (!expected.measured)
+                    return false;
+                drag = std::move(expected.measured);
+                drag->steps.push_back({[](ViewerInHost&) {}, ReadView(viewer, true)});
+            }
+        }
         const POINT at = inside ? RandomPoint() : OutsidePoint();
         told << " at " << at.x << ", " << at.y;
         Run([at](ViewerInHost& v) {
@@ -552,8 +565,11 @@ public:
     // tool chosen afresh now and then; the release after it inside the window, or outside it,
     // where it reaches the window only while the window holds the capture.
     bool DoubleClick(bool releasedInside, std::ostream& told) {
-        static constexpr LONG Tools[] = {NoTool,   DistanceTool,  BearingTool, AreaTool, HeightTool,
-                                         ZoomTool, ElevationTool, ExtractTool, PanTool};
+        // Not the elevation and navigate tools: their release moves the crosshair to a place the
+        // container is not told.
+        static constexpr LONG Tools[] = {NoTool,      SearchTool,  DistanceTool,
+                                         BearingTool, AreaTool,    HeightTool,
+                                         ZoomTool,    ExtractTool, PanTool};
         if (pressed)
             return false;
         if (Chance(60)) {
@@ -587,13 +603,16 @@ public:
     bool PressAgain(std::ostream& told) {
         if (!pressed)
             return false;
-        const POINT at = RandomPoint();
+        // On the ground: a press above the horizon starts nothing and leaves the capture held.
+        POINT at{};
+        if (!GroundOrSkyPoint(false, at) && expected.picture == Picture::Oblique)
+            return false;
         told << " at " << at.x << ", " << at.y << " with tool " << expected.tool;
         BeginDrag();
         Run([at](ViewerInHost& v) { PressTakesCapture(v, at); });
         pressed = GetCapture() == viewer.Window();
         if (!pressed)
-            drag.reset();
+            NothingStarted();
         return true;
     }
 
@@ -736,6 +755,18 @@ private:
         action(viewer);
         if (drag)
             drag->steps.push_back({action, ReadView(viewer, true)});
+        FollowLocation();
+    }
+    // The search tool's release moves the crosshair to the place the Location event reports.
+    void FollowLocation() {
+        for (const ReceivedEvent& event : viewer.sink.events)
+            if (event.id == ControlEvents::EventId::Location && event.arguments.size() == 2 &&
+                event.arguments[0].vt == VT_R8 && event.arguments[1].vt == VT_R8) {
+                expected.crosshair = true;
+                expected.crosshairAt =
+                    Location(event.arguments[1].dblVal, event.arguments[0].dblVal);
+            }
+        viewer.ClearEvents();
     }
 
     // A press and its release within one step; the action answers whether its press took the
@@ -745,7 +776,7 @@ private:
         auto captured = std::make_shared<bool>(false);
         Run([action, captured](ViewerInHost& v) { *captured = action(v); });
         if (!*captured)
-            drag.reset();
+            NothingStarted();
         barStepUnended = false;
         EndDrag();
     }
@@ -774,6 +805,7 @@ private:
     // A press of a measuring tool may begin a measurement: what it does is kept from here.
     void BeginDrag() {
         drag.reset();
+        lastPress = LastPress::Unknown;
         if (!Measures(expected.tool) || expected.picture == Picture::None)
             return;
         drag = Measurement{
@@ -782,12 +814,21 @@ private:
     // The release of a drag a measuring tool began: its measurement replaces the annotation.
     void EndDrag() {
         pressed = false;
-        if (drag)
+        if (drag) {
             expected.measured = std::move(drag);
+            lastPress = LastPress::Measured;
+        }
         drag.reset();
+    }
+    // A press that took no capture: with a measuring tool on an image, one above the horizon.
+    void NothingStarted() {
+        drag.reset();
+        if (Measures(expected.tool) && expected.picture != Picture::None)
+            lastPress = LastPress::StartedNothing;
     }
 
     void ToolSet(LONG tool) {
+        lastPress = LastPress::Unknown;
         // Every tool but the zoom, extract and pan tools clears the annotation.
         if (tool != ZoomTool && tool != ExtractTool && tool != PanTool)
             expected.measured.reset();
@@ -842,6 +883,8 @@ private:
     bool barStepUnended = false;
     bool centreKept = false;
     std::optional<Measurement> drag;
+    // What the last press of the measuring tool in use on this image did.
+    enum class LastPress { Unknown, Measured, StartedNothing } lastPress = LastPress::Unknown;
     std::map<std::size_t, int> taken;
     int printDifferences = 0;
 };
