@@ -80,14 +80,21 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
         DrawOverlays();
 }
 
-// The double-click stands in for the second press: the release that follows draws the overlays
-// again, so they are erased first, as for a press.
+// A double-click takes no capture: the release after it goes to whatever window is under the
+// pointer and may never come here. So the overlays are erased around the tool's handler only, as
+// for a press that starts nothing, and drawn again at once unless the tool holds the button (and
+// with it the capture, whose release or loss ends the gesture). A drag still in progress (its
+// release never came) ends first, as when the capture is lost.
 void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point) {
-    const int tool = Tool;
-    if (tool != ToolNumber::None)
-        EraseOverlays();
-    if (UITypes::ToolUserInterface* handler = GetToolUI(tool))
-        handler->OnLButtonDblClk(flags, point);
+    UITypes::ToolUserInterface* handler = GetToolUI(Tool);
+    if (!handler)
+        return;
+    if (handler->IsButtonHeld())
+        EndGesture();
+    EraseOverlays();
+    handler->OnLButtonDblClk(flags, point);
+    if (!handler->IsButtonHeld())
+        DrawOverlays();
 }
 
 void CQuorvantelViewerCtrl::OnMouseMove(UINT flags, const XYPair<int>& point) {
