@@ -455,8 +455,9 @@ WindowSettings GetWindowSettings();
 // class arrives as WM_LBUTTONDBLCLK. A press gives the focus to its window. Each mouse message
 // is preceded by WM_SETCURSOR (hit-test HTCLIENT) when no window holds the capture.
 // message: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP or WM_MOUSEWHEEL (with wheelDelta).
-// Answers FALSE, changing nothing, when no window receives the event (outside every window, over
-// a scroll bar, or a wheel without focus window).
+// Answers FALSE when no window receives the event (outside every window, over a scroll bar, or a
+// wheel without focus window); such a press counts only as the previous press of the next one,
+// which is then no double-click.
 BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta = 0);
 // Sets the key in the key-state table; a press posts WM_KEYDOWN to the focus window with
 // repeat count 1 and the repeat bit when the key was already down.

@@ -168,13 +168,17 @@ BOOL PostMouseInput(UINT message, POINT screen, DWORD time, int wheelDelta) {
     }
     HWND target = input.capture ? input.capture : WindowAt(TopLevelWindows(), screen);
     auto window = LookupObjectAs<Window>(target);
-    if (!window)
-        return FALSE;
-    const POINT origin = ClientOrigin(*window);
+    const POINT origin = window ? ClientOrigin(*window) : POINT{0, 0};
     const long long x = static_cast<long long>(screen.x) - origin.x;
     const long long y = static_cast<long long>(screen.y) - origin.y;
-    if (!input.capture && (x >= window->ClientWidth() || y >= window->ClientHeight()))
-        return FALSE; // over a scroll bar
+    // Outside every window or over a scroll bar: a press there is the last press all the same,
+    // so the next one on a window is no double-click with an earlier one.
+    if (!window ||
+        (!input.capture && (x >= window->ClientWidth() || y >= window->ClientHeight()))) {
+        if (message == WM_LBUTTONDOWN)
+            input.lastPressCounts = false;
+        return FALSE;
+    }
     if (message == WM_LBUTTONDOWN) {
         Press(VK_LBUTTON, true);
         message = PressMessage(*window, screen, time);

@@ -44,6 +44,21 @@ TEST_F(InputTest, TwoClicksInTimeAndPlaceAreADoubleClick) {
                                             WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
+// A press that no window receives comes between: the next press at the first one's point is a
+// press again.
+TEST_F(InputTest, APressNoWindowReceivesEndsADoubleClick) {
+    for (const POINT elsewhere : {POINT{-300, 60}, POINT{900, 700}, POINT{52, -10}}) {
+        SCOPED_TRACE(elsewhere.x);
+        recorder.log.clear();
+        host->Advance(10000);
+        host->Click({50, 60});
+        host->Click(elsewhere);
+        host->Click({50, 60});
+        EXPECT_EQ(Buttons(),
+                  (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    }
+}
+
 TEST_F(InputTest, CapturedMovesOutsideArriveInClientCoordinates) {
     recorder.handler = [](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message == WM_LBUTTONDOWN)
