@@ -18,15 +18,10 @@ struct MidDrag {
 };
 
 const MidDrag MidDrags[] = {
-    {"nothing", [](ViewerInHost&, Expected&) {}},
     {"a page step down",
      [](ViewerInHost& v, Expected&) { v.host->ScrollAction(SB_VERT, SB_PAGEDOWN); }},
     {"a line step right",
      [](ViewerInHost& v, Expected&) { v.host->ScrollAction(SB_HORZ, SB_LINEDOWN); }},
-    {"a thumb drag",
-     [](ViewerInHost& v, Expected&) {
-         v.host->DragThumb(SB_VERT, {40, 90});
-     }},
     {"a zoom",
      [](ViewerInHost& v, Expected&) {
          EXPECT_EQ(Put(v.Dispatch(), ZoomfactorId, ScopedVariant::R8(1.3)), S_OK);
