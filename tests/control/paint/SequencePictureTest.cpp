@@ -603,11 +603,12 @@ public:
     bool PressAgain(std::ostream& told) {
         if (!pressed)
             return false;
-        // On the ground: a press above the horizon starts nothing and leaves the capture held.
+        // The drag in progress ends unfinished; the press is one with no drag before it.
         POINT at{};
-        if (!GroundOrSkyPoint(false, at) && expected.picture == Picture::Oblique)
-            return false;
-        told << " at " << at.x << ", " << at.y << " with tool " << expected.tool;
+        const bool wantSky = Chance(30);
+        const bool sky = GroundOrSkyPoint(wantSky, at) && wantSky;
+        told << " at " << at.x << ", " << at.y << (sky ? " (sky)" : "") << " with tool "
+             << expected.tool;
         BeginDrag();
         Run([at](ViewerInHost& v) { PressTakesCapture(v, at); });
         pressed = GetCapture() == viewer.Window();
