@@ -38,12 +38,15 @@ void CQuorvantelViewerCtrl::RouteInput(UINT message, WPARAM wParam, LPARAM lPara
 // Each handler reads Tool once: a container may change it inside an event the tool fires, and
 // the message still ends with the tool that began it.
 // A press that starts no gesture (no image, a pixel above the horizon) takes no capture, so no
-// release of it may come: it leaves the overlays and DisplayCompass as they were.
+// release of it may come: it leaves the overlays and DisplayCompass as they were. A press (or a
+// double-click) that comes while a drag still holds the button, its release never sent, ends
+// that drag first, as a loss of the capture does.
 void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) {
     const int tool = Tool;
     UITypes::ToolUserInterface* handler = GetToolUI(tool);
     if (!handler)
         return;
+    EndGesture();
     EraseOverlays();
     handler->OnLButtonDown(flags, point);
     if (!handler->IsButtonHeld())
@@ -83,14 +86,12 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
 // A double-click takes no capture: the release after it goes to whatever window is under the
 // pointer and may never come here. So the overlays are erased around the tool's handler only, as
 // for a press that starts nothing, and drawn again at once unless the tool holds the button (and
-// with it the capture, whose release or loss ends the gesture). A drag still in progress (its
-// release never came) ends first, as when the capture is lost.
+// with it the capture, whose release or loss ends the gesture).
 void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point) {
     UITypes::ToolUserInterface* handler = GetToolUI(Tool);
     if (!handler)
         return;
-    if (handler->IsButtonHeld())
-        EndGesture();
+    EndGesture();
     EraseOverlays();
     handler->OnLButtonDblClk(flags, point);
     if (!handler->IsButtonHeld())

@@ -374,7 +374,8 @@ public:
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
     // A mouse-button, mouse-move or key-down message of the window to its handler.
     void RouteInput(UINT message, WPARAM wParam, LPARAM lParam);
-    // Ends the active tool's drag unfinished (a change of Tool, a loss of the capture).
+    // Ends the active tool's drag unfinished (a change of Tool, a loss of the capture, a press
+    // that comes before its release).
     void EndGesture();
     // The user interface of a Tool value, else null.
     UITypes::ToolUserInterface* GetToolUI(int tool);

@@ -1,10 +1,10 @@
 // Presses that take no capture, or come while a drag still holds it: a double-click (the second
 // press of two within the double-click time) and a plain press, with every tool, released inside
 // the window or beyond it, where no window of the control receives the release; and a second
-// press that comes while a drag waits for its release. Whatever ends them, the window shows the
-// compass and the copyright line a rendering shows, no band is left over it, the capture is
-// given back and DisplayCompass reads what the container set. The oracle is a second control
-// given the same image, tool and input and the overlays the container set, then rendered
+// press, or a double-click, that comes while a drag waits for its release. Whatever ends them, the
+// window shows the compass and the copyright line a rendering shows, no band is left over it, the
+// capture is given back and DisplayCompass reads what the container set. The oracle is a second
+// control given the same image, tool and input and the overlays the container set, then rendered
 // afresh; it reads nothing of the first control's painter.
 #include "tests/control/paint/FreshControl.h"
 
@@ -115,10 +115,10 @@ TEST(OverlaysAfterClicks, APressReleasedAnywhereLeavesTheOverlaysARenderingShows
             }
 }
 
-// A drag whose release never came (the host delivers a second press while the capture is
-// held), so the second press arrives as a double-click; then the drag's release inside or
-// outside, a loss of the capture or a change of Tool. The double-click ends the drag.
-TEST(OverlaysAfterClicks, ADoubleClickInTheMiddleOfADragEndsIt) {
+// A drag beyond the window's edge whose release never came: the host delivers a second press
+// while the capture is held, a second later or at once (a double-click); then the drag's release
+// inside or outside, a loss of the capture or a change of Tool. The second press ends the drag.
+TEST(OverlaysAfterClicks, APressInTheMiddleOfADragEndsIt) {
     struct End {
         const char* name;
         Act act;
@@ -130,18 +130,22 @@ TEST(OverlaysAfterClicks, ADoubleClickInTheMiddleOfADragEndsIt) {
         {"tool changed", [](ViewerInHost& v) { freshcontrol::SetTool(v, NoTool); }},
     };
     for (const ToolName& tool : {AllTools[2], AllTools[6], AllTools[9], AllTools[10]})
-        for (const End& end : ends) {
-            SCOPED_TRACE(std::string(tool.name) + ", " + end.name);
-            const Act act = [&end](ViewerInHost& viewer) {
-                viewer.host->Advance(1000);
-                viewer.host->MouseDown(POINT{100, 100});
-                viewer.host->MouseMove(POINT{200, 150});
-                viewer.host->MouseDown(POINT{100, 100});
-                viewer.host->MouseMove(POINT{250, 150});
-                end.act(viewer);
-            };
-            EXPECT_EQ(DifferencesFromASecondControl(Picture::Ortho, tool.tool, act), 0);
-        }
+        for (const bool doubleClick : {false, true})
+            for (const End& end : ends) {
+                SCOPED_TRACE(std::string(tool.name) + ", " +
+                             (doubleClick ? "double-click" : "press") + ", " + end.name);
+                const Act act = [doubleClick, &end](ViewerInHost& viewer) {
+                    viewer.host->Advance(1000);
+                    viewer.host->MouseDown(POINT{100, 100});
+                    viewer.host->MouseMove(POINT{200, 150});
+                    viewer.host->MouseMove(POINT{-300, 500}); // the view scrolls
+                    viewer.host->Advance(doubleClick ? 100 : 1000);
+                    viewer.host->MouseDown(POINT{100, 100});
+                    viewer.host->MouseMove(POINT{250, 150});
+                    end.act(viewer);
+                };
+                EXPECT_EQ(DifferencesFromASecondControl(Picture::Ortho, tool.tool, act), 0);
+            }
 }
 
 // Clicks beyond the window reach no window of the control (it holds no capture), so a press
