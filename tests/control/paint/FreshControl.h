@@ -1,9 +1,9 @@
 // A second viewer control that shows afresh what a container set on a first one: the windows'
 // sizes, the image, the zoom and the bars' positions the container reads back, the tool,
 // DisplayCompass, DisplayCopyright and the crosshair, and the last measuring drag played again
-// from where it began with the tool that made it (for the annotation it leaves). A load renders the compass only while
-// DisplayCompass is on, so the fresh control loads with the value the first one had at its
-// load. It reads nothing the first control's painter or overlays hold. Used by
+// from where it began with the tool that made it (for the annotation it leaves). A load renders the
+// compass only while DisplayCompass is on, so the fresh control loads with the value the first one
+// had at its load. It reads nothing the first control's painter or overlays hold. Used by
 // SequencePictureTest.
 #pragma once
 
