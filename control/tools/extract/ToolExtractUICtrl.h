@@ -6,6 +6,7 @@
 //   const std::shared_ptr<QVTImaging::Image>& GetImage() const;
 //   void BuildExtractImage(const std::shared_ptr<QVTImaging::ImageBitmap>& cut,
 //                          const XYPair<double>& origin, const XYPair<double>& size);
+//   void RedrawControl();
 #pragma once
 
 #include "control/tools/extract/RegionCut.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace UITypes {
 
@@ -71,7 +73,7 @@ public:
     void ExtractDraggedRegion(UINT flags, const XYPair<int>& point) {
         const bool wasHeld = this->buttonHeld;
         Base::OnLButtonUp(flags, point);
-        EraseFocusBox();
+        RemoveFocusBox();
         if (!wasHeld || !this->IsAttached())
             return;
         const XYPair<double> drag(this->endImagePoint.x - this->startImagePoint.x,
@@ -119,6 +121,14 @@ private:
         }
         ExtractRegion(cut.bitmap, cut.origin,
                       XYPair<double>(cut.bitmap->Width(), cut.bitmap->Height()));
+    }
+
+    // At the end of a drag: a rendering or a scroll of the window since the rectangle was drawn
+    // (a bar's step, a zoom, a redraw the container asked for) leaves drawing it again no
+    // eraser, so the owner paints the window afresh, as when the gesture ends unfinished.
+    void RemoveFocusBox() {
+        if (std::exchange(focusShown, false) && this->owner)
+            this->owner->RedrawControl();
     }
 
     bool focusShown = false;

@@ -1,9 +1,9 @@
 // A second viewer control that shows afresh what a container set on a first one: the windows'
 // sizes, the image, the zoom and the bars' positions the container reads back, the tool,
 // DisplayCompass, DisplayCopyright and the crosshair, and the last measuring drag played again
-// from where it began (for the annotation it leaves). A load renders the compass only while
-// DisplayCompass is on, so the fresh control loads with the value the first one had at its
-// load. It reads nothing the first control's painter or overlays hold. Used by
+// from where it began with the tool that made it (for the annotation it leaves). A load renders the
+// compass only while DisplayCompass is on, so the fresh control loads with the value the first one
+// had at its load. It reads nothing the first control's painter or overlays hold. Used by
 // SequencePictureTest.
 #pragma once
 
@@ -161,6 +161,7 @@ struct Measurement {
     int loadCount = 0; // which load of the walk it began on
     ViewSetting begun;
     std::vector<DragStep> steps;
+    LONG tool = DistanceTool; // the measuring tool that made it
 };
 
 // What the container set, beside what the control holds.
@@ -243,7 +244,7 @@ inline Shown ShownAfresh(const Expected& expected, const ViewSetting& now, bool 
         PlaceWindows(fresh, drag.begun);
         load(drag.picture);
         SetZoomAndBars(fresh, drag.begun);
-        SetTool(fresh, DistanceTool);
+        SetTool(fresh, drag.tool);
         for (const DragStep& step : drag.steps) {
             step.action(fresh);
             PlaceWindows(fresh, step.after);
@@ -262,7 +263,7 @@ inline Shown ShownAfresh(const Expected& expected, const ViewSetting& now, bool 
     }
     if (expected.picture != Picture::None)
         SetZoomAndBars(fresh, now);
-    if (expected.tool != (expected.measured ? DistanceTool : NoTool))
+    if (expected.tool != (expected.measured ? expected.measured->tool : NoTool))
         SetTool(fresh, expected.tool);
     // Each switched both ways, so that it ends as set whatever the control held.
     for (const bool compass : {!expected.compass, expected.compass})

@@ -4,7 +4,11 @@
 // show and hide the bars, resizes and back before any paint (to nothing, a column or a row),
 // a resize made inside ViewUpdated, the crosshair and the overlays switched, prints, presses
 // above and below the horizon, clicks, tool drags that auto-scroll, releases outside the window
-// and tool changes in the middle of a drag, another image that fits or does not.
+// and tool changes in the middle of a drag, a second press while a drag holds the button,
+// double-clicks with every tool but the elevation and navigate tools, released inside the window or
+// outside it, clicks outside the window with Shift and Ctrl (their keys sent to the control or
+// kept by the container), drags released far outside the window followed by such clicks and
+// dispatch reads, another image that fits or does not.
 //
 // After every step DisplayCompass is what the container last set (0 while the pan tool drags),
 // a print equals the window, an image that fits sits in the middle, and a zoom from a fitted
@@ -40,6 +44,14 @@ using namespace viewertest;
 using namespace freshcontrol;
 
 namespace {
+
+// The tools beside those FreshControl.h names.
+constexpr LONG SearchTool = 1;
+constexpr LONG BearingTool = 3;
+constexpr LONG AreaTool = 4;
+constexpr LONG HeightTool = 5;
+constexpr LONG ElevationTool = 7;
+constexpr LONG ExtractTool = 9;
 
 int Setting(const char* name, int otherwise) {
     const char* value = std::getenv(name);
@@ -89,7 +101,8 @@ public:
                                                              KindIndex("release inside"),
                                                              KindIndex("release outside"),
                                                              KindIndex("release outside"),
-                                                             KindIndex("tool change")};
+                                                             KindIndex("tool change"),
+                                                             KindIndex("press again")};
         static const std::vector<std::size_t> Ending = {
             KindIndex("click"), KindIndex("line vertical"), KindIndex("page horizontal"),
             KindIndex("thumb drag"), KindIndex("bar step unended then a click")};
@@ -138,6 +151,7 @@ public:
         viewer.CallI4(UnloadId);
         drag.reset(); // the drag ends without a measurement
         pressed = false;
+        lastPress = LastPress::Unknown;
         expected.picture = Picture::None;
         expected.crosshair = false;
         ++expected.loadCount;
@@ -368,7 +382,7 @@ public:
         }
         // A tool's band lies over the window, not over the rendering.
         const bool compared =
-            expected.picture != Picture::None && !(pressed && expected.tool == DistanceTool);
+            expected.picture != Picture::None && !(pressed && expected.tool != PanTool);
         Run([this, afterResize, to, compared, compass, copyright](ViewerInHost& v) {
             if (afterResize) {
                 SetCrosshair(v, NoCrosshair, NoCrosshair);
@@ -411,8 +425,8 @@ public:
         // A press that starts a gesture holds the capture until its release.
         pressed = GetCapture() == viewer.Window();
         barStepUnended = false;
-        if (!pressed || expected.tool != DistanceTool)
-            drag.reset();
+        if (!pressed)
+            NothingStarted();
         return true;
     }
 
@@ -425,10 +439,21 @@ public:
         return true;
     }
 
-    // A release without a press would end a measurement the distance tool began long before.
+    // A measuring tool's release without a press ends again the measurement its last press
+    // began (which the fresh control plays on to it at the view of now), or does nothing after a
+    // press above the horizon; before any press on the image the tool may hold what the
+    // container cannot know.
     bool Release(bool inside, std::ostream& told) {
-        if (!pressed && expected.tool == DistanceTool)
-            return false;
+        if (!pressed && Measures(expected.tool)) {
+            if (expected.picture == Picture::None || lastPress == LastPress::Unknown)
+                return false;
+            if (lastPress == LastPress::Measured) {
+                if (!expected.measured)
+                    return false;
+                drag = std::move(expected.measured);
+                drag->steps.push_back({[](ViewerInHost&) {}, ReadView(viewer, true)});
+            }
+        }
         const POINT at = inside ? RandomPoint() : OutsidePoint();
         told << " at " << at.x << ", " << at.y;
         Run([at](ViewerInHost& v) {
@@ -537,7 +562,139 @@ public:
         return true;
     }
 
+    // Two presses at one point within the double-click time, the second a double-click, with a
+    // tool chosen afresh now and then; the release after it inside the window, or outside it,
+    // where it reaches the window only while the window holds the capture.
+    bool DoubleClick(bool releasedInside, std::ostream& told) {
+        // Not the elevation and navigate tools: their release moves the crosshair to a place the
+        // container is not told.
+        static constexpr LONG Tools[] = {NoTool,      SearchTool,  DistanceTool,
+                                         BearingTool, AreaTool,    HeightTool,
+                                         ZoomTool,    ExtractTool, PanTool};
+        if (pressed)
+            return false;
+        if (Chance(60)) {
+            const LONG tool = Tools[Below(std::size(Tools))];
+            if (tool != expected.tool)
+                ChangeTool(tool);
+        }
+        if (!MayClick())
+            return false;
+        POINT at{};
+        const bool wantSky = Chance(30);
+        const bool sky = GroundOrSkyPoint(wantSky, at) && wantSky;
+        const POINT second{at.x + Below(3) - 1, at.y + Below(3) - 1};
+        const POINT release = releasedInside ? (Chance(50) ? second : RandomPoint())
+                                             : (Chance(50) ? OutsidePoint() : FarOutsidePoint());
+        told << " with tool " << expected.tool << " at " << at.x << ", " << at.y
+             << (sky ? " (sky)" : "") << ", then " << second.x << ", " << second.y
+             << ", released at " << release.x << ", " << release.y;
+        Gesture([at, second, release](ViewerInHost& v) {
+            const bool captured = ClickTakesCapture(v, at);
+            v.host->Advance(GetDoubleClickTime() / 5);
+            v.host->MouseDown(second);
+            v.host->MouseUp(release);
+            v.host->Pump();
+            return captured;
+        });
+        return true;
+    }
+
+    // A press while a drag holds the button: the release of the first never came.
+    bool PressAgain(std::ostream& told) {
+        if (!pressed)
+            return false;
+        // The drag in progress ends unfinished; the press is one with no drag before it.
+        POINT at{};
+        const bool wantSky = Chance(30);
+        const bool sky = GroundOrSkyPoint(wantSky, at) && wantSky;
+        told << " at " << at.x << ", " << at.y << (sky ? " (sky)" : "") << " with tool "
+             << expected.tool;
+        BeginDrag();
+        Run([at](ViewerInHost& v) { PressTakesCapture(v, at); });
+        pressed = GetCapture() == viewer.Window();
+        if (!pressed)
+            NothingStarted();
+        return true;
+    }
+
+    // Clicks outside the window while it holds no capture: no window or the host's own area
+    // gets them. Shift and Ctrl go as key presses to the control when the container gives it the
+    // focus, else to the host.
+    bool ClickOutside(std::ostream& told) {
+        if (pressed)
+            return false;
+        const std::vector<OutsideClick> clicks = OutsideClicks(told);
+        Run([clicks](ViewerInHost& v) { ClickOutside(v, clicks); });
+        return true;
+    }
+
+    // A drag of the tool in use released far outside the window (the window holds the capture),
+    // then clicks outside with Shift and Ctrl, with the container reading properties between.
+    bool DragReleasedFarOutside(std::ostream& told) {
+        if (pressed)
+            return false;
+        if (expected.tool == NoTool)
+            ChangeTool(Chance(70) ? DistanceTool : PanTool);
+        if (!MayClick())
+            return false;
+        POINT from{};
+        GroundOrSkyPoint(false, from);
+        const POINT over = Chance(50) ? OutsidePoint() : RandomPoint();
+        const POINT far = FarOutsidePoint();
+        told << " with tool " << expected.tool << " from " << from.x << ", " << from.y << " over "
+             << over.x << ", " << over.y << " to " << far.x << ", " << far.y << ";";
+        const std::vector<OutsideClick> clicks = OutsideClicks(told);
+        Gesture([from, over, far, clicks](ViewerInHost& v) {
+            const bool captured = PressTakesCapture(v, from);
+            v.host->MouseMove(over);
+            v.host->MouseMove(far);
+            v.host->MouseUp(far);
+            v.host->Pump();
+            ReadProperties(v);
+            ClickOutside(v, clicks);
+            return captured;
+        });
+        return true;
+    }
+
 private:
+    struct OutsideClick {
+        POINT at;
+        WPARAM modifiers;
+        bool keysToControl;
+    };
+    std::vector<OutsideClick> OutsideClicks(std::ostream& told) {
+        std::vector<OutsideClick> clicks(1 + Below(3));
+        for (OutsideClick& click : clicks) {
+            click = {Chance(50) ? OutsidePoint() : FarOutsidePoint(), RandomModifiers(),
+                     Chance(50)};
+            told << " click at " << click.at.x << ", " << click.at.y
+                 << ModifierNames(click.modifiers)
+                 << (click.keysToControl ? " (keys to the control)" : "");
+        }
+        return clicks;
+    }
+    static void ClickOutside(ViewerInHost& v, const std::vector<OutsideClick>& clicks) {
+        for (const OutsideClick& click : clicks) {
+            SetFocus(click.keysToControl ? v.Window() : v.host->HostWindow());
+            v.host->Advance(1000);
+            v.host->Click(click.at, click.modifiers);
+            ReadProperties(v);
+        }
+    }
+    // What a container reads between its calls.
+    static void ReadProperties(ViewerInHost& v) {
+        (void)v.Zoom();
+        (void)v.DisplayCompass();
+        ScopedVariant tool;
+        EXPECT_EQ(Get(v.Dispatch(), ToolId, &tool), S_OK);
+        LONG width = 0;
+        LONG height = 0;
+        (void)v.CallI4(GetClientSizeId, {ScopedVariant::Ref(VT_BYREF | VT_I4, &width),
+                                         ScopedVariant::Ref(VT_BYREF | VT_I4, &height)});
+    }
+
     static constexpr POINT HostSizes[] = {{400, 300}, {380, 290}, {520, 400},
                                           {300, 220}, {640, 480}, {417, 317}};
 
@@ -555,6 +712,38 @@ private:
         return CountDifferences(v.Printed(shown.width, shown.height), shown);
     }
 
+    // The tools whose release leaves their measurement as the annotation.
+    static bool Measures(LONG tool) {
+        return tool == DistanceTool || tool == BearingTool || tool == AreaTool ||
+               tool == HeightTool || tool == ElevationTool;
+    }
+    // Shift, Ctrl, both or neither.
+    WPARAM RandomModifiers() {
+        static constexpr WPARAM Modifiers[] = {0, MK_SHIFT, MK_CONTROL, MK_SHIFT | MK_CONTROL};
+        return Modifiers[Below(std::size(Modifiers))];
+    }
+    static const char* ModifierNames(WPARAM modifiers) {
+        return modifiers == (MK_SHIFT | MK_CONTROL) ? " with Shift and Ctrl"
+               : modifiers == MK_SHIFT              ? " with Shift"
+               : modifiers == MK_CONTROL            ? " with Ctrl"
+                                                    : "";
+    }
+    // A point far beyond one of the window's edges.
+    POINT FarOutsidePoint() {
+        const RECT client = Client();
+        static constexpr LONG Far = 5000;
+        switch (Below(4)) {
+        case 0:
+            return POINT{-Far, Below(std::max<int>(client.bottom, 1))};
+        case 1:
+            return POINT{client.right + Far, client.bottom + Far};
+        case 2:
+            return POINT{Below(std::max<int>(client.right, 1)), -Far};
+        default:
+            return POINT{40000, -40000}; // beyond what a message's coordinates hold
+        }
+    }
+
     int Below(std::size_t n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
     bool Chance(int percent) { return Below(100) < percent; }
     int RandomBar() { return Chance(50) ? SB_HORZ : SB_VERT; }
@@ -568,6 +757,18 @@ private:
         action(viewer);
         if (drag)
             drag->steps.push_back({action, ReadView(viewer, true)});
+        FollowLocation();
+    }
+    // The search tool's release moves the crosshair to the place the Location event reports.
+    void FollowLocation() {
+        for (const ReceivedEvent& event : viewer.sink.events)
+            if (event.id == ControlEvents::EventId::Location && event.arguments.size() == 2 &&
+                event.arguments[0].vt == VT_R8 && event.arguments[1].vt == VT_R8) {
+                expected.crosshair = true;
+                expected.crosshairAt =
+                    Location(event.arguments[1].dblVal, event.arguments[0].dblVal);
+            }
+        viewer.ClearEvents();
     }
 
     // A press and its release within one step; the action answers whether its press took the
@@ -577,14 +778,14 @@ private:
         auto captured = std::make_shared<bool>(false);
         Run([action, captured](ViewerInHost& v) { *captured = action(v); });
         if (!*captured)
-            drag.reset();
+            NothingStarted();
         barStepUnended = false;
         EndDrag();
     }
     // Without an image the distance tool's release would clear the annotation or keep it by
     // what its last press met.
     bool MayClick() const {
-        return !pressed && (expected.tool != DistanceTool || expected.picture != Picture::None);
+        return !pressed && (!Measures(expected.tool) || expected.picture != Picture::None);
     }
     static void SendBarMessage(ViewerInHost& v, int bar, int code, int position) {
         SendMessageW(v.Window(), bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
@@ -603,24 +804,35 @@ private:
         return GetCapture() == v.Window();
     }
 
-    // A press of the distance tool may begin a measurement: what it does is kept from here.
+    // A press of a measuring tool may begin a measurement: what it does is kept from here.
     void BeginDrag() {
         drag.reset();
-        if (expected.tool != DistanceTool || expected.picture == Picture::None)
+        lastPress = LastPress::Unknown;
+        if (!Measures(expected.tool) || expected.picture == Picture::None)
             return;
-        drag = Measurement{expected.picture, expected.loadCount, ReadView(viewer, true), {}};
+        drag = Measurement{
+            expected.picture, expected.loadCount, ReadView(viewer, true), {}, expected.tool};
     }
-    // The release of a drag the distance tool began: its measurement replaces the annotation.
+    // The release of a drag a measuring tool began: its measurement replaces the annotation.
     void EndDrag() {
         pressed = false;
-        if (drag)
+        if (drag) {
             expected.measured = std::move(drag);
+            lastPress = LastPress::Measured;
+        }
         drag.reset();
+    }
+    // A press that took no capture: with a measuring tool on an image, one above the horizon.
+    void NothingStarted() {
+        drag.reset();
+        if (Measures(expected.tool) && expected.picture != Picture::None)
+            lastPress = LastPress::StartedNothing;
     }
 
     void ToolSet(LONG tool) {
+        lastPress = LastPress::Unknown;
         // Every tool but the zoom, extract and pan tools clears the annotation.
-        if (tool != ZoomTool && tool != 9 && tool != PanTool)
+        if (tool != ZoomTool && tool != ExtractTool && tool != PanTool)
             expected.measured.reset();
         expected.tool = tool;
     }
@@ -673,6 +885,8 @@ private:
     bool barStepUnended = false;
     bool centreKept = false;
     std::optional<Measurement> drag;
+    // What the last press of the measuring tool in use on this image did.
+    enum class LastPress { Unknown, Measured, StartedNothing } lastPress = LastPress::Unknown;
     std::map<std::size_t, int> taken;
     int printDifferences = 0;
 };
@@ -738,6 +952,14 @@ const std::vector<StepKind> StepKinds = {
     {"tool change", [](Walk& w, std::ostream& t) { return w.ToolChange(t); }},
     {"click", [](Walk& w, std::ostream& t) { return w.Click(t); }},
     {"drag that auto-scrolls", [](Walk& w, std::ostream& t) { return w.AutoScrollingDrag(t); }},
+    {"press again", [](Walk& w, std::ostream& t) { return w.PressAgain(t); }},
+    {"double-click released inside",
+     [](Walk& w, std::ostream& t) { return w.DoubleClick(true, t); }},
+    {"double-click released outside",
+     [](Walk& w, std::ostream& t) { return w.DoubleClick(false, t); }},
+    {"click outside", [](Walk& w, std::ostream& t) { return w.ClickOutside(t); }},
+    {"drag released far outside",
+     [](Walk& w, std::ostream& t) { return w.DragReleasedFarOutside(t); }},
 };
 
 // ---- The checks after a step
