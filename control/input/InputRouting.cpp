@@ -37,11 +37,19 @@ void CQuorvantelViewerCtrl::RouteInput(UINT message, WPARAM wParam, LPARAM lPara
 
 // Each handler reads Tool once: a container may change it inside an event the tool fires, and
 // the message still ends with the tool that began it.
-// A press that starts no gesture (no image, a pixel above the horizon) takes no capture, so no
-// release of it may come: it leaves the overlays and DisplayCompass as they were. A press (or a
-// double-click) that comes while a drag still holds the button, its release never sent, ends
-// that drag first, as a loss of the capture does.
 void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) {
+    Press(&UITypes::ToolUserInterface::OnLButtonDown, flags, point);
+}
+
+// A press or a double-click handed to the tool's handler (pressOf). One that starts no gesture
+// (no image, a pixel above the horizon) takes no capture, so no release of it may come: it
+// leaves the overlays and DisplayCompass as they were. A double-click takes no capture either:
+// the release after it goes to whatever window is under the pointer and may never come here. So
+// the overlays are erased around the handler only and drawn again at once unless the tool holds
+// the button (and with it the capture, whose release or loss ends the gesture). One that comes
+// while a drag still holds the button, its release never sent, ends that drag first, as a loss
+// of the capture does.
+void CQuorvantelViewerCtrl::Press(PressHandler pressOf, UINT flags, const XYPair<int>& point) {
     const int tool = Tool;
     UITypes::ToolUserInterface* handler = GetToolUI(tool);
     if (!handler)
@@ -49,7 +57,7 @@ void CQuorvantelViewerCtrl::OnLButtonDown(UINT flags, const XYPair<int>& point) 
     EndGesture();
     EraseOverlays();
     painter.ForgetFigures();
-    handler->OnLButtonDown(flags, point);
+    (handler->*pressOf)(flags, point);
     if (!handler->IsButtonHeld())
         DrawOverlays();
     else
@@ -87,23 +95,8 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
         DrawOverlays();
 }
 
-// A double-click takes no capture: the release after it goes to whatever window is under the
-// pointer and may never come here. So the overlays are erased around the tool's handler only, as
-// for a press that starts nothing, and drawn again at once unless the tool holds the button (and
-// with it the capture, whose release or loss ends the gesture).
 void CQuorvantelViewerCtrl::OnLButtonDblClk(UINT flags, const XYPair<int>& point) {
-    const int tool = Tool;
-    UITypes::ToolUserInterface* handler = GetToolUI(tool);
-    if (!handler)
-        return;
-    EndGesture();
-    EraseOverlays();
-    painter.ForgetFigures();
-    handler->OnLButtonDblClk(flags, point);
-    if (!handler->IsButtonHeld())
-        DrawOverlays();
-    else
-        BeginDrag(tool);
+    Press(&UITypes::ToolUserInterface::OnLButtonDblClk, flags, point);
 }
 
 void CQuorvantelViewerCtrl::OnMouseMove(UINT flags, const XYPair<int>& point) {

@@ -509,6 +509,8 @@ private:
     bool RenderCompassPicture(QVTImaging::ImageBitmap& rose);
     void DropCompassPicture();
     void RecalculateFrame();
+    using PressHandler = void (UITypes::ToolUserInterface::*)(UINT, const XYPair<int>&);
+    void Press(PressHandler pressOf, UINT flags, const XYPair<int>& point);
     void BeginDrag(int tool);
     void RestoreOverlaysAfterPan();
     void ShowArrowCursor();
