@@ -68,27 +68,19 @@ void CQuorvantelViewerCtrl::OnLButtonUp(UINT flags, const XYPair<int>& point) {
     const int tool = Tool;
     const std::size_t annotationsBefore = annotations.size();
     UITypes::ToolUserInterface* handler = GetToolUI(tool);
-    if (handler) {
+    if (handler)
         handler->OnLButtonUp(flags, point);
-        painter.ForgetFigures(); // what the tool left in the window goes with the next paint
-        // The bar steps its auto-scroll sent end with it; the overlays are drawn below.
-        if (overlays.EndDragSteps())
-            painter.ApplyOverlayVisibility();
-    } else {
+    else
         annotations.clear();
-    }
-    if (overlays.EndToolDrag())
-        painter.ApplyOverlayVisibility();
+    EndDrag();
     // A press that started nothing leaves the annotations as they are.
     if (RebuildsAnnotations(tool) && !handler->PressStartedNothing()) {
         annotations.clear();
         // A failure leaves what the list holds.
         const ReturnStatusPoolPtr made = handler->MakeAnnotations(annotations);
     }
-    if (tool == ToolNumber::Pan) {
-        RestoreOverlaysAfterPan();
+    if (tool == ToolNumber::Pan)
         FireViewUpdated(0);
-    }
     if (!annotations.empty() || annotationsBefore > 0 || tool == ToolNumber::Pan)
         RedrawControl();
     if (tool != ToolNumber::None && tool != ToolNumber::Pan)
@@ -111,33 +103,29 @@ void CQuorvantelViewerCtrl::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
 }
 
 // A drag in progress ends unfinished, as when the window loses the capture: the band goes with
-// a whole new rendering, the capture is given back and the pan tool's overlays come back.
+// a whole new rendering, the capture is given back and the overlays come back.
 void CQuorvantelViewerCtrl::EndGesture() {
     UITypes::ToolUserInterface* handler = GetToolUI(Tool);
     if (!handler || !handler->EndGesture())
         return;
-    painter.ForgetFigures();
-    // The whole rendering below shows the overlays the drag kept away.
-    const bool stepsEnded = overlays.EndDragSteps();
-    if (overlays.EndToolDrag() || stepsEnded)
-        painter.ApplyOverlayVisibility();
-    RestoreOverlaysAfterPan();
+    EndDrag();
     RedrawControl();
 }
 
 // The overlays the press erased stay away while the tool drags: a scroll, a resize or a paint
-// during the drag does not bring them back. The pan tool's drag reads DisplayCompass as 0.
+// during the drag does not bring them back.
 void CQuorvantelViewerCtrl::BeginDrag(int tool) {
-    overlays.BeginToolDrag();
-    if (tool == ToolNumber::Pan)
-        overlays.BeginPan();
+    overlays.BeginDrag(tool == ToolNumber::Pan);
     painter.ApplyOverlayVisibility();
 }
 
-// The overlays come back as the container set them, also when set during the drag; a release
-// without a press keeps what the container set.
-void CQuorvantelViewerCtrl::RestoreOverlaysAfterPan() {
-    if (overlays.EndPan())
+// A drag's release or end: what the tool left in the window goes with the next paint, and the
+// overlays come back as the container set them (also when set during the drag), with the bar
+// steps its auto-scroll sent. A release without a press keeps what the container set.
+void CQuorvantelViewerCtrl::EndDrag() {
+    painter.ForgetFigures();
+    const bool stepsEnded = overlays.EndDragSteps();
+    if (overlays.EndDrag() || stepsEnded)
         painter.ApplyOverlayVisibility();
 }
 

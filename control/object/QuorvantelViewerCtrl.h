@@ -512,7 +512,7 @@ private:
     using PressHandler = void (UITypes::ToolUserInterface::*)(UINT, const XYPair<int>&);
     void Press(PressHandler pressOf, UINT flags, const XYPair<int>& point);
     void BeginDrag(int tool);
-    void RestoreOverlaysAfterPan();
+    void EndDrag();
     void ShowArrowCursor();
     void AddDrawingObjects();
     // What the layer set asks of the control (object/LayerMembers.cpp).

@@ -15,6 +15,8 @@
 // the rule when it draws.
 #pragma once
 
+#include <utility>
+
 namespace UITypes {
 
 class OverlayVisibility {
@@ -25,24 +27,12 @@ public:
     bool DisplayCopyright() const { return displayCopyright; }
     void SetDisplayCopyright(bool on) { displayCopyright = on; }
 
-    // ---- The pan tool's drag
-    void BeginPan() { panning = true; }
+    // ---- A tool's drag, from its press to its release or end; the pan tool's reads
+    // DisplayCompass as 0.
+    void BeginDrag(bool pan) { drag = pan ? Drag::Pan : Drag::Tool; }
     // False when no drag was in progress.
-    bool EndPan() {
-        const bool was = panning;
-        panning = false;
-        return was;
-    }
-    bool Panning() const { return panning; }
-
-    // ---- A tool's drag, from its press to its release or end
-    void BeginToolDrag() { toolDrag = true; }
-    // False when no drag was in progress.
-    bool EndToolDrag() {
-        const bool was = toolDrag;
-        toolDrag = false;
-        return was;
-    }
+    bool EndDrag() { return std::exchange(drag, Drag::None) != Drag::None; }
+    bool Panning() const { return drag == Drag::Pan; }
 
     // ---- A bar move
     // A bar's step; inDrag while a tool drags.
@@ -58,12 +48,13 @@ public:
     bool EndUnendedSteps() { return barMove == BarMove::Steps && Ended(); }
 
     // ---- The rule
-    bool CompassDrawn() const { return displayCompass != 0 && !panning && !toolDrag; }
+    bool CompassDrawn() const { return displayCompass != 0 && drag == Drag::None; }
     bool CopyrightDrawn() const {
-        return displayCopyright && !panning && !toolDrag && barMove == BarMove::None;
+        return displayCopyright && drag == Drag::None && barMove == BarMove::None;
     }
 
 private:
+    enum class Drag { None, Tool, Pan };
     enum class BarMove { None, Steps, StepsInDrag };
     bool Ended() {
         barMove = BarMove::None;
@@ -72,8 +63,7 @@ private:
 
     short displayCompass = 1;
     bool displayCopyright = true;
-    bool panning = false;
-    bool toolDrag = false;
+    Drag drag = Drag::None;
     BarMove barMove = BarMove::None;
 };
 
